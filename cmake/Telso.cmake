@@ -1,0 +1,29 @@
+# Shared build helpers.
+
+# Warnings for every target of ours; -Werror only when asked for.
+add_library(telso_warnings INTERFACE)
+add_library(telso::warnings ALIAS telso_warnings)
+target_compile_options(telso_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+  $<$<BOOL:${TELSO_WERROR}>:-Werror>)
+
+# Adds each listed folder that has a CMakeLists.txt.
+function(telso_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# telso_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable, registered test by test with CTest.
+function(telso_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} telso::warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TELSO_TEST_OUTPUT_DIRECTORY})
+  target_compile_definitions(${name} PRIVATE TELSO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,50 @@
+# Shared by scripts/run and scripts/test: package installation and the build.
+# Sourced, not run.
+
+TELSO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+
+# Every Debian package the build, the tests and the window need.
+TELSO_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libgif-dev
+  fonts-liberation fontconfig
+  xvfb xauth xdotool x11-utils
+)
+
+telso_missing_packages() {
+  local p missing=()
+  for p in "${TELSO_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]}"
+}
+
+# Installs what is missing through apt-get, as root or with sudo. Without
+# either, prints the exact command to run and stops.
+telso_install_packages() {
+  local missing
+  missing="$(telso_missing_packages)"
+  [ -z "$missing" ] && return 0
+  echo "Installing missing packages: $missing"
+  local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+  if [ "$(id -u)" -eq 0 ]; then
+    "${apt[@]}" update && "${apt[@]}" install -y --no-install-recommends $missing
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    sudo "${apt[@]}" update && sudo "${apt[@]}" install -y --no-install-recommends $missing
+  else
+    echo "These packages are missing and cannot be installed without root rights. Run:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends $missing" >&2
+    exit 1
+  fi
+}
+
+# telso_build <build-dir> [cmake options...]
+telso_build() {
+  local dir="$1"; shift
+  cmake -S "$TELSO_ROOT" -B "$TELSO_ROOT/$dir" -G Ninja "$@"
+  cmake --build "$TELSO_ROOT/$dir" --parallel "$(nproc)"
+}
