@@ -28,12 +28,21 @@ class AnalysisError : public std::runtime_error {
 inline constexpr std::size_t kMemoCapacity = 16u * 1024u * 1024u;  // characters
 inline constexpr std::size_t kMaxLineLength = 4096;               // characters per record line
 
-// Reads the file, normalises line breaks and cuts at the first NUL.
-// Throws AnalysisError "Cannot open file %s" or "Text exceeds memo capacity".
+// Reads the file, normalises line breaks and cuts at the first NUL. The
+// file is read in pieces and only as far as needed: reading stops at the
+// first NUL, and a text that grows past kMemoCapacity is refused as soon as
+// it does, so a huge file is never read whole. `file` is named in the
+// message as given. Throws AnalysisError "Cannot open file %s" or
+// "Text exceeds memo capacity".
 std::string LoadResultText(const std::filesystem::path& file);
+
+// The memory form of LoadResultText: normalises the line breaks of a file's
+// bytes and cuts at the first NUL. Throws "Text exceeds memo capacity".
+std::string NormaliseLoadedText(std::string_view fileBytes);
 
 // Unscrambles a loaded text with the key (repeated as often as needed) and
 // cuts the result before its first NUL. No line-break normalisation.
+// Throws std::invalid_argument for an empty key.
 std::string UnscrambleText(std::string_view text, std::string_view key);
 
 // Scrambles a plain record the way the test-taking program does; the
@@ -43,6 +52,9 @@ std::string ScrambleText(std::string_view plain, std::string_view key);
 
 // LoadResultText followed by UnscrambleText.
 std::string DecodeResultFile(const std::filesystem::path& file, std::string_view key);
+
+// NormaliseLoadedText followed by UnscrambleText.
+std::string DecodeResultBytes(std::string_view fileBytes, std::string_view key);
 
 // Analyses a plain record. decimalSeparator is the regional decimal separator
 // used by the float conversion (line 9, line 10 and the time fields).

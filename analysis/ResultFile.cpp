@@ -1,0 +1,124 @@
+#include "analysis/ResultFile.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace telso::analysis {
+
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kNul = '\0';
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// Builds the loaded text from a file's bytes piece by piece: lone CR and lone
+// LF become CR LF, the text ends before the first NUL, and it may not grow
+// past the memo capacity. A CR at the end of one piece waits for the next.
+class LoadedTextBuilder {
+ public:
+  // False once the NUL has been met: the rest of the file does not matter.
+  bool Append(std::string_view bytes) {
+    for (const char c : bytes) {
+      if (pendingCr_) {
+        pendingCr_ = false;
+        PutLineBreak();
+        if (c == kLf) continue;
+      }
+      if (c == kCr) {
+        pendingCr_ = true;
+      } else if (c == kLf) {
+        PutLineBreak();
+      } else if (c == kNul) {
+        return false;
+      } else {
+        Put(c);
+      }
+    }
+    return true;
+  }
+
+  std::string Finish() {
+    if (pendingCr_) {
+      pendingCr_ = false;
+      PutLineBreak();
+    }
+    return std::move(text_);
+  }
+
+ private:
+  void Put(char c) {
+    if (text_.size() >= kMemoCapacity) throw AnalysisError("Text exceeds memo capacity");
+    text_.push_back(c);
+  }
+  void PutLineBreak() {
+    Put(kCr);
+    Put(kLf);
+  }
+
+  std::string text_;
+  bool pendingCr_ = false;  // a CR was seen; whether an LF follows is not known yet
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::string LoadResultText(const std::filesystem::path& file) {
+  const std::string cannotOpen = "Cannot open file " + file.string();
+  std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
+  if (!stream) throw AnalysisError(cannotOpen);
+
+  LoadedTextBuilder builder;
+  std::array<char, kReadChunk> chunk;
+  for (;;) {
+    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), stream.get());
+    // A folder opens on some systems but cannot be read: to the user it is a
+    // file that cannot be opened.
+    if (std::ferror(stream.get())) throw AnalysisError(cannotOpen);
+    if (!builder.Append(std::string_view(chunk.data(), got)) || got < chunk.size()) break;
+  }
+  return builder.Finish();
+}
+
+std::string NormaliseLoadedText(std::string_view fileBytes) {
+  LoadedTextBuilder builder;
+  builder.Append(fileBytes);
+  return builder.Finish();
+}
+
+std::string UnscrambleText(std::string_view text, std::string_view key) {
+  if (key.empty()) throw std::invalid_argument("UnscrambleText: empty key");
+  // The key stream is the key repeated (L div K) + 1 times, always longer
+  // than the text, so position p simply takes key letter p mod K.
+  std::string out(text.size(), kNul);
+  for (std::size_t p = 0; p < text.size(); ++p) {
+    out[p] = static_cast<char>(text[p] ^ key[p % key.size()]);
+  }
+  const std::size_t nul = out.find(kNul);
+  if (nul != std::string::npos) out.resize(nul);
+  return out;
+}
+
+std::string ScrambleText(std::string_view plain, std::string_view key) {
+  if (key.empty()) throw std::invalid_argument("ScrambleText: empty key");
+  std::string out(plain.size(), kNul);
+  for (std::size_t p = 0; p < plain.size(); ++p) {
+    out[p] = static_cast<char>(plain[p] ^ key[p % key.size()]);
+  }
+  return out;
+}
+
+std::string DecodeResultFile(const std::filesystem::path& file, std::string_view key) {
+  return UnscrambleText(LoadResultText(file), key);
+}
+
+std::string DecodeResultBytes(std::string_view fileBytes, std::string_view key) {
+  return UnscrambleText(NormaliseLoadedText(fileBytes), key);
+}
+
+}  // namespace telso::analysis
