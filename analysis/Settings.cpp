@@ -69,6 +69,12 @@ std::string LoadDataKey(const std::filesystem::path& programDir) {
   return std::string(kDefaultDataKey);
 }
 
+std::filesystem::path RunningProgramDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
 std::string ResolveDataKey(const std::optional<std::string>& givenKey, std::string_view origin,
                            const std::filesystem::path& programDir) {
   if (!givenKey) return LoadDataKey(programDir);

@@ -25,6 +25,10 @@ inline constexpr std::size_t kDataKeyLength = 9;
 
 std::string LoadDataKey(const std::filesystem::path& programDir);
 
+// The folder of the running executable (from /proc/self/exe; the current
+// folder where that cannot be read). For tools without a window.
+std::filesystem::path RunningProgramDir();
+
 // Throws AnalysisError "Invalid DataKey in <origin>: the key must be exactly
 // 9 lowercase Latin letters (a to z)" unless the key is valid.
 void ValidateDataKey(std::string_view key, std::string_view origin);

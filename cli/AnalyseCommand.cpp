@@ -1,0 +1,155 @@
+// telso-oc-cli analyse --json: the whole analysis of a result file as one
+// JSON object (UTF-8).
+#include "analysis/ResultFile.h"
+#include "analysis/Settings.h"
+#include "cli/Command.h"
+#include "platform/text/Cp1251.h"
+#include "platform/text/ErrorText.h"
+#include "platform/text/NumberFormat.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace telso::cli {
+namespace {
+
+struct AnalyseOptions {
+  std::optional<std::string> key;
+  std::optional<char> decimalSeparator;
+  bool json = false;
+  std::string file;
+};
+
+AnalyseOptions ParseAnalyseOptions(const Arguments& args) {
+  AnalyseOptions options;
+  bool haveFile = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--key") {
+      options.key = value();
+    } else if (arg == "--decimal-separator") {
+      const std::string& sep = value();
+      if (sep.size() != 1) throw UsageError("--decimal-separator must be a single character");
+      options.decimalSeparator = sep[0];
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg.starts_with("--") && arg.size() > 2) {
+      throw UsageError("unknown option " + arg);
+    } else if (!haveFile) {
+      options.file = arg;
+      haveFile = true;
+    } else {
+      throw UsageError("only one FILE may be given");
+    }
+  }
+  if (!options.json) throw UsageError("--json is the only output format and must be given");
+  if (!haveFile) throw UsageError("FILE is missing");
+  return options;
+}
+
+// A JSON string of a Windows-1251 text. Control characters, C0 and C1 (the
+// latter come from bytes such as 0x98), are written as \u00XX.
+std::string JsonString(std::string_view cp1251) {
+  const std::string utf8 = text::Cp1251ToUtf8(cp1251);
+  std::string out = "\"";
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    unsigned control = 0x100;  // none
+    if (c < 0x20 || c == 0x7F) {
+      control = c;
+    } else if (c == 0xC2 && i + 1 < utf8.size()) {
+      const auto next = static_cast<unsigned char>(utf8[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        control = next;
+        ++i;
+      }
+    }
+    if (control != 0x100) {
+      std::array<char, 8> buffer{};
+      std::snprintf(buffer.data(), buffer.size(), "\\u%04X", control);
+      out += buffer.data();
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+  return out;
+}
+
+// The shortest text that reads back as the same double. A JSON number
+// cannot be infinite (M + 2 S can overflow): such a value is null.
+std::string JsonNumber(double value) {
+  if (!std::isfinite(value)) return "null";
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
+
+std::string ToJson(const analysis::AnalysisResult& r) {
+  std::string out = "{";
+  out += "\"record_tag\":" + JsonString(r.recordTag);
+  out += ",\"subject_line\":" + JsonString(r.subjectLine);
+  out += ",\"title\":[" + JsonString(r.title[0]) + "," + JsonString(r.title[1]) + "]";
+  out += ",\"foot\":" + JsonString(r.foot);
+  out += ",\"mean\":" + JsonNumber(r.mean);
+  out += ",\"sd\":" + JsonNumber(r.sd);
+  out += ",\"report\":[";
+  for (std::size_t i = 0; i < r.report.size(); ++i) {
+    if (i > 0) out += ",";
+    out += JsonString(r.report[i]);
+  }
+  out += "],\"points\":[";
+  for (std::size_t i = 0; i < r.points.size(); ++i) {
+    const analysis::TaskPoint& p = r.points[i];
+    if (i > 0) out += ",";
+    out += "{\"x\":" + JsonNumber(p.x) + ",\"y\":" + JsonNumber(p.y) +
+           ",\"label\":" + JsonString(p.label) + ",\"colour\":\"" +
+           (p.colour == analysis::clGreen ? "green" : "red") + "\"}";
+  }
+  out += "],\"reference\":{\"mean\":" + JsonNumber(r.reference.mean) +
+         ",\"upper\":" + JsonNumber(r.reference.upper) +
+         ",\"lower\":" + JsonNumber(r.reference.lower) + "}";
+  out += "}\n";
+  return out;
+}
+
+int RunAnalyse(const Arguments& args) {
+  const AnalyseOptions options = ParseAnalyseOptions(args);
+  std::string json;
+  try {
+    const std::string key = analysis::ResolveDataKey(options.key, "--key", analysis::RunningProgramDir());
+    const char separator = options.decimalSeparator.value_or(text::RegionalDecimalSeparator());
+    // The message names the file by its full name, as the window's open dialog gives it.
+    const std::string plain =
+        analysis::DecodeResultFile(std::filesystem::absolute(options.file), key);
+    json = ToJson(analysis::AnalyseRecord(plain, separator));
+  } catch (const analysis::AnalysisError& e) {
+    std::cerr << text::ErrorReportText(e.what()) << "\n";
+    return 1;
+  }
+  if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {
+    std::cerr << text::ErrorReportText("Stream write error") << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+const CommandRegistrar kAnalyse("analyse",
+                                "analyse [--key KEY] [--decimal-separator SEP] --json FILE",
+                                RunAnalyse);
+
+}  // namespace
+}  // namespace telso::cli

@@ -1,0 +1,49 @@
+// telso-oc-cli samples: writes the sample result files (scrambled with the
+// DataKey setting, or --key) into a folder, e.g. the Data folder beside the
+// program.
+#include "analysis/ResultFile.h"
+#include "analysis/SampleRecords.h"
+#include "analysis/Settings.h"
+#include "cli/Command.h"
+#include "platform/text/ErrorText.h"
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace telso::cli {
+namespace {
+
+int RunSamples(const Arguments& args) {
+  std::optional<std::string> key;
+  std::optional<std::string> dir;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--key") {
+      if (i + 1 >= args.size()) throw UsageError("--key needs a value");
+      key = args[++i];
+    } else if (args[i].starts_with("--") && args[i].size() > 2) {
+      throw UsageError("unknown option " + args[i]);
+    } else if (!dir) {
+      dir = args[i];
+    } else {
+      throw UsageError("only one DIR may be given");
+    }
+  }
+  if (!dir) throw UsageError("DIR is missing");
+  try {
+    const std::string dataKey = analysis::ResolveDataKey(key, "--key", analysis::RunningProgramDir());
+    std::error_code ec;
+    std::filesystem::create_directories(*dir, ec);
+    analysis::WriteSampleResultFiles(*dir, dataKey);
+  } catch (const analysis::AnalysisError& e) {
+    std::cerr << text::ErrorReportText(e.what()) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+const CommandRegistrar kSamples("samples", "samples [--key KEY] DIR", RunSamples);
+
+}  // namespace
+}  // namespace telso::cli

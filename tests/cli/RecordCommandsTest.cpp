@@ -1,0 +1,182 @@
+// The report, analyse and samples commands of telso-oc-cli, run as the
+// built program on scrambled fixtures.
+#include "analysis/ResultFile.h"
+#include "analysis/SampleRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(TELSO_TEST_DATA_DIR) / "fixtures";
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("telso-cli-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  struct Run {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+  };
+
+  // Runs the program with the C locale, so that the regional decimal
+  // separator is the full stop unless the test says otherwise.
+  Run RunCli(const std::vector<std::string>& args, const fs::path& program = TELSO_CLI_PATH,
+             const std::string& environment = "LC_ALL=C") {
+    std::string command = "env " + environment + " " + Quote(program.string());
+    for (const auto& a : args) command += " " + Quote(a);
+    command += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
+    const int status = std::system(command.c_str());
+    Run run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadAll(dir_ / "out");
+    run.err = ReadAll(dir_ / "err");
+    return run;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliTest, ReportWritesTheSavedReportBytes) {
+  const Run run = RunCli({"report", "--decimal-separator", ",", (kFixtures / "record.cry").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, ReadAll(kFixtures / "record.report"));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliTest, AnalyseWritesTheWholeResultAsJson) {
+  const Run run =
+      RunCli({"analyse", "--json", "--decimal-separator", ",", (kFixtures / "record.cry").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, ReadAll(kFixtures / "record.json"));
+}
+
+TEST_F(CliTest, KeyOptionAndRegionalSeparatorApply) {
+  // The same record scrambled with another key and written with full stops:
+  // under the C locale the regional separator is the full stop.
+  const fs::path file = kFixtures / "record-fullstop-abcdefghi.txt";
+  const Run run = RunCli({"analyse", "--key", "abcdefghi", "--json", file.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\"points\":[{\"x\":1,\"y\":12.5,"), std::string::npos) << run.out;
+  const Run comma = RunCli({"report", "--key", "abcdefghi", "--decimal-separator", ",", file.string()});
+  EXPECT_EQ(comma.exitCode, 1);
+  EXPECT_EQ(comma.err, "'  25.5  ' is not a valid floating point value.\n");
+}
+
+TEST_F(CliTest, SettingBesideTheProgramGivesTheKey) {
+  fs::copy_file(TELSO_CLI_PATH, dir_ / "telso-oc-cli");
+  std::ofstream(dir_ / "telso-oc.ini") << "[Settings]\nDataKey=abcdefghi\n";
+  const fs::path file = kFixtures / "record-fullstop-abcdefghi.txt";
+  const Run good = RunCli({"report", file.string()}, dir_ / "telso-oc-cli");
+  EXPECT_EQ(good.exitCode, 0) << good.err;
+
+  std::ofstream(dir_ / "telso-oc.ini") << "DataKey=ABC\n";
+  const Run bad = RunCli({"report", file.string()}, dir_ / "telso-oc-cli");
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.err, "Invalid DataKey in " + (dir_ / "telso-oc.ini").string() +
+                         ": the key must be exactly 9 lowercase Latin letters (a to z)\n");  // ')' sorts before '.'
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;  // "@" stands for the fixture record.cry
+  int exitCode;
+  std::string err;                // exact standard error; empty: only the exit code counts
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class CliFailure : public CliTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CliFailure, PrintsTheWindowsMessageOrAUsageError) {
+  const FailureCase& c = GetParam();
+  std::vector<std::string> args;
+  for (const auto& a : c.args) args.push_back(a == "@" ? (kFixtures / "record.cry").string() : a);
+  const Run run = RunCli(args);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+  EXPECT_EQ(run.out, "");
+  if (!c.err.empty()) {
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliFailure,
+    ::testing::Values(
+        FailureCase{"regional_full_stop_meets_comma", {"report", "@"}, 1,
+                    "'  25,5  ' is not a valid floating point value.\n"},
+        FailureCase{"wrong_key", {"report", "--key", "abcdefghi", "--decimal-separator", ",", "@"}, 1, ""},
+        FailureCase{"invalid_key_option", {"analyse", "--json", "--key", "short", "@"}, 1,
+                    "Invalid DataKey in --key: the key must be exactly 9 lowercase Latin letters (a to "
+                    "z)\n"},
+        FailureCase{"no_file", {"report"}, 2, ""},
+        FailureCase{"two_files", {"report", "@", "@"}, 2, ""},
+        FailureCase{"long_separator", {"report", "--decimal-separator", ",,", "@"}, 2, ""},
+        FailureCase{"separator_without_value", {"report", "@", "--decimal-separator"}, 2, ""},
+        FailureCase{"unknown_option", {"report", "--verbose", "@"}, 2, ""},
+        FailureCase{"analyse_without_json", {"analyse", "@"}, 2, ""},
+        FailureCase{"samples_without_dir", {"samples"}, 2, ""}));
+
+TEST_F(CliTest, MissingFileIsNamedByItsFullName) {
+  const Run run = RunCli({"report", (dir_ / "missing.txt").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "missing.txt").string() + ".\n");
+}
+
+TEST_F(CliTest, EmptyFileFailsAtTheMean) {
+  std::ofstream(dir_ / "empty.txt");
+  const Run run = RunCli({"analyse", "--json", (dir_ / "empty.txt").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "'' is not a valid floating point value.\n");
+}
+
+TEST_F(CliTest, SamplesAreWrittenAndOpenWithADecimalComma) {
+  const fs::path data = dir_ / "Data";
+  const Run run = RunCli({"samples", data.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto samples = telso::analysis::MakeSampleResultFiles("qjvxkzmwp");
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.name);
+    EXPECT_EQ(ReadAll(data / sample.name), sample.bytes);
+    const Run report = RunCli({"report", "--decimal-separator", ",", (data / sample.name).string()});
+    EXPECT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(std::count(report.out.begin(), report.out.end(), '\n'), 15);
+  }
+}
+
+}  // namespace
