@@ -1,0 +1,167 @@
+#include <algorithm>
+
+#include "gif/GIFImage.h"
+
+namespace telso::gif {
+
+namespace {
+
+using graphics::TMemoryStream;
+
+// "GIF" and the two revisions; revision 0 writes three zero bytes.
+constexpr char kSignature[3] = {'G', 'I', 'F'};
+constexpr char kRevisionText[3][3] = {{0, 0, 0}, {'8', '7', 'a'}, {'8', '9', 'a'}};
+// Screen packed byte: global table present; image packed byte: local table, interlaced.
+constexpr std::uint8_t kGlobalTableFlag = 0x80;
+constexpr std::uint8_t kLocalTableFlag = 0x80;
+constexpr std::uint8_t kInterlacedFlag = 0x40;
+// Application extension that makes viewers repeat the frames LoopCount times.
+constexpr std::uint8_t kLoopBlockHead[14] = {kExtensionIntroducer, kApplicationLabel, 0x0B, 'N', 'E', 'T', 'S',
+                                             'C', 'A', 'P', 'E', '2', '.', '0'};
+constexpr std::uint8_t kLoopSubBlockSize = 0x03;
+constexpr std::uint8_t kLoopSubBlockId = 0x01;
+constexpr std::int64_t kMaxGifDimension = 65535;
+
+void WriteLE16(TMemoryStream& s, std::uint32_t value) {
+  std::uint8_t bytes[2];
+  graphics::WriteLE16(bytes, static_cast<std::uint16_t>(value & 0xFFFF));
+  s.Write(bytes, 2);
+}
+
+void WriteTable(TMemoryStream& s, const RgbTable& table) {
+  const int count = std::clamp(table.EntryCount, 0, kMaxTableEntries);
+  for (int i = 0; i < count; ++i) {
+    const RgbTriplet& t = table.Entries[static_cast<std::size_t>(i)];
+    const std::uint8_t rgb[3] = {t.red, t.green, t.blue};
+    s.Write(rgb, 3);
+  }
+}
+
+}  // namespace
+
+int CountToBits(int count) {
+  for (int bits = 1; bits <= 8; ++bits)
+    if (count == (1 << bits)) return bits;
+  RaiseGifError(kBadColourCountMessage);
+}
+
+void WriteSubBlocks(TMemoryStream& stream, const graphics::TStringList& lines) {
+  for (const std::string& line : lines.Lines()) {
+    for (std::size_t at = 0; at < line.size(); at += kSubBlockBytes) {
+      const std::size_t n = std::min<std::size_t>(kSubBlockBytes, line.size() - at);
+      stream.WriteByte(static_cast<std::uint8_t>(n));
+      stream.Write(line.data() + at, n);
+    }
+  }
+  stream.WriteByte(0);
+}
+
+void WriteExtensions(TMemoryStream& stream, const TExtensionList& list) {
+  static const graphics::TStringList kNoLines;
+  for (const auto& e : list) {
+    if (!e) continue;
+    stream.WriteByte(kExtensionIntroducer);
+    stream.WriteByte(LabelOf(e->Kind));
+    const graphics::TStringList& lines = e->BlockLines ? *e->BlockLines : kNoLines;
+    switch (e->Kind) {
+      case ekGraphicControl:
+        stream.Write(e->FixedBlock.data(), kGraphicControlFixedBytes);
+        break;
+      case ekPlainText:
+        stream.Write(e->FixedBlock.data(), kPlainTextFixedBytes);
+        WriteSubBlocks(stream, lines);
+        break;
+      case ekApplication:
+        stream.Write(e->FixedBlock.data(), kApplicationFixedBytes);
+        WriteSubBlocks(stream, lines);
+        break;
+      default:
+        WriteSubBlocks(stream, lines);
+    }
+  }
+}
+
+// GIF holds the logical screen and every frame's place in 16 bits; larger
+// values would be written truncated as a corrupt file.
+void TGIFImage::CheckSizes() {
+  for (auto& frame : FrameList) {
+    const std::int64_t width = std::max<std::int64_t>(frame->FrameWidth(), frame->ItemData->PixelWidth);
+    const std::int64_t height = std::max<std::int64_t>(frame->FrameHeight(), frame->ItemData->PixelHeight);
+    if (width > kMaxGifDimension || height > kMaxGifDimension ||
+        width + frame->Offset.x > kMaxGifDimension || height + frame->Offset.y > kMaxGifDimension)
+      RaiseGifError(kTooLargeMessage);
+  }
+}
+
+void TGIFImage::WriteGifStream(TMemoryStream& target, bool withLength) {
+  if (FrameList.empty()) RaiseGifError(kNoDataMessage);
+  EncodePendingFrames();
+  CheckSizes();
+  TMemoryStream buffer;
+  const bool hasComment = !ScreenData->CommentLines.Empty();
+  if (hasComment) Revision = 2;
+
+  buffer.Write(kSignature, 3);
+  buffer.Write(kRevisionText[Revision <= 2 ? Revision : 0], 3);
+
+  UpdateCanvasSize();
+  const RgbTable& global = ScreenData->GlobalTable;
+  std::uint8_t packed = 0;
+  std::uint8_t background = 0;
+  if (global.EntryCount != 0) {
+    packed = static_cast<std::uint8_t>(kGlobalTableFlag | ((CountToBits(global.EntryCount) - 1) << 4) |
+                                       ((ScreenData->GlobalBits - 1) & 0x07));
+    if (BackdropColor != graphics::clNone) background = static_cast<std::uint8_t>(std::max(0, TableIndexOfColor(global, BackdropColor)));
+  }
+  WriteLE16(buffer, canvasWidth_);
+  WriteLE16(buffer, canvasHeight_);
+  buffer.WriteByte(packed);
+  buffer.WriteByte(background);
+  buffer.WriteByte(ScreenData->AspectByte);
+  WriteTable(buffer, global);
+
+  if (LoopFlag && FrameCount() >= 2) {
+    buffer.Write(kLoopBlockHead, sizeof kLoopBlockHead);
+    buffer.WriteByte(kLoopSubBlockSize);
+    buffer.WriteByte(kLoopSubBlockId);
+    WriteLE16(buffer, LoopCount);
+    buffer.WriteByte(0);
+  }
+
+  for (auto& frame : FrameList) {
+    if (frame->ExtensionList) WriteExtensions(buffer, *frame->ExtensionList);
+    TGIFItem& item = *frame->ItemData;
+    buffer.WriteByte(kImageSeparator);
+    WriteLE16(buffer, static_cast<std::uint32_t>(frame->Offset.x));
+    WriteLE16(buffer, static_cast<std::uint32_t>(frame->Offset.y));
+    WriteLE16(buffer, static_cast<std::uint32_t>(item.PixelWidth));
+    WriteLE16(buffer, static_cast<std::uint32_t>(item.PixelHeight));
+    std::uint8_t imagePacked = 0;
+    if (frame->OwnTableFlag) {
+      int bits = 1;
+      while ((1 << bits) < item.LocalTable.EntryCount) ++bits;
+      item.TableBits = static_cast<std::uint8_t>(bits);
+      imagePacked = static_cast<std::uint8_t>(kLocalTableFlag + item.TableBits - 1);
+    }
+    if (frame->InterlaceFlag) imagePacked = static_cast<std::uint8_t>(imagePacked | kInterlacedFlag);
+    buffer.WriteByte(imagePacked);
+    if (frame->OwnTableFlag) WriteTable(buffer, item.LocalTable);
+    if (item.CodeStream) buffer.Write(item.CodeStream->Bytes());
+  }
+
+  if (hasComment) {
+    buffer.WriteByte(kExtensionIntroducer);
+    buffer.WriteByte(kCommentLabel);
+    WriteSubBlocks(buffer, ScreenData->CommentLines);
+  }
+  buffer.WriteByte(kTrailer);
+
+  if (withLength) {
+    std::uint8_t length[4];
+    graphics::WriteLE32(length, static_cast<std::uint32_t>(buffer.Size()));
+    target.Write(length, 4);
+  }
+  target.Write(buffer.Bytes());
+}
+
+}  // namespace telso::gif
