@@ -1,0 +1,17 @@
+// The program's small pictures, drawn rather than shipped: the program icon
+// and the menu items' icons.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace telso::app {
+
+QPixmap ProgramPixmap(int size = 32);  // a chart with five points and a mean line
+QIcon ProgramIcon();
+QIcon DataIcon();      // an opened folder
+QIcon SaveIcon();      // a floppy disk
+QIcon AnalysisIcon();  // a page of text
+QIcon ChartIcon();     // a small line chart
+
+}  // namespace telso::app

@@ -1,0 +1,358 @@
+#include "app/TForm1.h"
+
+#include "analysis/ResultFile.h"
+#include "app/BusyCursor.h"
+#include "app/ErrorReport.h"
+#include "app/Icons.h"
+#include "app/TAboutBox.h"
+#include "export/AnalysisExport.h"
+#include "platform/chart/LineChart.h"
+#include "platform/text/Cp1251.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QStringList>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace telso::app {
+namespace {
+
+constexpr QSize kClientSize(1024, 730);
+const QString kCaption = QStringLiteral("TELSO - Методика \"Оперативный счет\"");
+const QString kOpenDialogTitle = QStringLiteral("Данные по методике \"Оперативный счет\"");
+const QString kOpenDialogFilter = QStringLiteral("Data files (*.txt;*.cry)|*.TXT;*CRY");
+const QString kDataFolder = QStringLiteral("Data");
+const QString kBottomAxisCaption = QStringLiteral("Номер задачи");
+const QString kLeftAxisCaption = QStringLiteral("Время решения задач, сек [Mean+/-2SD]");
+const QString kAboutCommand = QStringLiteral("О программе");
+
+// The chart's series, in the chart's order.
+constexpr int Series5sec = 0;
+constexpr int Series5secAv = 1;
+constexpr int Series5sec2Dp = 2;
+constexpr int Series5sec2Dm = 3;
+
+QString FromCp1251(const std::string& bytes) {
+  return QString::fromStdString(text::Cp1251ToUtf8(bytes));
+}
+
+std::filesystem::path ToPath(const QString& file) {
+#ifdef Q_OS_WIN
+  return std::filesystem::path(file.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(file).toStdString());
+#endif
+}
+
+QFont ReportFont() {
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(16);
+  return font;
+}
+
+}  // namespace
+
+TForm1::TForm1(FormOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      ProgramDir_(std::move(options.programDir)),
+      DataKey_(std::move(options.dataKey)),
+      dialogs_(options.dialogs ? std::move(options.dialogs)
+                               : std::make_shared<exporting::QtFileDialogs>()) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(kCaption);
+  setWindowIcon(ProgramIcon());
+  setFont(DialogFont());
+  CreateMenus();
+  CreateWindowMenu();
+  CreateWorkPanel();
+  resize(kClientSize.width(), kClientSize.height() + MainMenu1->sizeHint().height());
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateMenus() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+  mmOpen = new QAction(DataIcon(), QStringLiteral("Data"), this);
+  mmOpen->setObjectName(QStringLiteral("mmOpen"));
+  connect(mmOpen, &QAction::triggered, this, [this] { RunCommand([this] { mmOpenClick(); }); });
+  MainMenu1->addAction(mmOpen);
+
+  mmSave = new QMenu(QStringLiteral("Save"), this);
+  mmSave->setObjectName(QStringLiteral("mmSave"));
+  mmSave->setIcon(SaveIcon());
+  mmSave->menuAction()->setObjectName(QStringLiteral("mmSaveAction"));
+  MainMenu1->addMenu(mmSave);
+
+  mmSaveAnalysis = new QAction(AnalysisIcon(), QStringLiteral("Analysis"), this);
+  mmSaveAnalysis->setObjectName(QStringLiteral("mmSaveAnalysis"));
+  connect(mmSaveAnalysis, &QAction::triggered, this,
+          [this] { RunCommand([this] { mmSaveAnalysisClick(); }); });
+  mmSave->addAction(mmSaveAnalysis);
+
+  mmSaveChart5sec = new QAction(ChartIcon(), QStringLiteral("Chart"), this);
+  mmSaveChart5sec->setObjectName(QStringLiteral("mmSaveChart5sec"));
+  connect(mmSaveChart5sec, &QAction::triggered, this,
+          [this] { RunCommand([this] { btSaveClick(); }); });
+  mmSave->addAction(mmSaveChart5sec);
+}
+
+// Where the window manager owns the system menu, the window carries its own
+// at the left end of the menu bar; on Windows the real system menu gets the
+// item in FormCreate.
+void TForm1::CreateWindowMenu() {
+#ifndef Q_OS_WIN
+  windowMenu_ = new QMenu(this);
+  windowMenu_->setObjectName(QStringLiteral("WindowMenu"));
+  const struct {
+    const char* name;
+    const char* text;
+    unsigned command;
+  } items[] = {{"WindowRestore", "Restore", SC_RESTORE},
+               {"WindowMinimize", "Minimize", SC_MINIMIZE},
+               {"WindowMaximize", "Maximize", SC_MAXIMIZE},
+               {"WindowClose", "Close", SC_CLOSE}};
+  for (const auto& item : items) {
+    QAction* action = windowMenu_->addAction(QString::fromLatin1(item.text));
+    action->setObjectName(QString::fromLatin1(item.name));
+    action->setData(item.command);
+    if (item.command == SC_CLOSE) action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  }
+  windowMenu_->addSeparator();
+  QAction* about = windowMenu_->addAction(kAboutCommand);
+  about->setObjectName(QStringLiteral("WindowAbout"));
+  about->setData(SysCmdAbout);
+  connect(windowMenu_, &QMenu::triggered, this, [this](QAction* action) {
+    const unsigned command = action->data().toUInt();
+    RunCommand([this, command] { WMSysCommand(command); });
+  });
+  connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
+    const bool maximised = isMaximized();
+    const bool minimised = isMinimized();
+    for (QAction* action : windowMenu_->actions()) {
+      const unsigned command = action->data().toUInt();
+      if (command == SC_RESTORE) action->setEnabled(maximised || minimised);
+      if (command == SC_MAXIMIZE) action->setEnabled(!maximised);
+      if (command == SC_MINIMIZE) action->setEnabled(!minimised);
+    }
+  });
+
+  windowMenuButton_ = new QToolButton(MainMenu1);
+  windowMenuButton_->setObjectName(QStringLiteral("WindowMenuButton"));
+  windowMenuButton_->setIcon(ProgramIcon());
+  windowMenuButton_->setAutoRaise(true);
+  windowMenuButton_->setToolTip(kCaption);
+  windowMenuButton_->setMenu(windowMenu_);
+  windowMenuButton_->setPopupMode(QToolButton::InstantPopup);
+  windowMenuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+  MainMenu1->setCornerWidget(windowMenuButton_, Qt::TopLeftCorner);
+
+  auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+  connect(altSpace, &QShortcut::activated, this, [this] {
+    windowMenu_->popup(windowMenuButton_->mapToGlobal(QPoint(0, windowMenuButton_->height())));
+  });
+#endif
+}
+
+void TForm1::CreateWorkPanel() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  setCentralWidget(client);
+
+  Bevel1 = new QFrame(client);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setGeometry(0, 0, 1032, 2);
+  Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+
+  paWork = new QWidget(client);
+  paWork->setObjectName(QStringLiteral("paWork"));
+  auto* fill = new QVBoxLayout(client);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(paWork);
+
+  Chart5sec = new chart::LineChart(paWork);
+  Chart5sec->setObjectName(QStringLiteral("Chart5sec"));
+  Chart5sec->setGeometry(1, 1, 1023, 369);
+  Chart5sec->AddSeries(QStringLiteral("Series5sec"), analysis::clRed, chart::psSolid, true);
+  Chart5sec->AddSeries(QStringLiteral("Series5secAv"), analysis::clBlue, chart::psSolid, false);
+  Chart5sec->AddSeries(QStringLiteral("Series5sec2Dp"), analysis::clReferenceBand,
+                       chart::psDashDot, false);
+  Chart5sec->AddSeries(QStringLiteral("Series5sec2Dm"), analysis::clReferenceBand,
+                       chart::psDashDot, false);
+  Chart5sec->SetBottomAxisCaption(kBottomAxisCaption);
+  Chart5sec->SetLeftAxisCaption(kLeftAxisCaption);
+  Chart5sec->setMouseTracking(true);
+  connect(Chart5sec, &chart::LineChart::mouseMoved, this, [this](QPoint position) {
+    RunCommand([this, position] { Chart5secMouseMove(position); });
+  });
+
+  meAnalysis = new QPlainTextEdit(paWork);
+  meAnalysis->setObjectName(QStringLiteral("meAnalysis"));
+  meAnalysis->setGeometry(1, 370, 1023, 360);
+  meAnalysis->setFont(ReportFont());
+  meAnalysis->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  meAnalysis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  meAnalysis->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  meAnalysis->setReadOnly(false);
+}
+
+void TForm1::FormCreate() {
+  if (ProgramDir_.isEmpty()) {
+    ProgramDir_ = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
+  }
+#ifdef Q_OS_WIN
+  // The window's own system menu, not a copy: the item ends up after the
+  // standard commands, behind a separator.
+  HMENU systemMenu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
+  AppendMenuW(systemMenu, MF_SEPARATOR, SysCmdAbout, nullptr);
+  AppendMenuW(systemMenu, MF_STRING, SysCmdAbout,
+              reinterpret_cast<LPCWSTR>(kAboutCommand.utf16()));
+#endif
+  DecodeMemo_.clear();
+  meAnalysis->clear();
+  Chart5sec->raise();
+  mmSave->menuAction()->setEnabled(false);
+  mmOpen->setEnabled(false);
+  paWork->hide();
+  SaveDialog_.filter = exporting::kSaveDialogFilter;
+  OpenDialog1.filter = kOpenDialogFilter;
+}
+
+void TForm1::FormClose() {
+  DecodeMemo_.clear();
+  DecodeMemo_.shrink_to_fit();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+#ifdef Q_OS_WIN
+  const auto* msg = static_cast<const MSG*>(message);
+  if (eventType == "windows_generic_MSG" && msg->message == WM_SYSCOMMAND &&
+      static_cast<unsigned>(msg->wParam) == SysCmdAbout) {
+    RunCommand([this] { ShowAboutBox(); });
+  }
+  // The standard handling follows in every case; it ignores SysCmdAbout.
+#endif
+  return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+void TForm1::WMSysCommand(unsigned command) {
+  if (command == SysCmdAbout) ShowAboutBox();
+  DefaultSystemCommand(command);
+}
+
+void TForm1::DefaultSystemCommand(unsigned command) {
+  switch (command) {
+    case SC_RESTORE: showNormal(); break;
+    case SC_MINIMIZE: showMinimized(); break;
+    case SC_MAXIMIZE: showMaximized(); break;
+    case SC_CLOSE: close(); break;
+    default: break;
+  }
+}
+
+void TForm1::ShowAboutBox() {
+  if (aboutBox_ != nullptr) aboutBox_->ShowNonModal();
+}
+
+void TForm1::mmAboutClick() {
+  if (aboutBox_ != nullptr) aboutBox_->BringToFront();
+}
+
+void TForm1::EnableData() { mmOpen->setEnabled(true); }
+
+char TForm1::DecimalSeparator() const {
+  const QString point = QLocale::system().decimalPoint();
+  if (point.size() != 1) return '.';
+  const int byte = text::CodePointToCp1251(point.at(0).unicode());
+  return byte > 0 ? static_cast<char>(byte) : '.';
+}
+
+void TForm1::mmOpenClick() {
+  OpenDialog1.title = kOpenDialogTitle;
+  OpenDialog1.fileName.clear();
+  OpenDialog1.initialFolder = ProgramDir_ + kDataFolder;
+  const auto file = dialogs_->GetOpenFileName(this, OpenDialog1);
+  if (!file) return;
+
+  BusyCursor busy;
+  DecodeMemo_ = analysis::DecodeResultFile(ToPath(*file), DataKey_);
+  // The whole analysis before the window is touched: a record that fails
+  // leaves the window as it was.
+  const analysis::AnalysisResult result = analysis::AnalyseRecord(DecodeMemo_, DecimalSeparator());
+  ApplyAnalysis(result);
+}
+
+void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result) {
+  for (int i = 0; i < Chart5sec->SeriesCount(); ++i) Chart5sec->ClearSeries(i);
+  RecordTag_ = result.recordTag;
+  SubjectLine_ = result.subjectLine;
+
+  const std::vector<std::string> report(result.report.begin(), result.report.end());
+  reportBytes_ = exporting::AnalysisFileBytes(report);
+  QStringList lines;
+  for (const auto& line : report) lines.append(FromCp1251(line));
+  meAnalysis->setUpdatesEnabled(false);
+  meAnalysis->setPlainText(lines.join(QLatin1Char('\n')));
+  meAnalysis->document()->setModified(false);
+  meAnalysis->setUpdatesEnabled(true);
+
+  for (const auto& point : result.points) {
+    Chart5sec->AddPoint(Series5sec, point.x, point.y, FromCp1251(point.label), point.colour);
+    Chart5sec->AddPoint(Series5secAv, point.x, result.reference.mean, {}, analysis::clNone);
+    Chart5sec->AddPoint(Series5sec2Dp, point.x, result.reference.upper, {}, analysis::clNone);
+    Chart5sec->AddPoint(Series5sec2Dm, point.x, result.reference.lower, {}, analysis::clNone);
+  }
+  Chart5sec->SetTitleLines({FromCp1251(result.title[0]), FromCp1251(result.title[1])});
+  Chart5sec->SetFootLines({FromCp1251(result.foot)});
+
+  mmSave->menuAction()->setEnabled(true);
+  paWork->show();
+}
+
+void TForm1::mmSaveAnalysisClick() {
+  const QTextDocument& document = *meAnalysis->document();
+  exporting::SaveAnalysis(this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
+                          [this, &document] {
+                            return document.isModified()
+                                       ? exporting::AnalysisFileBytes(
+                                             exporting::DocumentLines(document))
+                                       : reportBytes_;
+                          });
+}
+
+void TForm1::btSaveClick() {
+  // Save > Chart: the chart snapshot export.
+}
+
+void TForm1::Chart5secMouseMove(QPoint position) {
+  if (!chart::InPlotRectangle(Chart5sec->PlotRect(), position)) return;
+  const int hit = Chart5sec->HitTest(Series5sec, position);
+  Chart5sec->SetBottomAxisCaption(hit < 0 ? kBottomAxisCaption
+                                          : Chart5sec->PointLabel(Series5sec, hit));
+}
+
+}  // namespace telso::app

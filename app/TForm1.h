@@ -1,0 +1,119 @@
+// The main window: the menu bar with Data and Save, the work panel with the
+// solving-time chart and the analysis report, and the window menu with
+// "О программе".
+//
+// States: Data and Save start disabled and the work panel hidden; only the
+// About box's OK enables Data; the first completed Data command enables
+// Save and shows the panel; nothing disables them again. A Data command
+// applies a record's complete analysis or, when it fails, nothing at all.
+#pragma once
+
+#include "analysis/AnalysisResult.h"
+#include "export/FileDialogs.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace telso::chart {
+class LineChart;
+}
+
+namespace telso::app {
+
+class TAboutBox;
+
+// The identifiers of the window commands, as the system menu has them.
+inline constexpr unsigned SC_RESTORE = 0xF120;
+inline constexpr unsigned SC_MINIMIZE = 0xF020;
+inline constexpr unsigned SC_MAXIMIZE = 0xF030;
+inline constexpr unsigned SC_CLOSE = 0xF060;
+inline constexpr unsigned SysCmdAbout = 1025;
+
+struct FormOptions {
+  QString programDir;   // with a trailing separator
+  std::string dataKey;  // a valid key (analysis/Settings.h)
+  std::shared_ptr<exporting::FileDialogs> dialogs;  // empty: the dialogs the user sees
+};
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(FormOptions options, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  void SetAboutBox(TAboutBox* aboutBox) { aboutBox_ = aboutBox; }
+
+  const QString& ProgramDir() const { return ProgramDir_; }
+  const std::string& RecordTag() const { return RecordTag_; }      // Windows-1251
+  const std::string& SubjectLine() const { return SubjectLine_; }  // Windows-1251
+  const std::string& DecodeMemo() const { return DecodeMemo_; }    // Windows-1251
+
+  // The shared save dialog, also used by Save > Chart.
+  exporting::FileDialogState& SaveDialog() { return SaveDialog_; }
+  exporting::FileDialogs& Dialogs() { return *dialogs_; }
+  chart::LineChart* Chart() const { return Chart5sec; }
+
+  // The system-command handler: "О программе" shows the About box; every
+  // command then gets the window's standard handling.
+  void WMSysCommand(unsigned command);
+
+  // Enables Data (the About box's OK).
+  void EnableData();
+
+ public slots:
+  void mmOpenClick();
+  void mmSaveAnalysisClick();
+  void btSaveClick();
+  void mmAboutClick();
+  void Chart5secMouseMove(QPoint position);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private:
+  void FormCreate();
+  void FormClose();
+  void CreateMenus();
+  void CreateWindowMenu();
+  void CreateWorkPanel();
+  void ShowAboutBox();
+  void DefaultSystemCommand(unsigned command);
+  void ApplyAnalysis(const analysis::AnalysisResult& result);
+  char DecimalSeparator() const;
+
+  QMenuBar* MainMenu1 = nullptr;
+  QAction* mmOpen = nullptr;
+  QMenu* mmSave = nullptr;
+  QFrame* Bevel1 = nullptr;
+  exporting::FileDialogState OpenDialog1;
+  QAction* mmSaveChart5sec = nullptr;
+  exporting::FileDialogState SaveDialog_;
+  QAction* mmSaveAnalysis = nullptr;
+  QWidget* paWork = nullptr;
+  chart::LineChart* Chart5sec = nullptr;
+  QPlainTextEdit* meAnalysis = nullptr;
+  QToolButton* windowMenuButton_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+
+  QString ProgramDir_;
+  std::string DataKey_;
+  std::string DecodeMemo_;
+  std::string SubjectLine_;
+  std::string RecordTag_;
+  std::string reportBytes_;  // the report as the record had it, saved while unedited
+  std::shared_ptr<exporting::FileDialogs> dialogs_;
+  TAboutBox* aboutBox_ = nullptr;
+};
+
+}  // namespace telso::app

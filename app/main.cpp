@@ -1,0 +1,33 @@
+// TELSO.OC.An: the analyser of the counting test "Оперативный счет".
+#include "analysis/Settings.h"
+#include "app/ErrorReport.h"
+#include "app/TAboutBox.h"
+#include "app/TApplication.h"
+#include "app/TForm1.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <exception>
+#include <string>
+
+int main(int argc, char** argv) {
+  telso::app::TApplication application(argc, argv);
+
+  const QString programDir =
+      QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
+  std::string dataKey;
+  try {
+    dataKey = telso::analysis::LoadDataKey(QFile::encodeName(programDir).toStdString());
+  } catch (const std::exception& error) {
+    // Without a valid key no result file can be read: say why and stop.
+    telso::app::ReportError(error.what());
+    return 1;
+  }
+
+  telso::app::TForm1 form1({programDir, dataKey, nullptr});
+  telso::app::TAboutBox aboutBox([&form1] { form1.EnableData(); });
+  form1.SetAboutBox(&aboutBox);
+  form1.showMaximized();
+  return application.exec();
+}

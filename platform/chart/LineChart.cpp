@@ -1,0 +1,274 @@
+#include "platform/chart/LineChart.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace telso::chart {
+namespace {
+
+constexpr int kLabelPixelSize = 11;
+constexpr int kTitlePixelSize = 15;
+constexpr int kAxisTitlePixelSize = 13;
+constexpr std::uint32_t kTitleColour = 0xFF0000;  // clBlue
+const QColor kGridColour(192, 192, 192);
+const QColor kBackWallColour(Qt::white);
+
+QFont ArialFont(int pixelSize) {
+  QFont font(QStringLiteral("Arial"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+QChar RegionalDecimalPoint() {
+  const QString point = QLocale::system().decimalPoint();
+  return point.size() == 1 ? point.at(0) : QLatin1Char('.');
+}
+
+}  // namespace
+
+QColor ToQColor(std::uint32_t colour) {
+  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
+
+std::uint32_t LineSeries::PointColour(std::size_t index) const {
+  const std::uint32_t own = points.at(index).colour;
+  return own == kDefaultColour ? colour : own;
+}
+
+LineChart::LineChart(QWidget* parent)
+    : QWidget(parent),
+      titleFont_(ArialFont(kTitlePixelSize)),
+      axisTitleFont_(ArialFont(kAxisTitlePixelSize)),
+      labelFont_(ArialFont(kLabelPixelSize)) {}
+
+int LineChart::AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle,
+                         bool markers) {
+  series_.push_back(LineSeries{name, colour, lineStyle, markers, {}});
+  update();
+  return SeriesCount() - 1;
+}
+
+const LineSeries& LineChart::Series(int index) const {
+  return series_.at(static_cast<std::size_t>(index));
+}
+
+void LineChart::ClearSeries(int index) {
+  series_.at(static_cast<std::size_t>(index)).points.clear();
+  update();
+}
+
+void LineChart::AddPoint(int index, double x, double y, const QString& label,
+                         std::uint32_t colour) {
+  auto& points = series_.at(static_cast<std::size_t>(index)).points;
+  const auto place = std::upper_bound(points.begin(), points.end(), x,
+                                      [](double value, const ChartPoint& p) { return value < p.x; });
+  points.insert(place, ChartPoint{x, y, label, colour});
+  update();
+}
+
+QString LineChart::PointLabel(int series, int point) const {
+  return Series(series).points.at(static_cast<std::size_t>(point)).label;
+}
+
+void LineChart::SetTitleLines(const QStringList& lines) {
+  title_ = lines;
+  update();
+}
+
+void LineChart::SetFootLines(const QStringList& lines) {
+  foot_ = lines;
+  update();
+}
+
+void LineChart::SetBottomAxisCaption(const QString& caption) {
+  if (caption == bottomCaption_) return;
+  bottomCaption_ = caption;
+  update();
+}
+
+void LineChart::SetLeftAxisCaption(const QString& caption) {
+  leftCaption_ = caption;
+  update();
+}
+
+LineChart::Layout LineChart::ComputeLayout() const {
+  double xMin = std::numeric_limits<double>::infinity(), xMax = -xMin;
+  double yMin = xMin, yMax = -xMin;
+  bool markers = false;
+  for (const auto& series : series_) {
+    for (const auto& point : series.points) {
+      xMin = std::min(xMin, point.x);
+      xMax = std::max(xMax, point.x);
+      yMin = std::min(yMin, point.y);
+      yMax = std::max(yMax, point.y);
+    }
+    markers = markers || (series.markers && !series.points.empty());
+  }
+  const int inflate = markers ? static_cast<int>(kMarkerHalfSize) + 1 : 0;
+
+  const QFontMetrics titleMetrics(titleFont_);
+  const QFontMetrics axisTitleMetrics(axisTitleFont_);
+  const QFontMetrics labelMetrics(labelFont_);
+  ChartFrame frame;
+  frame.client = size();
+  frame.titleHeight = static_cast<int>(title_.size()) * titleMetrics.height();
+  frame.footHeight = static_cast<int>(foot_.size()) * titleMetrics.height();
+  frame.leftTitleHeight = leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height();
+  frame.bottomTitleHeight = bottomCaption_.isEmpty() ? 0 : axisTitleMetrics.height();
+  frame.bottomLabelHeight = labelMetrics.height();
+
+  const int leftSpacing = 2 * labelMetrics.height();
+  const QChar point = RegionalDecimalPoint();
+  auto yScaleFor = [&](const QRect& plot) {
+    return ComputeAxisScale(yMin, yMax, plot.height(), inflate, leftSpacing, 0);
+  };
+  // The left labels' width depends on the value range, which depends on the
+  // rectangle's height only: a first pass without labels gives the range.
+  AxisScale yScale = yScaleFor(PlotRectangle(frame));
+  int widest = 0;
+  for (double value : yScale.labels) {
+    widest = std::max(widest, labelMetrics.horizontalAdvance(FormatTwoDecimalLabel(value, point)));
+  }
+  frame.leftLabelWidth = widest;
+
+  Layout layout;
+  layout.plot = PlotRectangle(frame);
+  layout.yScale = yScaleFor(layout.plot);
+  const int bottomSpacing = labelMetrics.horizontalAdvance(QStringLiteral("0000")) + 8;
+  layout.xScale = ComputeAxisScale(xMin, xMax, layout.plot.width(), inflate, bottomSpacing, 1);
+  layout.mapping = DataMapping{layout.plot, layout.xScale.minimum, layout.xScale.maximum,
+                               layout.yScale.minimum, layout.yScale.maximum};
+  return layout;
+}
+
+QRect LineChart::PlotRect() const { return ComputeLayout().plot; }
+
+std::vector<QPointF> LineChart::SeriesPixels(const Layout& layout,
+                                             const LineSeries& series) const {
+  std::vector<QPointF> pixels;
+  pixels.reserve(series.points.size());
+  for (const auto& point : series.points) {
+    pixels.push_back(layout.mapping.ToPixel(point.x, point.y));
+  }
+  return pixels;
+}
+
+int LineChart::HitTest(int series, QPoint position) const {
+  const Layout layout = ComputeLayout();
+  const auto pixels = SeriesPixels(layout, Series(series));
+  return HitTestLineSeries(pixels, QPointF(position));
+}
+
+QPointF LineChart::PointPixel(int series, int point) const {
+  const auto& p = Series(series).points.at(static_cast<std::size_t>(point));
+  return ComputeLayout().mapping.ToPixel(p.x, p.y);
+}
+
+void LineChart::paintEvent(QPaintEvent*) {
+  const Layout layout = ComputeLayout();
+  const QRect& plot = layout.plot;
+  const QChar point = RegionalDecimalPoint();
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Window));
+  painter.fillRect(plot, kBackWallColour);
+
+  // Grid, ticks and labels.
+  painter.setFont(labelFont_);
+  const QFontMetrics labelMetrics(labelFont_);
+  for (double value : layout.yScale.labels) {
+    const int y = qRound(layout.mapping.ToPixel(0, value).y());
+    painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
+    painter.drawLine(plot.left(), y, plot.right(), y);
+    painter.setPen(Qt::black);
+    painter.drawLine(plot.left() - kTickLength, y, plot.left() - 1, y);
+    const QRect box(0, y - labelMetrics.height() / 2, plot.left() - kTickLength - kPartGap,
+                    labelMetrics.height());
+    painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, FormatTwoDecimalLabel(value, point));
+  }
+  for (double value : layout.xScale.labels) {
+    const int x = qRound(layout.mapping.ToPixel(value, 0).x());
+    painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
+    painter.drawLine(x, plot.top(), x, plot.bottom());
+    painter.setPen(Qt::black);
+    painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + kTickLength);
+    const QRect box(x - 50, plot.bottom() + 1 + kTickLength + kPartGap, 100,
+                    labelMetrics.height());
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, FormatWholeLabel(value));
+  }
+  painter.setPen(Qt::black);
+  painter.drawRect(plot.adjusted(0, 0, -1, -1));
+
+  // Axis titles.
+  painter.setFont(axisTitleFont_);
+  const QFontMetrics axisTitleMetrics(axisTitleFont_);
+  const int bottomTitleTop =
+      plot.bottom() + 1 + kTickLength + kPartGap + labelMetrics.height() + kPartGap;
+  painter.drawText(QRect(plot.left(), bottomTitleTop, plot.width(), axisTitleMetrics.height()),
+                   Qt::AlignHCenter | Qt::AlignTop, bottomCaption_);
+  if (!leftCaption_.isEmpty()) {
+    painter.save();
+    const int titleLeft = width() * kMarginLeftPercent / 100;
+    painter.translate(titleLeft, plot.top() + plot.height() / 2);
+    painter.rotate(-90);
+    painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), axisTitleMetrics.height()),
+                     Qt::AlignHCenter | Qt::AlignTop, leftCaption_);
+    painter.restore();
+  }
+
+  // Title above and foot below, centred on the chart.
+  painter.setFont(titleFont_);
+  painter.setPen(ToQColor(kTitleColour));
+  const QFontMetrics titleMetrics(titleFont_);
+  int y = height() * kMarginTopPercent / 100;
+  for (const auto& line : title_) {
+    painter.drawText(QRect(0, y, width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                     line);
+    y += titleMetrics.height();
+  }
+  y = height() - height() * kMarginBottomPercent / 100 -
+      static_cast<int>(foot_.size()) * titleMetrics.height();
+  for (const auto& line : foot_) {
+    painter.drawText(QRect(0, y, width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                     line);
+    y += titleMetrics.height();
+  }
+
+  // Series: the last one added lies on top, markers over every line.
+  painter.setClipRect(plot);
+  for (const auto& series : series_) {
+    const auto pixels = SeriesPixels(layout, series);
+    for (std::size_t k = 1; k < pixels.size(); ++k) {
+      const std::uint32_t colour = series.markers ? series.PointColour(k) : series.colour;
+      QPen pen(ToQColor(colour), 0, series.lineStyle == psDashDot ? Qt::DashDotLine : Qt::SolidLine);
+      painter.setPen(pen);
+      painter.drawLine(pixels[k - 1].toPoint(), pixels[k].toPoint());
+    }
+  }
+  const int half = static_cast<int>(kMarkerHalfSize);
+  for (const auto& series : series_) {
+    if (!series.markers) continue;
+    const auto pixels = SeriesPixels(layout, series);
+    for (std::size_t k = 0; k < pixels.size(); ++k) {
+      const QPoint centre = pixels[k].toPoint();
+      const QRect marker(centre.x() - half, centre.y() - half, 2 * half + 1, 2 * half + 1);
+      painter.fillRect(marker, ToQColor(series.PointColour(k)));
+      painter.setPen(Qt::black);
+      painter.drawRect(marker.adjusted(0, 0, -1, -1));
+    }
+  }
+}
+
+void LineChart::mouseMoveEvent(QMouseEvent* event) {
+  emit mouseMoved(event->position().toPoint(), event->modifiers());
+  QWidget::mouseMoveEvent(event);
+}
+
+}  // namespace telso::chart

@@ -1,0 +1,111 @@
+// A flat line chart painted with QPainter: line series with optional square
+// markers, where each point may carry its own colour for its marker and for
+// the segment leading to it from the previous point.
+//
+// Layout: margins in percent of the client size, centred title lines above
+// and foot lines below the plotting rectangle, a left value axis ("#0.00",
+// regional decimal separator) and a bottom value axis ("##0."), both with
+// automatic ranges; no legend, no zoom, no panning. Colours are in the
+// platform encoding 0x00BBGGRR; clNone stands for the series' own colour.
+//
+// Setters store and schedule a repaint; only paintEvent paints. Nothing
+// here throws except std::out_of_range for a bad series or point index.
+#pragma once
+
+#include "platform/chart/ChartGeometry.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+namespace telso::chart {
+
+inline constexpr std::uint32_t kDefaultColour = 0x1FFFFFFF;  // clNone
+
+// The platform colour 0x00BBGGRR as a QColor.
+QColor ToQColor(std::uint32_t colour);
+
+enum TLineStyle { psSolid, psDashDot };
+
+struct ChartPoint {
+  double x = 0;
+  double y = 0;
+  QString label;
+  std::uint32_t colour = kDefaultColour;
+};
+
+struct LineSeries {
+  QString name;
+  std::uint32_t colour = 0;
+  TLineStyle lineStyle = psSolid;
+  bool markers = false;      // square markers; the axes leave room for them
+  std::vector<ChartPoint> points;  // ascending X
+
+  std::uint32_t PointColour(std::size_t index) const;
+};
+
+class LineChart : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit LineChart(QWidget* parent = nullptr);
+
+  int AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle, bool markers);
+  int SeriesCount() const { return static_cast<int>(series_.size()); }
+  const LineSeries& Series(int index) const;
+
+  void ClearSeries(int index);
+  // Inserts after every point with an X not above x, so X stays ascending.
+  void AddPoint(int index, double x, double y, const QString& label, std::uint32_t colour);
+  QString PointLabel(int series, int point) const;
+
+  void SetTitleLines(const QStringList& lines);
+  void SetFootLines(const QStringList& lines);
+  QStringList TitleLines() const { return title_; }
+  QStringList FootLines() const { return foot_; }
+
+  // Repaints only when the caption changes.
+  void SetBottomAxisCaption(const QString& caption);
+  QString BottomAxisCaption() const { return bottomCaption_; }
+  void SetLeftAxisCaption(const QString& caption);
+
+  // The rectangle enclosed by the axes, in client coordinates.
+  QRect PlotRect() const;
+  // Index of the point of `series` under a client point, or -1.
+  int HitTest(int series, QPoint position) const;
+  // Where a point is drawn, in client coordinates.
+  QPointF PointPixel(int series, int point) const;
+
+ signals:
+  void mouseMoved(QPoint position, Qt::KeyboardModifiers modifiers);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  struct Layout {
+    QRect plot;
+    AxisScale xScale;
+    AxisScale yScale;
+    DataMapping mapping;
+  };
+  Layout ComputeLayout() const;
+  std::vector<QPointF> SeriesPixels(const Layout& layout, const LineSeries& series) const;
+
+  std::vector<LineSeries> series_;
+  QStringList title_;
+  QStringList foot_;
+  QString bottomCaption_;
+  QString leftCaption_;
+  QFont titleFont_;
+  QFont axisTitleFont_;
+  QFont labelFont_;
+};
+
+}  // namespace telso::chart
