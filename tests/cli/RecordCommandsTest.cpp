@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +98,26 @@ TEST_F(CliTest, KeyOptionAndRegionalSeparatorApply) {
   const Run comma = RunCli({"report", "--key", "abcdefghi", "--decimal-separator", ",", file.string()});
   EXPECT_EQ(comma.exitCode, 1);
   EXPECT_EQ(comma.err, "'  25.5  ' is not a valid floating point value.\n");
+}
+
+TEST_F(CliTest, CommaLocaleGivesTheCommaSeparator) {
+  // Needs a locale with a decimal comma installed on the machine.
+  std::string commaLocale;
+  for (const char* name : {"ru_RU.UTF-8", "ru_RU.utf8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    if (const locale_t loc = ::newlocale(LC_NUMERIC_MASK, name, nullptr)) {
+      const bool comma = std::string(::nl_langinfo_l(RADIXCHAR, loc)) == ",";
+      ::freelocale(loc);
+      if (comma) {
+        commaLocale = name;
+        break;
+      }
+    }
+  }
+  if (commaLocale.empty()) GTEST_SKIP() << "no decimal-comma locale installed";
+  const Run run = RunCli({"report", (kFixtures / "record.cry").string()}, TELSO_CLI_PATH,
+                         "LC_ALL=" + commaLocale);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, ReadAll(kFixtures / "record.report"));
 }
 
 TEST_F(CliTest, SettingBesideTheProgramGivesTheKey) {
