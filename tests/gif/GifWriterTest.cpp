@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "gif/GIFImage.h"
+#include "gif/GifFixtures.h"
+#include "gif/GifTestSupport.h"
+
+namespace telso::gif {
+namespace {
+
+using graphics::TMemoryStream;
+using testing::Hex;
+using testing::PaletteBitmap;
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& v, std::size_t at, std::size_t n) {
+  return {v.begin() + static_cast<std::ptrdiff_t>(at), v.begin() + static_cast<std::ptrdiff_t>(at + n)};
+}
+
+TEST(GifWriter, OneBitmapLayout) {
+  auto bitmap = PaletteBitmap(6, 5, graphics::pf8bit);
+  TGIFImage image;
+  image.Assign(bitmap.get());
+  const auto gif = image.GifBytes();
+  const auto& code = image.FrameAt(0)->ItemData->CodeStream->Vector();
+  ASSERT_EQ(gif.size(), 13u + 768u + 10u + code.size() + 1u);
+  EXPECT_EQ(Slice(gif, 0, 13), Hex("47 49 46 38 37 61 06 00 05 00 F7 00 00"));
+  for (int i = 0; i < 256; ++i) {
+    const graphics::RgbQuad q = bitmap->PaletteEntries()[static_cast<std::size_t>(i)];
+    ASSERT_EQ(Slice(gif, 13 + 3 * static_cast<std::size_t>(i), 3), (std::vector<std::uint8_t>{q.red, q.green, q.blue}));
+  }
+  EXPECT_EQ(Slice(gif, 781, 10), Hex("2C 00 00 00 00 06 00 05 00 00"));
+  EXPECT_EQ(Slice(gif, 791, code.size()), code);
+  EXPECT_EQ(code.front(), 8);
+  EXPECT_EQ(gif.back(), 0x3B);
+}
+
+TEST(GifWriter, LoopingBlockOnlyWithTwoFrames) {
+  auto bitmap = PaletteBitmap(2, 2, graphics::pf1bit);
+  const auto loop = Hex("21 FF 0B 4E 45 54 53 43 41 50 45 32 2E 30 03 01 01 00 00");
+  TGIFImage one;
+  one.Assign(bitmap.get());
+  one.LoopFlag = true;
+  auto gif = one.GifBytes();
+  EXPECT_EQ(gif[19], 0x2C);  // 13 + 6 table bytes: straight to the descriptor
+
+  TGIFImage two;
+  two.Assign(bitmap.get());
+  two.AppendGraphicFrame(bitmap.get());
+  two.LoopFlag = true;
+  gif = two.GifBytes();
+  EXPECT_EQ(Slice(gif, 0, 6), Bytes("GIF89a"));
+  EXPECT_EQ(Slice(gif, 19, loop.size()), loop);
+}
+
+TEST(GifWriter, ASecondFrameCarriesALocalTable) {
+  auto first = PaletteBitmap(2, 2, graphics::pf8bit);
+  auto second = PaletteBitmap(3, 1, graphics::pf4bit);
+  TGIFImage image;
+  image.Assign(first.get());
+  image.AppendGraphicFrame(second.get());
+  const auto gif = image.GifBytes();
+  EXPECT_FALSE(image.FrameAt(0)->OwnTableFlag);
+  EXPECT_TRUE(image.FrameAt(1)->OwnTableFlag);
+  const std::size_t secondAt = 13 + 768 + 10 + image.FrameAt(0)->ItemData->CodeStream->Size();
+  EXPECT_EQ(Slice(gif, secondAt, 10), Hex("2C 00 00 00 00 03 00 01 00 83"));
+  const graphics::RgbQuad q = second->PaletteEntries()[1];
+  EXPECT_EQ(Slice(gif, secondAt + 13, 3), (std::vector<std::uint8_t>{q.red, q.green, q.blue}));
+  EXPECT_EQ(gif[secondAt + 10 + 48], 4);  // minimum code size after the 16-entry table
+}
+
+TEST(GifWriter, SubBlocks) {
+  const std::string s255(255, 'a'), s256(256, 'b'), s600(600, 'c');
+  const std::vector<std::pair<std::vector<std::string>, std::vector<int>>> cases = {
+      {{}, {}},
+      {{""}, {}},
+      {{"abc"}, {3}},
+      {{s255}, {255}},
+      {{s256}, {255, 1}},
+      {{s600, "", "xy"}, {255, 255, 90, 2}},
+  };
+  for (const auto& [lines, sizes] : cases) {
+    graphics::TStringList list;
+    std::string all;
+    for (const auto& l : lines) {
+      list.Add(l);
+      all += l;
+    }
+    TMemoryStream out;
+    WriteSubBlocks(out, list);
+    std::vector<std::uint8_t> expected;
+    std::size_t at = 0;
+    for (int n : sizes) {
+      expected.push_back(static_cast<std::uint8_t>(n));
+      expected.insert(expected.end(), all.begin() + static_cast<std::ptrdiff_t>(at),
+                      all.begin() + static_cast<std::ptrdiff_t>(at) + n);
+      at += static_cast<std::size_t>(n);
+    }
+    expected.push_back(0);
+    EXPECT_EQ(out.Vector(), expected) << lines.size();
+  }
+}
+
+TEST(GifWriter, CommentBlockComesBeforeTheTrailer) {
+  auto bitmap = PaletteBitmap(2, 2, graphics::pf1bit);
+  TGIFImage image;
+  image.Assign(bitmap.get());
+  image.ScreenData->CommentLines.Add(std::string(300, 'z'));
+  image.ScreenData->CommentLines.Add("");
+  const auto gif = image.GifBytes();
+  EXPECT_EQ(Slice(gif, 0, 6), Bytes("GIF89a"));
+  std::vector<std::uint8_t> tail = Hex("21 FE FF");
+  tail.insert(tail.end(), 255, 'z');
+  tail.push_back(45);
+  tail.insert(tail.end(), 45, 'z');
+  tail.push_back(0);
+  tail.push_back(0x3B);
+  EXPECT_EQ(Slice(gif, gif.size() - tail.size(), tail.size()), tail);
+}
+
+TEST(GifWriter, BackgroundIndex) {
+  auto bitmap = PaletteBitmap(2, 2, graphics::pf4bit);
+  const graphics::RgbQuad q = bitmap->PaletteEntries()[5];
+  const std::vector<std::pair<graphics::TColor, int>> cases = {
+      {graphics::clNone, 0}, {graphics::RGB(q.red, q.green, q.blue), 5}, {graphics::RGB(1, 250, 3), 0}};
+  for (const auto& [colour, index] : cases) {
+    TGIFImage image;
+    image.Assign(bitmap.get());
+    image.BackdropColor = colour;
+    const auto gif = image.GifBytes();
+    EXPECT_EQ(gif[10], 0xB3);  // 16 entries, 4 bits
+    EXPECT_EQ(gif[11], index);
+  }
+}
+
+TEST(GifWriter, CountToBits) {
+  for (int bits = 1; bits <= 8; ++bits) EXPECT_EQ(CountToBits(1 << bits), bits);
+  for (int count : {-2, 0, 1, 3, 100, 255, 512}) {
+    try {
+      CountToBits(count);
+      ADD_FAILURE() << count;
+    } catch (const graphics::EInvalidGraphicOperation& e) {
+      EXPECT_STREQ(e.what(), kBadColourCountMessage);
+    }
+  }
+}
+
+TEST(GifWriter, AGlobalTableOfBadSizeStopsTheSaveAndWritesNothing) {
+  auto bitmap = PaletteBitmap(2, 2, graphics::pf1bit);
+  TGIFImage image;
+  image.Assign(bitmap.get());
+  image.GifBytes();
+  image.ScreenData->GlobalTable.EntryCount = 3;
+  TMemoryStream out;
+  EXPECT_THROW(image.SaveToStream(out), graphics::EInvalidGraphicOperation);
+  EXPECT_EQ(out.Size(), 0u);
+}
+
+TEST(GifWriter, WriteDataIsTheStreamWithItsLength) {
+  auto bitmap = PaletteBitmap(6, 5, graphics::pf8bit);
+  TGIFImage image;
+  image.Assign(bitmap.get());
+  TMemoryStream plain, prefixed;
+  image.SaveToStream(plain);
+  image.WriteData(prefixed);
+  ASSERT_EQ(prefixed.Size(), plain.Size() + 4);
+  EXPECT_EQ(graphics::ReadLE32(prefixed.Memory()), plain.Size());
+  EXPECT_EQ(Slice(prefixed.Vector(), 4, plain.Size()), plain.Vector());
+}
+
+TEST(GifWriter, NoFrameIsAnErrorAndTheTargetKeepsItsBytes) {
+  TGIFImage image;
+  TMemoryStream out;
+  out.Write(Hex("01 02"));
+  EXPECT_THROW(image.SaveToStream(out), graphics::EInvalidGraphicOperation);
+  EXPECT_EQ(out.Vector(), Hex("01 02"));
+}
+
+TEST(GifWriter, ASecondSaveEncodesNothing) {
+  auto bitmap = PaletteBitmap(6, 5, graphics::pf8bit);
+  TGIFImage image;
+  image.Assign(bitmap.get());
+  const auto first = image.GifBytes();
+  const graphics::TMemoryStream* code = image.FrameAt(0)->ItemData->CodeStream.get();
+  bitmap->SetPixelIndex(0, 0, 77);  // the frame shares nothing with this bitmap any more
+  image.FrameAt(0)->FrameBitmap->SetPixelIndex(0, 0, 77);
+  EXPECT_EQ(image.GifBytes(), first);
+  EXPECT_EQ(image.FrameAt(0)->ItemData->CodeStream.get(), code);
+}
+
+TEST(GifWriter, SizesBeyond16BitsAreRefused) {
+  auto bitmap = PaletteBitmap(6, 5, graphics::pf1bit);
+  TGIFImage image;
+  image.Assign(bitmap.get());
+  image.FrameAt(0)->Offset = TPoint{65530, 0};
+  TMemoryStream out;
+  try {
+    image.SaveToStream(out);
+    FAIL();
+  } catch (const graphics::EInvalidGraphicOperation& e) {
+    EXPECT_STREQ(e.what(), kTooLargeMessage);
+  }
+  EXPECT_EQ(out.Size(), 0u);
+  image.FrameAt(0)->Offset = TPoint{65529, 65530};
+  EXPECT_EQ(image.GifBytes().size() > 0, true);
+
+  auto wide = std::make_unique<graphics::TBitmap>(65536, 1, graphics::pf1bit);
+  TGIFImage tooWide;
+  tooWide.Assign(wide.get());
+  EXPECT_THROW(tooWide.SaveToStream(out), graphics::EInvalidGraphicOperation);
+  EXPECT_FALSE(tooWide.FrameAt(0)->ItemData->CodeStream);
+}
+
+class GifFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("telso-gif-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  static std::vector<std::uint8_t> Read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(GifFileTest, SaveToFileWritesTheStream) {
+  auto bitmap = PaletteBitmap(6, 5, graphics::pf8bit);
+  TGIFImage image;
+  image.Assign(bitmap.get());
+  image.SaveToFile(dir_ / "chart.gif");
+  EXPECT_EQ(Read(dir_ / "chart.gif"), image.GifBytes());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(GifFileTest, AFailedSaveKeepsTheOldFile) {
+  {
+    std::ofstream old(dir_ / "chart.gif", std::ios::binary);
+    old << "old";
+  }
+  TGIFImage image;
+  EXPECT_THROW(image.SaveToFile(dir_ / "chart.gif"), graphics::EInvalidGraphicOperation);
+  EXPECT_EQ(Read(dir_ / "chart.gif"), Bytes("old"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(GifFileTest, AMissingFolderCannotBeCreated) {
+  auto bitmap = PaletteBitmap(6, 5, graphics::pf8bit);
+  TGIFImage image;
+  image.Assign(bitmap.get());
+  const auto path = dir_ / "Results" / "a OC.gif";
+  try {
+    image.SaveToFile(path);
+    FAIL();
+  } catch (const graphics::EFCreateError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + std::filesystem::absolute(path).string());
+  }
+}
+
+}  // namespace
+}  // namespace telso::gif

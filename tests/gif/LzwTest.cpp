@@ -1,0 +1,189 @@
+#include "gif/Lzw.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
+
+#include "gif/GifMessages.h"
+#include "gif/GifTestSupport.h"
+#include "platform/graphics/Exceptions.h"
+
+namespace telso::gif {
+namespace {
+
+using graphics::TMemoryStream;
+using testing::DecodeImageData;
+using testing::Header;
+using testing::Hex;
+using testing::StoredRows;
+
+std::vector<std::uint8_t> Compress(int width, int height, int bits, const std::vector<int>& topDown,
+                                   const LzwProgress& progress = {}) {
+  TMemoryStream out;
+  const auto rows = StoredRows(width, height, bits, topDown);
+  LzwCompressRaster(out, Header(width, height, bits), rows, false, progress);
+  return out.Vector();
+}
+
+struct GoldenCase {
+  const char* name;
+  int width, height, bits;
+  std::vector<int> pixels;
+  const char* data;
+};
+
+class LzwGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(LzwGolden, ImageDataIsExact) {
+  const GoldenCase& c = GetParam();
+  EXPECT_EQ(Compress(c.width, c.height, c.bits, c.pixels), Hex(c.data));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vectors, LzwGolden,
+    ::testing::Values(GoldenCase{"OnePixel8BitIndex0", 1, 1, 8, {0}, "08 04 00 01 04 04 00"},
+                      GoldenCase{"OnePixel1BitIndex0", 1, 1, 1, {0}, "02 02 44 01 00"},
+                      GoldenCase{"OnePixel1BitIndex1", 1, 1, 1, {1}, "02 02 4C 01 00"},
+                      GoldenCase{"OnePixel4BitIndex5", 1, 1, 4, {5}, "04 02 B0 44 00"},
+                      GoldenCase{"RowOfFour", 4, 1, 8, {7, 7, 7, 7}, "08 06 00 0F 08 3C 10 10 00"},
+                      GoldenCase{"TwoByTwo", 2, 2, 8, {7, 7, 7, 7}, "08 06 00 0F 08 3C 10 10 00"},
+                      GoldenCase{"AlternatingRow", 8, 1, 1, {1, 0, 1, 0, 1, 0, 1, 0}, "02 03 0C 8C 50 00"},
+                      GoldenCase{"SevenByEight", 7, 8, 1, std::vector<int>(56, 0), "02 06 84 8F A9 CB ED 50 00"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Lzw, SingleColour640x480) {
+  const auto data = Compress(640, 480, 8, std::vector<int>(640 * 480, 9));
+  ASSERT_EQ(data.size(), 959u);
+  const auto d = DecodeImageData(data);
+  EXPECT_EQ(d.subBlockSizes, (std::vector<int>{255, 255, 255, 188}));
+  ASSERT_EQ(d.codes.size(), 786u);
+  EXPECT_EQ(d.codes.front(), 256);
+  EXPECT_EQ(d.codes[1], 9);
+  EXPECT_EQ(d.codes.back(), 257);
+  EXPECT_EQ(d.codes[784], 520);   // the remaining 264 pixels
+  EXPECT_EQ(d.codes[783], 1039);  // the k-th code after the clear covers k pixels
+  EXPECT_EQ(d.widths[255], 9);
+  EXPECT_EQ(d.widths[256], 10);  // code 512
+  EXPECT_EQ(d.codes[256], 512);
+  EXPECT_EQ(d.widths[767], 10);
+  EXPECT_EQ(d.widths[768], 11);  // code 1024
+  EXPECT_EQ(d.codes[768], 1024);
+  EXPECT_EQ(std::count(d.codes.begin(), d.codes.end(), 256), 1);  // no reset
+  EXPECT_EQ(d.pixels, std::vector<int>(640 * 480, 9));
+}
+
+std::vector<int> RandomPixels(std::size_t count) {
+  std::mt19937 generator(20261222);
+  std::vector<int> pixels(count);
+  for (int& p : pixels) p = static_cast<int>(generator() & 0xFF);
+  return pixels;
+}
+
+TEST(Lzw, RandomPixelsResetAfter3837Codes) {
+  const auto pixels = RandomPixels(300 * 41);
+  const auto d = DecodeImageData(Compress(300, 41, 8, pixels));
+  EXPECT_EQ(d.pixels, pixels);
+  ASSERT_GT(d.codes.size(), 3841u);
+  EXPECT_EQ(std::count(d.codes.begin(), d.codes.begin() + 3839, 256), 1);
+  const std::size_t resetPixel = d.pixelsBeforeCode[3838];
+  EXPECT_EQ(d.codes[3838], pixels[resetPixel]);  // the single pixel just read
+  EXPECT_EQ(d.widths[3838], 12);
+  EXPECT_EQ(d.codes[3839], 256);
+  EXPECT_EQ(d.widths[3839], 12);
+  EXPECT_EQ(d.widths[3840], 9);
+  EXPECT_EQ(d.pixelsBeforeCode[3840], resetPixel + 1);  // the next code starts with the next pixel
+}
+
+TEST(Lzw, ResetOnTheVeryLastPixel) {
+  const auto longRun = RandomPixels(300 * 41);
+  const auto probe = DecodeImageData(Compress(300, 41, 8, longRun));
+  const std::size_t count = probe.pixelsBeforeCode[3838] + 1;
+  const std::vector<int> pixels(longRun.begin(), longRun.begin() + static_cast<std::ptrdiff_t>(count));
+  const auto d = DecodeImageData(Compress(static_cast<int>(count), 1, 8, pixels));
+  EXPECT_EQ(d.pixels, pixels);
+  ASSERT_EQ(d.codes.size(), 3841u);
+  EXPECT_EQ(d.codes[3838], pixels.back());
+  EXPECT_EQ(d.codes[3839], 256);
+  EXPECT_EQ(d.codes[3840], 257);
+  EXPECT_EQ(d.widths[3840], 9);
+}
+
+struct Notice {
+  graphics::TProgressStage stage;
+  int percent;
+  std::string message;
+  friend bool operator==(const Notice&, const Notice&) = default;
+};
+
+TEST(Lzw, ProgressNoticesOfASingleRow) {
+  std::vector<Notice> notices;
+  Compress(3, 1, 8, {1, 2, 3}, [&](graphics::TProgressStage s, std::uint8_t p, const std::string& m) {
+    notices.push_back({s, p, m});
+  });
+  EXPECT_EQ(notices, (std::vector<Notice>{{graphics::psStarting, 0, ""},
+                                          {graphics::psRunning, 100, ""},
+                                          {graphics::psEnding, 100, ""}}));
+}
+
+TEST(Lzw, ProgressRunsByShareOfRows) {
+  std::vector<int> percents;
+  Compress(2, 3, 8, std::vector<int>(6, 1), [&](graphics::TProgressStage s, std::uint8_t p, const std::string&) {
+    if (s == graphics::psRunning) percents.push_back(p);
+  });
+  EXPECT_EQ(percents, (std::vector<int>{33, 66, 100}));
+}
+
+TEST(Lzw, FailureGivesEndingNoticeWithMessageAndPassesOn) {
+  std::vector<Notice> notices;
+  const auto handler = [&](graphics::TProgressStage s, std::uint8_t p, const std::string& m) {
+    notices.push_back({s, p, m});
+    if (s == graphics::psRunning) throw graphics::EAbort("cancelled");
+  };
+  EXPECT_THROW(Compress(2, 2, 8, {1, 2, 3, 4}, handler), graphics::EAbort);
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_EQ(notices.back(), (Notice{graphics::psEnding, 0, "cancelled"}));
+}
+
+TEST(Lzw, RefusesWhatIsNotA1To8BitPictureOrIsShort) {
+  TMemoryStream out;
+  const std::vector<std::uint8_t> rows(64, 0);
+  const std::vector<std::tuple<int, int, int, std::size_t>> cases = {
+      {1, 1, 24, 64}, {0, 1, 8, 64}, {1, 0, 8, 64}, {1, -2, 8, 64}, {5, 4, 8, 31}, {64, 4, 1, 15}};
+  for (const auto& [w, h, bits, size] : cases) {
+    try {
+      LzwCompressRaster(out, Header(w, h, bits), std::span(rows).first(size), false, {});
+      ADD_FAILURE() << w << "x" << h << "x" << bits;
+    } catch (const graphics::EInvalidGraphicOperation& e) {
+      EXPECT_STREQ(e.what(), kEncodingErrorMessage);
+    }
+  }
+}
+
+TEST(Lzw, InterlacedRowOrder) {
+  const std::vector<std::pair<int, std::vector<int>>> cases = {
+      {1, {0}},
+      {2, {0, 1}},
+      {3, {0, 2, 1}},
+      {4, {0, 2, 1, 3}},
+      {5, {0, 4, 2, 1, 3}},
+      {10, {0, 8, 4, 2, 6, 1, 3, 5, 7, 9}},
+      {17, {0, 8, 16, 4, 12, 2, 6, 10, 14, 1, 3, 5, 7, 9, 11, 13, 15}}};
+  for (const auto& [height, expected] : cases) {
+    std::vector<int> order;
+    int pass = 0;
+    for (int row = 0; row < height; row = NextInterlacedRow(row, height, pass)) order.push_back(row);
+    EXPECT_EQ(order, expected) << "height " << height;
+  }
+}
+
+TEST(Lzw, InterlacedCompressionTakesRowsInThatOrder) {
+  // Rows 0, 2, 1 of a 1 x 3 picture: the codes carry the pixels in interlaced order.
+  TMemoryStream out;
+  const auto rows = StoredRows(1, 3, 8, {10, 11, 12});
+  LzwCompressRaster(out, Header(1, 3, 8), rows, true, {});
+  EXPECT_EQ(DecodeImageData(out.Vector()).pixels, (std::vector<int>{10, 12, 11}));
+}
+
+}  // namespace
+}  // namespace telso::gif
