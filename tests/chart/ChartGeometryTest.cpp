@@ -1,0 +1,127 @@
+#include "platform/chart/ChartGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace telso::chart {
+namespace {
+
+TEST(AxisScale, InflatedRangeLeavesRoomForMarkersAndNoLabelOnAnEnd) {
+  // Tasks 1..5 over 1000 pixels with markers reaching 5 pixels out.
+  const AxisScale scale = ComputeAxisScale(1, 5, 1000, 5, 40, 1);
+  const double perPixel = (scale.maximum - scale.minimum) / 1000;
+  EXPECT_NEAR(1 - scale.minimum, 5 * perPixel, 1e-9);
+  EXPECT_NEAR(scale.maximum - 5, 5 * perPixel, 1e-9);
+  EXPECT_EQ(scale.step, 1);
+  EXPECT_EQ(scale.labels, (std::vector<double>{1, 2, 3, 4, 5}));
+
+  // Without inflation the data ends are the axis ends, and get no label.
+  const AxisScale flat = ComputeAxisScale(1, 5, 1000, 0, 40, 1);
+  EXPECT_EQ(flat.minimum, 1);
+  EXPECT_EQ(flat.maximum, 5);
+  EXPECT_EQ(flat.labels, (std::vector<double>{2, 3, 4}));
+}
+
+TEST(AxisScale, StepIsOneTwoOrFiveTimesAPowerOfTenAndKeepsLabelsApart) {
+  struct Case {
+    double min, max;
+    int pixels, spacing;
+    double minimumStep, step;
+  } cases[] = {
+      {0, 10, 100, 20, 0, 2},      // 5 slots of 2
+      {0, 10, 100, 10, 0, 1},      // 10 slots
+      {0, 1, 300, 30, 0, 0.1},
+      {0, 100, 100, 30, 0, 50},    // 3 slots: 33.3 rounds up to 50
+      {1, 5, 1000, 40, 1, 1},      // never below the minimum step
+      {-3.2, 7.9, 200, 40, 0, 5},
+  };
+  for (const auto& c : cases) {
+    const AxisScale scale = ComputeAxisScale(c.min, c.max, c.pixels, 0, c.spacing, c.minimumStep);
+    EXPECT_DOUBLE_EQ(scale.step, c.step) << c.min << ".." << c.max;
+    for (double label : scale.labels) {
+      EXPECT_GT(label, scale.minimum);
+      EXPECT_LT(label, scale.maximum);
+    }
+  }
+}
+
+TEST(AxisScale, FlatOrEmptyDataStillGetsAnAxis) {
+  const AxisScale flat = ComputeAxisScale(12.5, 12.5, 300, 0, 30, 0);
+  EXPECT_EQ(flat.minimum, 11.5);
+  EXPECT_EQ(flat.maximum, 13.5);
+  const AxisScale empty = ComputeAxisScale(1, -1, 300, 5, 30, 0);
+  EXPECT_LT(empty.minimum, empty.maximum);
+}
+
+TEST(DataMapping, RangeEndsMapToTheRectangleEdges) {
+  const DataMapping mapping{QRect(10, 20, 101, 51), 0, 10, -5, 5};
+  EXPECT_EQ(mapping.ToPixel(0, 5), QPointF(10, 20));      // top left
+  EXPECT_EQ(mapping.ToPixel(10, -5), QPointF(110, 70));   // bottom right
+  EXPECT_EQ(mapping.ToPixel(5, 0), QPointF(60, 45));
+}
+
+TEST(PlotRectangle, MarginsArePercentOfWidthAndHeight) {
+  ChartFrame frame;
+  frame.client = QSize(1000, 500);
+  // Left 1 % = 10, right 1 % = 10, top 2 % = 10, bottom 2 % = 10; the ticks
+  // stand out to the left and below.
+  EXPECT_EQ(PlotRectangle(frame), QRect(10 + kTickLength, 10, 980 - kTickLength, 480 - kTickLength));
+
+  frame.titleHeight = 30;
+  frame.footHeight = 17;
+  frame.leftTitleHeight = 15;
+  frame.leftLabelWidth = 40;
+  frame.bottomLabelHeight = 13;
+  frame.bottomTitleHeight = 15;
+  const int left = 10 + 15 + kPartGap + 40 + kPartGap + kTickLength;
+  const int top = 10 + 30 + kPartGap;
+  const int bottom = 490 - (17 + kPartGap) - (15 + kPartGap) - (13 + kPartGap) - kTickLength;
+  EXPECT_EQ(PlotRectangle(frame), QRect(left, top, 990 - left, bottom - top));
+
+  frame.client = QSize(20, 20);  // too small for its parts
+  EXPECT_TRUE(PlotRectangle(frame).isEmpty());
+}
+
+TEST(InPlotRectangle, LeftAndTopEdgesInsideRightAndBottomOutside) {
+  const QRect plot(10, 20, 30, 40);  // x 10..39, y 20..59
+  const struct {
+    QPoint point;
+    bool inside;
+  } cases[] = {{{10, 20}, true},  {{39, 59}, true},  {{40, 30}, false}, {{20, 60}, false},
+               {{9, 30}, false},  {{20, 19}, false}, {{25, 40}, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(InPlotRectangle(plot, c.point), c.inside) << c.point.x() << "," << c.point.y();
+  }
+}
+
+TEST(HitTestLineSeries, MarkersThenSegmentsNamingTheirFirstPoint) {
+  const std::vector<QPointF> points = {{100, 200}, {200, 100}, {300, 100}, {400, 300}, {500, 300}};
+  const struct {
+    QPointF cursor;
+    int index;
+  } cases[] = {
+      {{100, 200}, 0},  {{204, 96}, 1},   // on a marker, to its corner
+      {{250, 100}, 1},                    // segment between tasks 2 and 3: task 2
+      {{250, 103}, 1},  {{250, 104}, -1}, // tolerance of the segment
+      {{350, 200}, 2},                    // the falling segment 3-4
+      {{296, 103}, 2},                    // marker of task 3 beats segment 2-3
+      {{150, 250}, -1}, {{600, 300}, -1}, {{50, 200}, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HitTestLineSeries(points, c.cursor), c.index) << c.cursor.x() << "," << c.cursor.y();
+  }
+  EXPECT_EQ(HitTestLineSeries({}, QPointF(1, 1)), -1);
+}
+
+TEST(AxisLabels, WholeAndTwoDecimalFormats) {
+  EXPECT_EQ(FormatWholeLabel(3), "3");
+  EXPECT_EQ(FormatWholeLabel(2.6), "3");
+  EXPECT_EQ(FormatWholeLabel(-0.2), "0");
+  EXPECT_EQ(FormatTwoDecimalLabel(12.5, QLatin1Char(',')), "12,50");
+  EXPECT_EQ(FormatTwoDecimalLabel(-1.234, QLatin1Char('.')), "-1.23");
+  EXPECT_EQ(FormatTwoDecimalLabel(-0.001, QLatin1Char(',')), "0,00");
+}
+
+}  // namespace
+}  // namespace telso::chart

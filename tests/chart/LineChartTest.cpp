@@ -1,0 +1,136 @@
+#include "platform/chart/LineChart.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace telso::chart {
+namespace {
+
+constexpr std::uint32_t kGreen = 0x008000;
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kBlue = 0xFF0000;
+constexpr std::uint32_t kBand = 0x400040;
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+class LineChartTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    chart.resize(600, 300);
+    chart.AddSeries("times", kRed, psSolid, true);
+    chart.AddSeries("mean", kBlue, psSolid, false);
+    chart.AddSeries("upper", kBand, psDashDot, false);
+    chart.SetTitleLines({"Title", "Second"});
+    chart.SetFootLines({"Foot"});
+    chart.SetLeftAxisCaption("Seconds");
+    chart.SetBottomAxisCaption("Task");
+    // Out of X order on purpose: the series keeps X ascending.
+    const double times[] = {10, 30, 20, 50, 40};
+    const std::uint32_t colours[] = {kGreen, kRed, kGreen, kDefaultColour, kGreen};
+    for (int i : {2, 0, 4, 1, 3}) {
+      chart.AddPoint(0, i + 1, times[i], QString("point %1").arg(i + 1), colours[i]);
+    }
+    for (int i = 1; i <= 5; ++i) {
+      chart.AddPoint(1, i, 5, {}, kDefaultColour);
+      chart.AddPoint(2, i, 55, {}, kDefaultColour);
+    }
+  }
+
+  QImage Render() {
+    QImage image(chart.size(), QImage::Format_RGB32);
+    chart.render(&image);
+    return image;
+  }
+
+  LineChart chart;
+};
+
+TEST_F(LineChartTest, PointsAreHeldInAscendingXOrder) {
+  ASSERT_EQ(chart.SeriesCount(), 3);
+  const auto& points = chart.Series(0).points;
+  ASSERT_EQ(points.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(points[static_cast<std::size_t>(i)].x, i + 1);
+    EXPECT_EQ(chart.PointLabel(0, i), QString("point %1").arg(i + 1));
+  }
+  chart.ClearSeries(0);
+  EXPECT_TRUE(chart.Series(0).points.empty());
+  EXPECT_EQ(chart.Series(1).points.size(), 5u);
+}
+
+TEST_F(LineChartTest, MarkersAndTheSegmentsLeadingToThemTakeThePointColour) {
+  const QImage image = Render();
+  const QColor expected[] = {QColor(0, 128, 0), QColor(255, 0, 0), QColor(0, 128, 0),
+                             QColor(255, 0, 0) /* default: the series' red */,
+                             QColor(0, 128, 0)};
+  for (int i = 0; i < 5; ++i) {
+    const QPoint centre = chart.PointPixel(0, i).toPoint();
+    EXPECT_EQ(image.pixelColor(centre), expected[i]) << "marker " << i + 1;
+  }
+  for (int i = 1; i < 5; ++i) {
+    // Half way along the segment from point i to point i + 1 (0-based i - 1 to i).
+    const QPointF a = chart.PointPixel(0, i - 1);
+    const QPointF b = chart.PointPixel(0, i);
+    const QPoint middle = ((a + b) / 2).toPoint();
+    // The line may pass a pixel beside the exact middle.
+    bool found = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        found = found || image.pixelColor(middle + QPoint(dx, dy)) == expected[i];
+      }
+    }
+    EXPECT_TRUE(found) << "segment to " << i + 1;
+  }
+  // The mean line in its series colour, away from the markers.
+  const QPointF mean = (chart.PointPixel(1, 1) + chart.PointPixel(1, 2)) / 2;
+  EXPECT_EQ(image.pixelColor(mean.toPoint()), QColor(0, 0, 255));
+}
+
+TEST_F(LineChartTest, MarkersLieWhollyInsideThePlotRectangle) {
+  const QRect plot = chart.PlotRect();
+  for (int i = 0; i < 5; ++i) {
+    const QPointF p = chart.PointPixel(0, i);
+    EXPECT_GE(p.x() - kMarkerHalfSize, plot.left());
+    EXPECT_LE(p.x() + kMarkerHalfSize, plot.right());
+    EXPECT_GE(p.y() - kMarkerHalfSize, plot.top());
+    EXPECT_LE(p.y() + kMarkerHalfSize, plot.bottom());
+  }
+  EXPECT_EQ(chart.HitTest(0, chart.PointPixel(0, 3).toPoint()), 3);
+}
+
+TEST_F(LineChartTest, CaptionRepaintsOnlyWhenItChanges) {
+  PaintCounter counter;
+  chart.installEventFilter(&counter);
+  chart.show();
+  QApplication::processEvents();
+  counter.paints = 0;
+
+  chart.SetBottomAxisCaption("Task");
+  QApplication::processEvents();
+  EXPECT_EQ(counter.paints, 0);
+
+  chart.SetBottomAxisCaption("point 2");
+  QApplication::processEvents();
+  EXPECT_GE(counter.paints, 1);
+  EXPECT_EQ(chart.BottomAxisCaption(), "point 2");
+}
+
+TEST(ToQColour, PlatformEncodingIsBlueGreenRed) {
+  EXPECT_EQ(ToQColor(0x00332211), QColor(0x11, 0x22, 0x33));
+  EXPECT_EQ(ToQColor(4194368), QColor(0x40, 0, 0x40));
+}
+
+}  // namespace
+}  // namespace telso::chart

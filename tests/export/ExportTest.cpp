@@ -1,0 +1,153 @@
+#include "export/AnalysisExport.h"
+#include "export/AtomicFileSave.h"
+#include "export/ExportError.h"
+#include "export/FileDialogs.h"
+#include "export/SafeFileName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
+namespace telso::exporting {
+namespace {
+
+std::string ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+  return file.readAll().toStdString();
+}
+
+TEST(SafeFileName, ReplacesWhatCouldLeaveTheFolderOrBreakTheName) {
+  const struct {
+    QString tag, safe;
+  } cases[] = {
+      {"OC-2026-0001", "OC-2026-0001"},
+      {"Иванов И.И. 12", "Иванов И.И. 12"},  // single dots and Cyrillic stay
+      {"../../etc/passwd", "____etc_passwd"},
+      {"..\\..\\x", "____x"},
+      {"a...b", "a_.b"},
+      {"C:tag", "C_tag"},
+      {"a*b?c\"d<e>f|g", "a_b_c_d_e_f_g"},
+      {QString("tab\there") + QChar(0x01) + QChar(0x7F), "tab_here__"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.tag), c.safe) << c.tag.toStdString();
+}
+
+TEST(MatchesFilePatterns, PatternsWithoutDotMatchAnyEndingInAnyCase) {
+  const QString data = "*.TXT;*CRY";
+  const QString results = "*.TXT;*GIF";
+  const struct {
+    QString name, patterns;
+    bool matches;
+  } cases[] = {
+      {"a.txt", data, true},     {"A.TXT", data, true},       {"b.Cry", data, true},
+      {"bcry", data, true},      {"record.xcry", data, true}, {"a.txt.bak", data, false},
+      {"atxt", data, false},     {"a.cr", data, false},       {"/x/y/z.CRY", data, true},
+      {"chart.gif", results, true}, {"chartGIF", results, true}, {"c.cry", results, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesFilePatterns(c.name, c.patterns), c.matches) << c.name.toStdString();
+  }
+  EXPECT_EQ(FilterDescription("Data files (*.txt;*.cry)|*.TXT;*CRY"), "Data files (*.txt;*.cry)");
+}
+
+TEST(AnalysisFileBytes, EveryLineEndsInCrLfAndUnmappableCharactersBecomeQuestionMarks) {
+  EXPECT_EQ(AnalysisFileBytes(std::vector<std::string>{"a", "", "\x01\xff\x98"}),
+            "a\r\n\r\n\x01\xff\x98\r\n");
+  // "Ж" and the euro sign have Windows-1251 bytes; the ideograph has none.
+  EXPECT_EQ(AnalysisFileBytes(QStringList{QString::fromUtf8("Ж€中"), ""}),
+            "\xc6\x88?\r\n\r\n");
+
+  QTextDocument document;
+  document.setPlainText(QString("one") + QChar(0x00A0) + "two\nthree\n");
+  EXPECT_EQ(DocumentLines(document), (QStringList{QString("one") + QChar(0x00A0) + "two",
+                                                  "three", ""}));
+}
+
+class FileSaveTest : public testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString Path(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(FileSaveTest, WritesAndReplacesWholeFiles) {
+  SaveFileAtomically(Path("a.txt"), "old contents");
+  SaveFileAtomically(Path("a.txt"), std::string_view("new\0x", 5));
+  EXPECT_EQ(ReadAll(Path("a.txt")), std::string("new\0x", 5));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.txt"});
+}
+
+TEST_F(FileSaveTest, FailuresNameThePathAndLeaveTheOldFile) {
+  const QString missing = Path("no such folder/a.txt");
+  try {
+    SaveFileAtomically(missing, "x");
+    FAIL() << "no error";
+  } catch (const ExportError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot create file " + missing.toStdString());
+  }
+
+  QDir(dir.path()).mkdir("folder");
+  EXPECT_THROW(SaveFileAtomically(Path("folder"), "x"), ExportError);
+
+  SaveFileAtomically(Path("ro.txt"), "keep");
+  QFile::setPermissions(Path("ro.txt"), QFileDevice::ReadOwner);
+  if (QFile(Path("ro.txt")).open(QIODevice::WriteOnly)) GTEST_SKIP() << "running with rights to write any file";
+  EXPECT_THROW(SaveFileAtomically(Path("ro.txt"), "lost"), ExportError);
+  EXPECT_EQ(ReadAll(Path("ro.txt")), "keep");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ro.txt"});
+}
+
+// Answers the dialogs from a script and records what they were shown.
+class ScriptedDialogs : public FileDialogs {
+ public:
+  std::deque<std::optional<QString>> answers;
+  std::vector<FileDialogState> shown;
+
+  std::optional<QString> GetOpenFileName(QWidget*, FileDialogState& state) override {
+    return Answer(state);
+  }
+  std::optional<QString> GetSaveFileName(QWidget*, FileDialogState& state) override {
+    return Answer(state);
+  }
+
+ private:
+  std::optional<QString> Answer(FileDialogState& state) {
+    shown.push_back(state);
+    auto answer = answers.front();
+    answers.pop_front();
+    if (answer) state.fileName = *answer;
+    return answer;
+  }
+};
+
+TEST_F(FileSaveTest, SaveAnalysisProposesASafeNameAndSavesUnderTheChosenOne) {
+  ScriptedDialogs dialogs;
+  FileDialogState saveDialog{"old title", "", "", kSaveDialogFilter};
+  const QString programDir = dir.path() + "/";
+  QDir(dir.path()).mkdir("Results");
+
+  dialogs.answers = {std::nullopt, Path("Results/chosen")};
+  EXPECT_FALSE(SaveAnalysis(nullptr, dialogs, saveDialog, programDir, "../x", [] { return "r"; }));
+  EXPECT_EQ(saveDialog.title, kAnalysisDialogTitle);
+  const QString proposed = programDir + "Results" + QDir::separator() + "__x OC.txt";
+  EXPECT_EQ(saveDialog.fileName, proposed);  // kept after a cancel
+  EXPECT_EQ(QDir(dir.path() + "/Results").entryList(QDir::Files), QStringList{});
+
+  EXPECT_TRUE(SaveAnalysis(nullptr, dialogs, saveDialog, programDir, "../x", [] { return "r\r\n"; }));
+  EXPECT_EQ(dialogs.shown.back().fileName, proposed);
+  EXPECT_EQ(dialogs.shown.back().filter, kSaveDialogFilter);
+  EXPECT_EQ(ReadAll(Path("Results/chosen")), "r\r\n");  // no extension added
+}
+
+}  // namespace
+}  // namespace telso::exporting
