@@ -6,6 +6,7 @@
 #include "app/Icons.h"
 #include "app/TAboutBox.h"
 #include "export/AnalysisExport.h"
+#include "export/ChartExport.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 
@@ -345,7 +346,8 @@ void TForm1::mmSaveAnalysisClick() {
 }
 
 void TForm1::btSaveClick() {
-  // Save > Chart: the chart snapshot export.
+  exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_,
+                               FromCp1251(RecordTag_), exporting::AskBeforeReplacing(this));
 }
 
 void TForm1::Chart5secMouseMove(QPoint position) {
