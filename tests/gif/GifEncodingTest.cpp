@@ -60,8 +60,8 @@ TEST(GifEncoding, BadOrShortDibImagesChangeNothing) {
   };
   const std::vector<Damage> cases = {
       {"24 bits", [](auto& b) { graphics::WriteLE16(b.data() + 28, 24); }},
-      {"no header", [](auto& b) { b.resize(53); }},
-      {"rows cut", [](auto& b) { b.resize(b.size() - 1); }},
+      {"no header", [](auto& b) { b.erase(b.begin() + 53, b.end()); }},
+      {"rows cut", [](auto& b) { b.pop_back(); }},
       {"offset past the end", [](auto& b) { graphics::WriteLE32(b.data() + 10, 5000); }},
       {"offset inside the headers", [](auto& b) { graphics::WriteLE32(b.data() + 10, 20); }},
       {"negative height", [](auto& b) { graphics::WriteLE32(b.data() + 22, static_cast<std::uint32_t>(-3)); }},
@@ -93,11 +93,10 @@ TEST(GifEncoding, BadOrShortDibImagesChangeNothing) {
 TEST(GifEncoding, AColourTableCutByTheEndOfTheStreamReadsNothingPastIt) {
   // A 1 x 1 8-bit image whose table would run far past the stream: the rows
   // sit right after the header, and the entries past the end stay zero.
-  std::vector<std::uint8_t> bytes(55, 0);
-  graphics::SerializeFileHeader(55, 54, bytes.data());
+  std::vector<std::uint8_t> bytes(58, 0);  // headers and one stored row of 4 bytes
+  graphics::SerializeFileHeader(58, 54, bytes.data());
   graphics::BitmapInfoHeader h = testing::Header(1, 1, 8);
   graphics::SerializeInfoHeader(h, bytes.data() + 14);
-  bytes.resize(58, 0);  // one stored row of 4 bytes
   bytes[54] = 9;
   bytes[55] = 8;
   bytes[56] = 7;
