@@ -27,6 +27,7 @@ void ReduceChannelPattern(int width, int height, std::span<std::uint8_t> pixels,
       }
       channel = channel == 2 ? 0 : channel + 1;
     }
+    ClearRowPadding(out, static_cast<std::size_t>(width), outStride);
   }
 }
 

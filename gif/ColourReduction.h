@@ -10,7 +10,7 @@
 //       biClrImportant: 0, boxes made (rmBoxSplit), 224 (rmFixed7x8x4) or
 //       216 (rmFixed6x6x6)
 //   54  256 colour-table entries: blue, green, red, 0
-// 1078  one index byte per pixel, rows padded to 4 bytes (padding unspecified)
+// 1078  one index byte per pixel, rows padded with zero bytes to a multiple of 4
 //
 // The bitmap is only read; every stream returned is new, at position 0 and
 // owned by the caller. All working memory lives for one call.

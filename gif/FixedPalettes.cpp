@@ -36,6 +36,7 @@ void MapPixels(int width, int height, std::span<std::uint8_t> pixels, PixelIndex
     for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x, in += 3) {
       out[x] = indexOf(in[2], in[1], in[0]);
     }
+    ClearRowPadding(out, static_cast<std::size_t>(width), outStride);
   }
 }
 

@@ -154,6 +154,7 @@ ChannelMasks ReduceFrequentColours(int width, int height, std::span<std::uint8_t
     for (std::size_t x = 0; x < w; ++x, in += 3) {
       out[x] = frequencies->Find(in[2] & masks.red, in[1] & masks.green, in[0] & masks.blue).index;
     }
+    ClearRowPadding(out, w, outStride);
   }
   return masks;
 }

@@ -17,6 +17,7 @@ void ReduceGreyLevels(int width, int height, std::span<std::uint8_t> pixels, Col
     for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x, in += 3) {
       out[x] = static_cast<std::uint8_t>((77 * in[2] + 150 * in[1] + 29 * in[0]) >> 8);
     }
+    ClearRowPadding(out, static_cast<std::size_t>(width), outStride);
   }
 }
 

@@ -7,8 +7,7 @@
 // Output, in the same area and from its start: 8-bit rows of stride
 // ((width + 3) & ~3), same row order, one colour-table index per pixel. Each
 // output byte trails the input pixel it comes from, so the conversion needs no
-// second pixel block. Padding bytes of the output rows are left as they fall
-// (zero for the box split).
+// second pixel block. The padding bytes of the output rows are zero.
 // Every method also writes all 256 entries of `table` (blue, green, red, 0).
 //
 // Callers validate sizes once: width, height >= 1 and `pixels` at least
@@ -36,6 +35,13 @@ constexpr std::int32_t AlignedRowBytes(std::int32_t pixels, std::int32_t bitsPer
 }
 // Stride of the 8-bit output rows.
 constexpr std::int32_t IndexRowBytes(std::int32_t width) { return (width + 3) & ~3; }
+
+// Zeroes an output row after its `width` index bytes. Readers ignore these
+// bytes; zero keeps the output the same from run to run. By the time a row is
+// written, every input byte up to the end of its padding has been read.
+inline void ClearRowPadding(std::uint8_t* row, std::size_t width, std::size_t stride) {
+  for (std::size_t x = width; x < stride; ++x) row[x] = 0;
+}
 
 // --- frequent colours ---------------------------------------------------------
 

@@ -90,7 +90,7 @@ struct SizeCase {
 
 class IndexedSizes : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(IndexedSizes, RowsArePaddedToFourBytes) {
+TEST_P(IndexedSizes, RowsArePaddedWithZerosToFourBytes) {
   const SizeCase c = GetParam();
   auto bitmap = MakeBitmap(c.width, c.height, graphics::pf24bit, [](int x, int y) {
     return Rgb{static_cast<std::uint8_t>(x % 7 * 30), static_cast<std::uint8_t>(y * 40), 99};
@@ -104,6 +104,9 @@ TEST_P(IndexedSizes, RowsArePaddedToFourBytes) {
     EXPECT_EQ(image.U32(34), c.stride * static_cast<std::size_t>(c.height));
     // The last pixel of the last stored row is where the stride puts it.
     const Rgb last{static_cast<std::uint8_t>((c.width - 1) % 7 * 30), static_cast<std::uint8_t>((c.height - 1) * 40), 99};
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = c.width; x < static_cast<int>(c.stride); ++x) EXPECT_EQ(image.IndexAt(x, y), 0) << x << "," << y;
+    }
     if (method == rmFrequentColours) {
       EXPECT_EQ(image.ColourAtPixel(c.width - 1, c.height - 1), last);
     }
