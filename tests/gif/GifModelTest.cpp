@@ -293,6 +293,23 @@ TEST(GifModel, ClipboardBytesOnlyOnceEveryFrameIsEncoded) {
   EXPECT_EQ(after.gifFormat, GifClipboardFormat());
 }
 
+TEST(GifModel, DrawingLeavesOutTheKeyColourOnlyWhenTransparent) {
+  auto source = PaletteBitmap(2, 1, graphics::pf8bit);
+  const graphics::TColor key = source->GetPixel(1, 0);
+  for (bool transparent : {true, false}) {
+    TGIFImage image;
+    image.Assign(source.get());
+    image.FrameAt(0)->KeyColor = key;
+    image.SetTransparent(transparent);
+    TBitmap target(4, 2);
+    target.Canvas().SetBrushColor(graphics::RGB(1, 1, 1));
+    target.Canvas().FillRect(graphics::TRect{0, 0, 4, 2});
+    target.Canvas().StretchDraw(graphics::TRect{0, 0, 4, 2}, image);
+    EXPECT_EQ(target.GetPixel(0, 1), source->GetPixel(0, 0));
+    EXPECT_EQ(target.GetPixel(3, 1), transparent ? graphics::RGB(1, 1, 1) : key);
+  }
+}
+
 TEST(GifModel, ReadingIsReportedUnsupported) {
   TGIFImage image;
   graphics::TMemoryStream in;
