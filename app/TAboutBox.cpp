@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace telso::app {
 namespace {
 
@@ -27,10 +29,28 @@ QLabel* MakeLabel(const char* name, const QString& text, const QRect& geometry,
   return label;
 }
 
+// A label the size its text needs at least (the platform's auto-size): a
+// substitute face may be wider than the designed one. Centred labels grow
+// to both sides, others to the right.
+void FitToText(QLabel* label) {
+  const QFontMetrics metrics(label->font());
+  int width = 0;
+  for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+    width = std::max(width, metrics.horizontalAdvance(line) + 2);
+  }
+  const int extra = width - label->width();
+  if (extra <= 0) return;
+  const bool centred = label->alignment() & Qt::AlignHCenter;
+  label->setGeometry(label->x() - (centred ? extra / 2 : 0), label->y(), width, label->height());
+}
+
 }  // namespace
 
 QFont DialogFont() {
   QFont font(QStringLiteral("MS Sans Serif"));
+  // The designed face, else a metric-compatible one before any sans serif.
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("Arial")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
@@ -114,6 +134,7 @@ TAboutBox::TAboutBox(std::function<void()> onOk, QWidget* parent)
                      QStringLiteral("Методика диагностики процессов\nвнимания и оперативной "
                                     "памяти\n\"Оперативный счет\""),
                      {61, 28, 174, 39}, Qt::AlignHCenter, Panel2);
+  for (QLabel* label : {Label1, Label2, Label3}) FitToText(label);
 }
 
 void TAboutBox::ShowNonModal() {

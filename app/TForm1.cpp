@@ -4,6 +4,7 @@
 #include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
 #include "app/Icons.h"
+#include "app/MenuBarStyle.h"
 #include "app/TAboutBox.h"
 #include "export/AnalysisExport.h"
 #include "export/ChartExport.h"
@@ -92,6 +93,9 @@ TForm1::~TForm1() = default;
 void TForm1::CreateMenus() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  auto* style = new MenuBarStyle();
+  style->setParent(MainMenu1);
+  MainMenu1->setStyle(style);
 
   mmOpen = new QAction(DataIcon(), QStringLiteral("Data"), this);
   mmOpen->setObjectName(QStringLiteral("mmOpen"));
@@ -100,6 +104,7 @@ void TForm1::CreateMenus() {
 
   mmSave = new QMenu(QStringLiteral("Save"), this);
   mmSave->setObjectName(QStringLiteral("mmSave"));
+  mmSave->setFont(DialogFont());
   mmSave->setIcon(SaveIcon());
   mmSave->menuAction()->setObjectName(QStringLiteral("mmSaveAction"));
   MainMenu1->addMenu(mmSave);
@@ -124,6 +129,7 @@ void TForm1::CreateWindowMenu() {
 #ifndef Q_OS_WIN
   windowMenu_ = new QMenu(this);
   windowMenu_->setObjectName(QStringLiteral("WindowMenu"));
+  windowMenu_->setFont(DialogFont());
   const struct {
     const char* name;
     const char* text;

@@ -4,9 +4,11 @@
 #include "app/TAboutBox.h"
 #include "app/TApplication.h"
 #include "app/TForm1.h"
+#include "gif/ColourReduction.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 
 #include <exception>
 #include <string>
@@ -24,6 +26,12 @@ int main(int argc, char** argv) {
     telso::app::ReportError(error.what());
     return 1;
   }
+
+  telso::gif::SetNotImplementedNotice([] {
+    while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+    QMessageBox::information(QApplication::activeWindow(), telso::app::kApplicationTitle,
+                             QStringLiteral("Функция не реализована"), QMessageBox::Ok);
+  });
 
   telso::app::TForm1 form1({programDir, dataKey, nullptr});
   telso::app::TAboutBox aboutBox([&form1] { form1.EnableData(); });
