@@ -75,10 +75,14 @@ void RepaintBeforeCapture(QWidget* window) {
   // the exposures that follow are then waiting for us. Painting the window
   // at once and waiting for the server again puts the fresh pixels on the
   // screen before it is read.
+  // Our other windows over the chart (the About box) are repainted too.
   QCoreApplication::processEvents();
   QGuiApplication::sync();
   QCoreApplication::processEvents();
   if (window != nullptr) window->repaint();
+  for (QWidget* other : QApplication::topLevelWidgets()) {
+    if (other != window && other->isVisible()) other->repaint();
+  }
   QGuiApplication::sync();
 }
 

@@ -1,0 +1,243 @@
+// telso-oc-cli chart and batch, run as the built program on the sample
+// records (decimal commas) without a display.
+#include "GifTestSupport.h"
+
+#include "analysis/ResultFile.h"
+#include "analysis/SampleRecords.h"
+#include "platform/text/Cp1251.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using telso::testing::DecodeGif;
+using telso::testing::HasSnapshotLayout;
+using telso::testing::ReadBytes;
+
+constexpr std::string_view kKey = "qjvxkzmwp";
+
+std::string ReadText(const fs::path& file) {
+  const auto bytes = ReadBytes(file);
+  return {bytes.begin(), bytes.end()};
+}
+
+void WriteText(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size()) {
+    lines.push_back(text.substr(from, at - from));
+  }
+  if (from < text.size()) lines.push_back(text.substr(from));
+  return lines;
+}
+
+// The record's plain lines with one line replaced, scrambled again.
+std::string WithLine(const std::string& plain, std::size_t index, const std::string& line) {
+  std::vector<std::string> lines = Lines(plain, "\r\n");
+  lines.at(index) = line;
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  const std::string bytes = telso::analysis::ScrambleText(text, kKey);
+  EXPECT_EQ(telso::analysis::DecodeResultBytes(bytes, kKey), text) << "fixture does not round-trip";
+  return bytes;
+}
+
+std::string ReportOf(const std::string& plain) {
+  const auto result = telso::analysis::AnalyseRecord(plain, ',');
+  std::string bytes;
+  for (const auto& line : result.report) bytes += line + "\r\n";
+  return bytes;
+}
+
+class ChartCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("telso-e2e-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    samples_ = telso::analysis::MakeSampleResultFiles(kKey);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  struct Run {
+    int exitCode = -1;
+    std::string err;
+  };
+
+  // Without a display, in the C locale, from the test's folder.
+  Run RunCli(const std::vector<std::string>& args) {
+    std::string command = "cd " + Quote(dir_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                          "-u QT_QPA_PLATFORM LC_ALL=C " + Quote(TELSO_CLI_PATH);
+    for (const auto& a : args) command += " " + Quote(a);
+    command += " >/dev/null 2>" + Quote((dir_ / "err").string());
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(dir_ / "err")};
+  }
+
+  fs::path WriteSample(std::size_t index, const fs::path& relative) {
+    WriteText(dir_ / relative, samples_.at(index).bytes);
+    return relative;
+  }
+
+  fs::path dir_;
+  std::vector<telso::analysis::SampleFile> samples_;
+};
+
+int CountPixels(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
+  }
+  return count;
+}
+
+TEST_F(ChartCliTest, ChartDrawsTheRecordAsAGifOfTheWindowsChartSize) {
+  // The second sample has one wrong answer: green and red markers.
+  WriteSample(1, "in/record.txt");
+  const Run run = RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ",",
+                          "in/record.txt", "-o", "chart.gif"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto bytes = ReadBytes(dir_ / "chart.gif");
+  EXPECT_TRUE(HasSnapshotLayout(bytes, 1023, 369));
+  const auto decoded = DecodeGif(bytes);
+  ASSERT_EQ(decoded.error, "");
+  const QImage& image = decoded.image;
+  EXPECT_GT(CountPixels(image, qRgb(255, 255, 255)), image.width() * image.height() / 3);
+  EXPECT_GE(CountPixels(image, qRgb(0, 128, 0)), 4 * 7 * 7);  // four green markers
+  EXPECT_GE(CountPixels(image, qRgb(255, 0, 0)), 7 * 7);      // one red marker
+  EXPECT_GT(CountPixels(image, qRgb(0, 0, 255)), 100);        // the mean line and the titles
+}
+
+TEST_F(ChartCliTest, ChartTakesTheSizeAndReportsFailuresAsTheWindowDoes) {
+  WriteSample(0, "a.txt");
+  Run run = RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ",", "--size",
+                    "320x200", "a.txt", "-o", "small.gif"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(HasSnapshotLayout(ReadBytes(dir_ / "small.gif"), 320, 200));
+
+  run = RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ",", "a.txt", "-o",
+                "missing/x.gif"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("Cannot create file " + (dir_ / "missing/x.gif").string() + ".\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+
+  run = RunCli({"chart", "--key", std::string(kKey), "nothing.txt", "-o", "x.gif"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("Cannot open file " + (dir_ / "nothing.txt").string()), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "x.gif"));
+
+  for (const char* size : {"0x10", "10x", "10", "10x10x", "-5x10", "99999x10"}) {
+    run = RunCli({"chart", "--size", size, "a.txt", "-o", "x.gif"});
+    EXPECT_EQ(run.exitCode, 2) << size;
+  }
+  EXPECT_EQ(RunCli({"chart", "a.txt"}).exitCode, 2);
+}
+
+TEST_F(ChartCliTest, BatchNumbersDuplicateTagsReportsFailuresAndGoesOn) {
+  WriteSample(0, "in/OC-2026-0001.txt");
+  WriteSample(1, "in/OC-2026-0002.txt");
+  WriteSample(2, "in/OC-2026-0003.txt");
+  WriteSample(3, "in/OC-2026-0004.cry");
+  // The tag of the first sample again, with a subject that needs CSV quoting.
+  const std::string quotedSubject = telso::text::Utf8ToCp1251("5. Петров; \"Пётр\"");
+  WriteText(dir_ / "in/other/record.dat", WithLine(samples_[0].plain, 1, quotedSubject));
+  // A mean that is not a number.
+  WriteText(dir_ / "in/sub/bad.txt", WithLine(samples_[1].plain, 9, "abc"));
+  // The second sample once more, under a name of the other letter case.
+  WriteSample(1, "in/sub/dup.CRY");
+  WriteText(dir_ / "in/sub/notes.md", "not a result file");
+  // Already in the output folder: never overwritten.
+  WriteText(dir_ / "out/OC-2026-0003 OC.gif", "mine");
+
+  const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--csv",
+                          "table.csv", "-o", "out", "in", "in/other/record.dat"});
+  EXPECT_EQ(run.exitCode, 1);
+
+  std::vector<std::string> progress;
+  for (const auto& line : Lines(run.err)) {
+    if (line.starts_with("[")) progress.push_back(line);
+  }
+  const std::vector<std::string> expectedProgress = {
+      "[1/7] in/OC-2026-0001.txt", "[2/7] in/OC-2026-0002.txt", "[3/7] in/OC-2026-0003.txt",
+      "[4/7] in/OC-2026-0004.cry", "[5/7] in/other/record.dat", "[6/7] in/sub/bad.txt",
+      "[7/7] in/sub/dup.CRY"};
+  EXPECT_EQ(progress, expectedProgress) << run.err;
+  EXPECT_NE(run.err.find("in/sub/bad.txt: 'abc' is not a valid floating point value.\n"),
+            std::string::npos)
+      << run.err;
+
+  const std::vector<std::pair<std::string, std::string>> written = {
+      {"OC-2026-0001 OC", samples_[0].plain},
+      {"OC-2026-0002 OC", samples_[1].plain},
+      {"OC-2026-0003 OC (2)", samples_[2].plain},
+      {"OC-2026-0004 OC", samples_[3].plain},
+      {"OC-2026-0001 OC (2)", telso::analysis::DecodeResultBytes(
+                                   ReadText(dir_ / "in/other/record.dat"), kKey)},
+      {"OC-2026-0002 OC (2)", samples_[1].plain}};
+  for (const auto& [stem, plain] : written) {
+    EXPECT_EQ(ReadText(dir_ / "out" / (stem + ".txt")), ReportOf(plain)) << stem;
+    EXPECT_TRUE(HasSnapshotLayout(ReadBytes(dir_ / "out" / (stem + ".gif")), 1023, 369)) << stem;
+  }
+  EXPECT_EQ(ReadText(dir_ / "out/OC-2026-0003 OC.gif"), "mine");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 13);
+
+  const std::string csv = ReadText(dir_ / "table.csv");
+  const std::vector<std::string> rows = Lines(csv, "\r\n");
+  ASSERT_EQ(rows.size(), 7u) << csv;
+  EXPECT_EQ(rows[0],
+            "\xEF\xBB\xBF" "file;tag;subject;mean;sd;time1;time2;time3;time4;time5;"
+            "answer1;answer2;answer3;answer4;answer5;key1;key2;key3;key4;key5;"
+            "correct1;correct2;correct3;correct4;correct5");
+  EXPECT_EQ(rows[1],
+            "in/OC-2026-0001.txt;OC-2026-0001;1. Иванова Мария Петровна;22,96;4,83;"
+            "21,45;18,02;25,37;30,11;19,84;27;-3;64;115;8;27;-3;64;115;8;1;1;1;1;1");
+  EXPECT_EQ(rows[2],
+            "in/OC-2026-0002.txt;OC-2026-0002;2. Соколов Андрей Викторович;30,28;6,47;"
+            "26,8;22,15;38,9;29,47;34,06;31;12;41;-16;90;31;12;47;-16;90;1;1;0;1;1");
+  EXPECT_TRUE(rows[5].starts_with("in/other/record.dat;OC-2026-0001;\"5. Петров; \"\"Пётр\"\"\";22,96;"))
+      << rows[5];
+  EXPECT_TRUE(rows[6].starts_with("in/sub/dup.CRY;OC-2026-0002;")) << rows[6];
+  EXPECT_TRUE(csv.ends_with("\r\n"));
+}
+
+TEST_F(ChartCliTest, BatchOfGoodFilesEndsWithSuccess) {
+  WriteSample(0, "one.txt");
+  const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o",
+                          "out", "one.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir_ / "out/OC-2026-0001 OC.txt"));
+  EXPECT_TRUE(fs::exists(dir_ / "out/OC-2026-0001 OC.gif"));
+  EXPECT_EQ(RunCli({"batch", "-o", "out"}).exitCode, 2);
+  EXPECT_EQ(RunCli({"batch", "one.txt"}).exitCode, 2);
+}
+
+}  // namespace

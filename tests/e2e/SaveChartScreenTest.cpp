@@ -1,0 +1,220 @@
+// Save > Chart in a real window on an X server (run under Xvfb): the GIF
+// holds what the screen shows over the chart's client area once the save
+// dialog has closed, reduced by the encoder, in the snapshot layout.
+#include "GifTestSupport.h"
+
+#include "analysis/ResultFile.h"
+#include "app/ErrorReport.h"
+#include "app/TForm1.h"
+#include "export/ScreenCapture.h"
+#include "platform/chart/LineChart.h"
+#include "platform/text/Cp1251.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace telso::app {
+namespace {
+
+using telso::testing::CountColours;
+using telso::testing::DecodeGif;
+using telso::testing::FirstDifference;
+using telso::testing::HasSnapshotLayout;
+using telso::testing::ReadBytes;
+using telso::testing::ReducedSnapshot;
+
+constexpr std::string_view kKey = "qjvxkzmwp";
+const QColor kDialogColour(255, 0, 255);
+const QColor kOverlayColour(30, 144, 255);
+
+std::string Cp(const char* utf8) { return text::Utf8ToCp1251(utf8); }
+
+// A decimal number with the separator the window converts with.
+std::string Number(std::string digits) {
+  const QString point = QLocale::system().decimalPoint();
+  const char separator = point.size() == 1 && point.at(0).unicode() < 0x80
+                             ? static_cast<char>(point.at(0).unicode())
+                             : '.';
+  for (char& c : digits) {
+    if (c == '.') c = separator;
+  }
+  return digits;
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return std::string(width - text.size(), ' ') + text;
+}
+
+// A task row: answer in columns 1-6, key in 18-23, time in 36-44.
+std::string Row(const char* answer, const char* key, const char* time) {
+  return Padded(answer, 6) + std::string(11, ' ') + Padded(key, 6) + std::string(12, ' ') +
+         Padded(Number(time), 9);
+}
+
+std::string Record() {
+  const std::vector<std::string> lines = {
+      Cp("ОПЕРАТИВНЫЙ СЧЕТ"), Cp("7. Испытуемый"), "OC-0007", "-", Cp("Возраст: 30"),
+      Cp("Образование: высшее"), Cp("Профессия: оператор"), Cp("Обследование 1"), "-",
+      Number("29.5"), Number("6.25"), Cp("ОТВЕТ   КЛЮЧ   ВРЕМЯ"), Row("12", "12", "21.5"),
+      Row("15", "15", "34.0"), Row("7", "8", "27.25"), Row("3", "3", "40.0"), Row("9", "9", "24.75")};
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Pumps events until the condition holds; bounded, so a broken X server
+// fails the test instead of hanging it.
+bool WaitUntil(const std::function<bool()>& condition) {
+  for (int i = 0; i < 200 && !condition(); ++i) QTest::qWait(10);
+  return condition();
+}
+
+QImage GrabScreen(const QRect& rect) {
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+bool ScreenShows(const QRect& rect, const QColor& colour) {
+  const QImage pixels = GrabScreen(rect);
+  if (pixels.size() != rect.size()) return false;
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) {
+      if (pixels.pixel(x, y) != colour.rgb()) return false;
+    }
+  }
+  return true;
+}
+
+int CountColour(const QImage& image, const QColor& colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour.rgb();
+  }
+  return count;
+}
+
+// A plain window of one colour, shown on top at a screen rectangle.
+class ColourWindow : public QWidget {
+ public:
+  ColourWindow(const QColor& colour, const QRect& geometry)
+      : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, colour);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setGeometry(geometry);
+  }
+};
+
+// The open dialog gives the record; the save dialog is a real window over
+// the chart that is on the screen until the dialog returns.
+class ScreenDialogs : public exporting::FileDialogs {
+ public:
+  QString record;
+  QString saveAs;
+  QRect dialogGeometry;
+  bool dialogWasOnScreen = false;
+
+  std::optional<QString> GetOpenFileName(QWidget*, exporting::FileDialogState&) override {
+    return record;
+  }
+  std::optional<QString> GetSaveFileName(QWidget*, exporting::FileDialogState& state) override {
+    ColourWindow dialog(kDialogColour, dialogGeometry);
+    dialog.show();
+    dialogWasOnScreen = QTest::qWaitForWindowExposed(&dialog) &&
+                        WaitUntil([&] { return ScreenShows(dialogGeometry, kDialogColour); });
+    dialog.hide();
+    state.fileName = saveAs;
+    return saveAs;
+  }
+};
+
+class SaveChartOnScreen : public ::testing::Test {
+ protected:
+  SaveChartOnScreen()
+      : dialogs(std::make_shared<ScreenDialogs>()), form({dir.path() + "/", std::string(kKey), dialogs}) {
+    SetErrorReporter([this](const QString& text) { errors.append(text); });
+    QDir(dir.path()).mkdir("Data");
+    QDir(dir.path()).mkdir("Results");
+    const std::string bytes = analysis::ScrambleText(Record(), kKey);
+    dialogs->record = dir.filePath("Data/record.txt");
+    QFile file(dialogs->record);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  ~SaveChartOnScreen() override { SetErrorReporter({}); }
+
+  chart::LineChart* Chart() { return form.findChild<chart::LineChart*>("Chart5sec"); }
+  void Trigger(const char* action) { form.findChild<QAction*>(action)->trigger(); }
+
+  QTemporaryDir dir;
+  std::shared_ptr<ScreenDialogs> dialogs;
+  TForm1 form;
+  QStringList errors;
+};
+
+TEST_F(SaveChartOnScreen, SavesTheScreenOverTheChartWithOtherWindowsButWithoutTheDialog) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this test on an X server";
+  ASSERT_TRUE(exporting::PlatformCanReadScreen());
+  form.move(0, 0);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.EnableData();
+  Trigger("mmOpen");
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+  ASSERT_TRUE(Chart()->isVisible());
+
+  const QRect chartOnScreen = exporting::ClientScreenRect(*Chart());
+  ASSERT_EQ(chartOnScreen.size(), QSize(1023, 369));
+  // Another program's window over part of the chart, and the dialog over
+  // another part.
+  const QRect overlayGeometry(chartOnScreen.topLeft() + QPoint(120, 60), QSize(150, 80));
+  ColourWindow overlay(kOverlayColour, overlayGeometry);
+  overlay.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+  ASSERT_TRUE(WaitUntil([&] { return ScreenShows(overlayGeometry, kOverlayColour); }));
+  dialogs->dialogGeometry = QRect(chartOnScreen.topLeft() + QPoint(500, 120), QSize(300, 160));
+  dialogs->saveAs = dir.filePath("Results/snapshot");
+
+  Trigger("mmSaveChart5sec");
+  const QImage screen = GrabScreen(chartOnScreen);  // at the same moment
+
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+  ASSERT_TRUE(dialogs->dialogWasOnScreen);
+  const auto bytes = ReadBytes(dir.filePath("Results/snapshot.gif").toStdString());
+  EXPECT_TRUE(HasSnapshotLayout(bytes, 1023, 369));
+  const auto decoded = DecodeGif(bytes);
+  ASSERT_EQ(decoded.error, "");
+  EXPECT_EQ(decoded.imageCount, 1);
+
+  const auto screenBitmap = exporting::BitmapFromImage(screen);
+  EXPECT_EQ(FirstDifference(decoded.image, ReducedSnapshot(*screenBitmap)), "");
+  if (CountColours(screen) <= 256) {
+    EXPECT_EQ(FirstDifference(decoded.image, screen), "");
+  }
+
+  EXPECT_EQ(CountColour(decoded.image, kOverlayColour), 150 * 80);
+  EXPECT_EQ(decoded.image.pixelColor(120, 60), kOverlayColour);
+  EXPECT_EQ(decoded.image.pixelColor(120 + 149, 60 + 79), kOverlayColour);
+  EXPECT_EQ(CountColour(decoded.image, kDialogColour), 0);
+  // The chart itself: white plot, green and red markers.
+  EXPECT_GT(CountColour(decoded.image, Qt::white), 1023 * 369 / 3);
+  EXPECT_GT(CountColour(decoded.image, QColor(0, 128, 0)), 3 * 7 * 7);
+  EXPECT_GT(CountColour(decoded.image, QColor(255, 0, 0)), 7 * 7);
+}
+
+}  // namespace
+}  // namespace telso::app
