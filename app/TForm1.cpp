@@ -27,10 +27,6 @@
 #include <filesystem>
 #include <vector>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace telso::app {
 namespace {
 

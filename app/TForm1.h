@@ -16,6 +16,13 @@
 #include <memory>
 #include <string>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>  // SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE
+#endif
+
 class QAction;
 class QFrame;
 class QMenu;
@@ -31,11 +38,14 @@ namespace telso::app {
 
 class TAboutBox;
 
-// The identifiers of the window commands, as the system menu has them.
+// The identifiers of the window commands, as the system menu has them
+// (Windows defines the standard ones itself).
+#ifndef Q_OS_WIN
 inline constexpr unsigned SC_RESTORE = 0xF120;
 inline constexpr unsigned SC_MINIMIZE = 0xF020;
 inline constexpr unsigned SC_MAXIMIZE = 0xF030;
 inline constexpr unsigned SC_CLOSE = 0xF060;
+#endif
 inline constexpr unsigned SysCmdAbout = 1025;
 
 struct FormOptions {

@@ -197,6 +197,9 @@ TEST_F(MainWindowTest, StartsWithDataAndSaveDisabledAndTheWorkPanelHidden) {
   EXPECT_EQ(chart()->geometry(), QRect(1, 1, 1023, 369));
   EXPECT_EQ(meAnalysis()->geometry(), QRect(1, 370, 1023, 360));
   EXPECT_TRUE(about.isHidden());
+  EXPECT_EQ(about.windowTitle(), "О программе");
+  EXPECT_EQ(about.findChild<QWidget*>("WebLabel")->toolTip(), "Web Site");
+  EXPECT_EQ(about.findChild<QWidget*>("AppIcon")->toolTip(), "Click twice here!");
 }
 
 TEST_F(MainWindowTest, OnlyTheAboutBoxOkEnablesData) {

@@ -87,7 +87,7 @@ TEST_F(FileSaveTest, WritesAndReplacesWholeFiles) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.txt"});
 }
 
-TEST_F(FileSaveTest, FailuresNameThePathAndLeaveTheOldFile) {
+TEST_F(FileSaveTest, FailureNamesThePath) {
   const QString missing = Path("no such folder/a.txt");
   try {
     SaveFileAtomically(missing, "x");
@@ -98,7 +98,9 @@ TEST_F(FileSaveTest, FailuresNameThePathAndLeaveTheOldFile) {
 
   QDir(dir.path()).mkdir("folder");
   EXPECT_THROW(SaveFileAtomically(Path("folder"), "x"), ExportError);
+}
 
+TEST_F(FileSaveTest, ReadOnlyFileIsRefusedAndKept) {
   SaveFileAtomically(Path("ro.txt"), "keep");
   QFile::setPermissions(Path("ro.txt"), QFileDevice::ReadOwner);
   if (QFile(Path("ro.txt")).open(QIODevice::WriteOnly)) GTEST_SKIP() << "running with rights to write any file";
