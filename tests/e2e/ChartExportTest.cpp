@@ -39,6 +39,19 @@ struct NameCase {
   const char* saved;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.chosen << " -> " << c.saved; }
+
+// A test name from a case's text: letters and digits kept, the rest "_",
+// with the index for uniqueness.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info, const char* text) {
+  std::string name = std::to_string(info.index) + "_";
+  for (const char c : std::string(text)) {
+    name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+  }
+  return name;
+}
+
 class GifNameRule : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(GifNameRule, AppendsGifUnlessTheNameEndsInExactlyGif) {
@@ -54,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"/r/chart.gif.bak", "/r/chart.gif.bak.gif"},
                       NameCase{"/r/chart.gi", "/r/chart.gi.gif"}, NameCase{"/r/gif", "/r/gif.gif"},
                       NameCase{"/r/.gif", "/r/.gif"}, NameCase{"/r/график", "/r/график.gif"},
-                      NameCase{"/r/график.gif", "/r/график.gif"}));
+                      NameCase{"/r/график.gif", "/r/график.gif"}),
+    [](const auto& p) { return CaseName(p, p.param.chosen); });
 
 TEST(ChartExport, ProposesTheSafeTagInTheResultsFolder) {
   EXPECT_EQ(ChartDialogFolder("/opt/oc/"), "/opt/oc/Results");
@@ -264,6 +278,10 @@ struct ReplaceCase {
   bool expectWritten;
 };
 
+void PrintTo(const ReplaceCase& c, std::ostream* out) {
+  *out << "chose " << c.chosen << " over " << c.existing << (c.answer ? ", answer Yes" : ", answer No");
+}
+
 class SaveChartReplacing : public SaveChartCommand,
                            public ::testing::WithParamInterface<ReplaceCase> {};
 
@@ -296,7 +314,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"chart", "chart.gif", true, true, true},
         ReplaceCase{"chart.GIF", "chart.GIF.gif", false, true, false},
         // The file the user chose is not the one written.
-        ReplaceCase{"chart.txt", "chart.txt", false, false, true}));
+        ReplaceCase{"chart.txt", "chart.txt", false, false, true}),
+    [](const auto& p) {
+      return CaseName(p, (std::string(p.param.chosen) + (p.param.answer ? "_yes" : "_no")).c_str());
+    });
 
 }  // namespace
 }  // namespace telso::exporting

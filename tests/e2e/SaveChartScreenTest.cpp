@@ -89,7 +89,7 @@ QImage GrabScreen(const QRect& rect) {
 
 bool ScreenShows(const QRect& rect, const QColor& colour) {
   const QImage pixels = GrabScreen(rect);
-  if (pixels.size() != rect.size()) return false;
+  if (pixels.isNull()) return false;
   for (int y = 0; y < pixels.height(); ++y) {
     for (int x = 0; x < pixels.width(); ++x) {
       if (pixels.pixel(x, y) != colour.rgb()) return false;
@@ -179,6 +179,11 @@ TEST_F(SaveChartOnScreen, SavesTheScreenOverTheChartWithOtherWindowsButWithoutTh
 
   const QRect chartOnScreen = exporting::ClientScreenRect(*Chart());
   ASSERT_EQ(chartOnScreen.size(), QSize(1023, 369));
+  // The screen's own pixels: on a high-density screen more than the
+  // chart's logical size.
+  const int ratio = static_cast<int>(form.devicePixelRatio());
+  ASSERT_EQ(form.devicePixelRatio(), ratio) << "a whole device pixel ratio keeps the arithmetic exact";
+  RecordProperty("device_pixel_ratio", ratio);
   // Another program's window over part of the chart, and the dialog over
   // another part.
   const QRect overlayGeometry(chartOnScreen.topLeft() + QPoint(120, 60), QSize(150, 80));
@@ -195,7 +200,7 @@ TEST_F(SaveChartOnScreen, SavesTheScreenOverTheChartWithOtherWindowsButWithoutTh
   ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
   ASSERT_TRUE(dialogs->dialogWasOnScreen);
   const auto bytes = ReadBytes(dir.filePath("Results/snapshot.gif").toStdString());
-  EXPECT_TRUE(HasSnapshotLayout(bytes, 1023, 369));
+  EXPECT_TRUE(HasSnapshotLayout(bytes, 1023 * ratio, 369 * ratio));
   const auto decoded = DecodeGif(bytes);
   ASSERT_EQ(decoded.error, "");
   EXPECT_EQ(decoded.imageCount, 1);
@@ -206,14 +211,14 @@ TEST_F(SaveChartOnScreen, SavesTheScreenOverTheChartWithOtherWindowsButWithoutTh
     EXPECT_EQ(FirstDifference(decoded.image, screen), "");
   }
 
-  EXPECT_EQ(CountColour(decoded.image, kOverlayColour), 150 * 80);
-  EXPECT_EQ(decoded.image.pixelColor(120, 60), kOverlayColour);
-  EXPECT_EQ(decoded.image.pixelColor(120 + 149, 60 + 79), kOverlayColour);
+  EXPECT_EQ(CountColour(decoded.image, kOverlayColour), 150 * 80 * ratio * ratio);
+  EXPECT_EQ(decoded.image.pixelColor(120 * ratio, 60 * ratio), kOverlayColour);
+  EXPECT_EQ(decoded.image.pixelColor((120 + 150) * ratio - 1, (60 + 80) * ratio - 1), kOverlayColour);
   EXPECT_EQ(CountColour(decoded.image, kDialogColour), 0);
   // The chart itself: white plot, green and red markers.
-  EXPECT_GT(CountColour(decoded.image, Qt::white), 1023 * 369 / 3);
-  EXPECT_GT(CountColour(decoded.image, QColor(0, 128, 0)), 3 * 7 * 7);
-  EXPECT_GT(CountColour(decoded.image, QColor(255, 0, 0)), 7 * 7);
+  EXPECT_GT(CountColour(decoded.image, Qt::white), 1023 * 369 * ratio * ratio / 3);
+  EXPECT_GT(CountColour(decoded.image, QColor(0, 128, 0)), 3 * 7 * 7 * ratio * ratio);
+  EXPECT_GT(CountColour(decoded.image, QColor(255, 0, 0)), 7 * 7 * ratio * ratio);
 }
 
 }  // namespace
