@@ -10,8 +10,11 @@
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -132,11 +135,13 @@ class ScreenDialogs : public exporting::FileDialogs {
     return record;
   }
   std::optional<QString> GetSaveFileName(QWidget*, exporting::FileDialogState& state) override {
-    ColourWindow dialog(kDialogColour, dialogGeometry);
-    dialog.show();
-    dialogWasOnScreen = QTest::qWaitForWindowExposed(&dialog) &&
-                        WaitUntil([&] { return ScreenShows(dialogGeometry, kDialogColour); });
-    dialog.hide();
+    if (!dialogGeometry.isEmpty()) {
+      ColourWindow dialog(kDialogColour, dialogGeometry);
+      dialog.show();
+      dialogWasOnScreen = QTest::qWaitForWindowExposed(&dialog) &&
+                          WaitUntil([&] { return ScreenShows(dialogGeometry, kDialogColour); });
+      dialog.hide();
+    }
     state.fileName = saveAs;
     return saveAs;
   }
@@ -158,24 +163,55 @@ class SaveChartOnScreen : public ::testing::Test {
   ~SaveChartOnScreen() override { SetErrorReporter({}); }
 
   chart::LineChart* Chart() { return form.findChild<chart::LineChart*>("Chart5sec"); }
+
+  void ShowRecord() {
+    form.move(0, 0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.EnableData();
+    Trigger("mmOpen");
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    ASSERT_TRUE(Chart()->isVisible());
+  }
+
+  // Saves under `name` in Results; when a question box comes up, it is
+  // answered with `answer` once it is on the screen, and its text kept.
+  void SaveAs(const QString& name, QMessageBox::StandardButton answer = QMessageBox::NoButton) {
+    dialogs->saveAs = dir.filePath("Results/" + name);
+    QTimer answerer;
+    int tries = 0;
+    if (answer != QMessageBox::NoButton) {
+      QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (++tries > 500) answerer.stop();  // no box: the test fails on its checks
+        if (box == nullptr || !box->isVisible()) return;
+        answerer.stop();
+        question = box->text();
+        (void)QTest::qWaitForWindowExposed(box);
+        box->button(answer)->click();
+      });
+      answerer.start(10);
+    }
+    Trigger("mmSaveChart5sec");
+  }
+
+  QByteArray ReadResult(const QString& name) {
+    QFile file(dir.filePath("Results/" + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
   void Trigger(const char* action) { form.findChild<QAction*>(action)->trigger(); }
 
   QTemporaryDir dir;
   std::shared_ptr<ScreenDialogs> dialogs;
   TForm1 form;
   QStringList errors;
+  QString question;
 };
 
 TEST_F(SaveChartOnScreen, SavesTheScreenOverTheChartWithOtherWindowsButWithoutTheDialog) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this test on an X server";
   ASSERT_TRUE(exporting::PlatformCanReadScreen());
-  form.move(0, 0);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.EnableData();
-  Trigger("mmOpen");
-  ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-  ASSERT_TRUE(Chart()->isVisible());
+  ShowRecord();
 
   const QRect chartOnScreen = exporting::ClientScreenRect(*Chart());
   ASSERT_EQ(chartOnScreen.size(), QSize(1023, 369));
@@ -219,6 +255,37 @@ TEST_F(SaveChartOnScreen, SavesTheScreenOverTheChartWithOtherWindowsButWithoutTh
   EXPECT_GT(CountColour(decoded.image, Qt::white), 1023 * 369 * ratio * ratio / 3);
   EXPECT_GT(CountColour(decoded.image, QColor(0, 128, 0)), 3 * 7 * 7 * ratio * ratio);
   EXPECT_GT(CountColour(decoded.image, QColor(255, 0, 0)), 7 * 7 * ratio * ratio);
+}
+
+TEST_F(SaveChartOnScreen, AsksBeforeReplacingUnderTheAppendedNameAndLeavesTheQuestionOut) {
+  ShowRecord();
+  SaveAs("first.gif");
+  const QByteArray first = ReadResult("first.gif");
+  ASSERT_TRUE(first.startsWith("GIF87a"));
+
+  QFile existing(dir.filePath("Results/snap.gif"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("old");
+  existing.close();
+
+  SaveAs("snap", QMessageBox::No);
+  EXPECT_EQ(question, "Файл " + dir.filePath("Results/snap.gif") + " уже существует.\nЗаменить его?");
+  EXPECT_EQ(ReadResult("snap.gif"), "old");
+
+  question.clear();
+  SaveAs("snap", QMessageBox::Yes);
+  EXPECT_FALSE(question.isEmpty());
+  // The same screen as before the question: the box is not in the picture.
+  EXPECT_EQ(ReadResult("snap.gif"), first);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+TEST_F(SaveChartOnScreen, AMissingResultsFolderIsReportedAndNothingIsWritten) {
+  ShowRecord();
+  ASSERT_TRUE(QDir(dir.filePath("Results")).removeRecursively());
+  SaveAs("chart");
+  EXPECT_EQ(errors, QStringList{"Cannot create file " + dir.filePath("Results/chart.gif") + "."});
+  EXPECT_FALSE(QDir(dir.filePath("Results")).exists());
 }
 
 }  // namespace
