@@ -4,6 +4,9 @@
 // with scripted dialogs.
 #include "GifTestSupport.h"
 
+#include "analysis/ResultFile.h"
+#include "app/TForm1.h"
+
 #include "export/AtomicFileSave.h"
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
@@ -318,6 +321,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) {
       return CaseName(p, (std::string(p.param.chosen) + (p.param.answer ? "_yes" : "_no")).c_str());
     });
+
+// The tools draw the chart through the shared set-up and filling; the window
+// must show the very same pixels for the same record.
+TEST(ChartExport, TheToolsChartIsTheWindowsChart) {
+  constexpr std::string_view kKey = "qjvxkzmwp";
+  const std::string plain = telso::testing::RegionalRecord();
+  const std::string bytes = analysis::ScrambleText(plain, kKey);
+  QTemporaryDir dir;
+  QFile file(dir.filePath("record.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  file.close();
+
+  struct OpenRecord : ScriptedDialogs {
+    QString path;
+    std::optional<QString> GetOpenFileName(QWidget*, FileDialogState&) override { return path; }
+  };
+  auto dialogs = std::make_shared<OpenRecord>();
+  dialogs->path = file.fileName();
+  app::TForm1 form({dir.path() + "/", std::string(kKey), dialogs});
+  form.EnableData();
+  form.mmOpenClick();
+  auto* windowChart = form.findChild<chart::LineChart*>("Chart5sec");
+  ASSERT_NE(windowChart, nullptr);
+  ASSERT_EQ(windowChart->TitleLines().size(), 2);
+
+  const auto tool = RenderChart5sec(analysis::AnalyseRecord(plain, telso::testing::RegionalSeparator()));
+  EXPECT_EQ(FirstDifference(ImageFromBitmap(*tool), windowChart->grab().toImage()), "");
+}
 
 }  // namespace
 }  // namespace telso::exporting

@@ -1,5 +1,6 @@
 // Reading the written GIF files back in the tests: giflib decodes them, and
-// a walk over the bytes checks the block layout of a chart snapshot.
+// a walk over the bytes checks the block layout of a chart snapshot. Also a
+// record the window can open under the regional decimal separator.
 #pragma once
 
 #include "platform/graphics/Bitmap.h"
@@ -43,5 +44,12 @@ int CountColours(const QImage& image);
 // The first pixel where two pictures differ, or an empty string when they
 // are equal in size and every pixel.
 std::string FirstDifference(const QImage& actual, const QImage& expected);
+
+// The regional decimal separator as the window converts with it.
+char RegionalSeparator();
+
+// A plain record (Windows-1251, CR LF) whose numbers use the regional
+// decimal separator: tag "OC-0007", task 3 answered wrongly.
+std::string RegionalRecord();
 
 }  // namespace telso::testing

@@ -8,19 +8,17 @@
 #include "app/TForm1.h"
 #include "export/ScreenCapture.h"
 #include "platform/chart/LineChart.h"
-#include "platform/text/Cp1251.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -40,41 +38,6 @@ using telso::testing::ReducedSnapshot;
 constexpr std::string_view kKey = "qjvxkzmwp";
 const QColor kDialogColour(255, 0, 255);
 const QColor kOverlayColour(30, 144, 255);
-
-std::string Cp(const char* utf8) { return text::Utf8ToCp1251(utf8); }
-
-// A decimal number with the separator the window converts with.
-std::string Number(std::string digits) {
-  const QString point = QLocale::system().decimalPoint();
-  const char separator = point.size() == 1 && point.at(0).unicode() < 0x80
-                             ? static_cast<char>(point.at(0).unicode())
-                             : '.';
-  for (char& c : digits) {
-    if (c == '.') c = separator;
-  }
-  return digits;
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return std::string(width - text.size(), ' ') + text;
-}
-
-// A task row: answer in columns 1-6, key in 18-23, time in 36-44.
-std::string Row(const char* answer, const char* key, const char* time) {
-  return Padded(answer, 6) + std::string(11, ' ') + Padded(key, 6) + std::string(12, ' ') +
-         Padded(Number(time), 9);
-}
-
-std::string Record() {
-  const std::vector<std::string> lines = {
-      Cp("ОПЕРАТИВНЫЙ СЧЕТ"), Cp("7. Испытуемый"), "OC-0007", "-", Cp("Возраст: 30"),
-      Cp("Образование: высшее"), Cp("Профессия: оператор"), Cp("Обследование 1"), "-",
-      Number("29.5"), Number("6.25"), Cp("ОТВЕТ   КЛЮЧ   ВРЕМЯ"), Row("12", "12", "21.5"),
-      Row("15", "15", "34.0"), Row("7", "8", "27.25"), Row("3", "3", "40.0"), Row("9", "9", "24.75")};
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
 
 // Pumps events until the condition holds; bounded, so a broken X server
 // fails the test instead of hanging it.
@@ -154,7 +117,7 @@ class SaveChartOnScreen : public ::testing::Test {
     SetErrorReporter([this](const QString& text) { errors.append(text); });
     QDir(dir.path()).mkdir("Data");
     QDir(dir.path()).mkdir("Results");
-    const std::string bytes = analysis::ScrambleText(Record(), kKey);
+    const std::string bytes = analysis::ScrambleText(telso::testing::RegionalRecord(), kKey);
     dialogs->record = dir.filePath("Data/record.txt");
     QFile file(dialogs->record);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
