@@ -127,8 +127,8 @@ class SaveChartOnScreen : public ::testing::Test {
 
   chart::LineChart* Chart() { return form.findChild<chart::LineChart*>("Chart5sec"); }
 
-  void ShowRecord() {
-    form.move(0, 0);
+  void ShowRecord(QPoint at = {0, 0}) {
+    form.move(at);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.EnableData();
@@ -206,6 +206,11 @@ TEST_F(SaveChartOnScreen, SavesTheScreenOverTheChartWithOtherWindowsButWithoutTh
 
   const auto screenBitmap = exporting::BitmapFromImage(screen);
   EXPECT_EQ(FirstDifference(decoded.image, ReducedSnapshot(*screenBitmap)), "");
+  RecordProperty("screen_colours", CountColours(screen));
+  // Set where the text is drawn without anti-aliasing (MonochromeText.conf).
+  if (qEnvironmentVariableIsSet("TELSO_E2E_FEW_COLOURS")) {
+    ASSERT_LE(CountColours(screen), 256);
+  }
   if (CountColours(screen) <= 256) {
     EXPECT_EQ(FirstDifference(decoded.image, screen), "");
   }
@@ -249,6 +254,33 @@ TEST_F(SaveChartOnScreen, AMissingResultsFolderIsReportedAndNothingIsWritten) {
   SaveAs("chart");
   EXPECT_EQ(errors, QStringList{"Cannot create file " + dir.filePath("Results/chart.gif") + "."});
   EXPECT_FALSE(QDir(dir.filePath("Results")).exists());
+}
+
+TEST_F(SaveChartOnScreen, APartOffTheScreenCarriesNoChartPixels) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ShowRecord(QPoint(screen.right() - 400, 0));
+  const QRect chartOnScreen = exporting::ClientScreenRect(*Chart());
+  const QRect visible = chartOnScreen.intersected(screen);
+  ASSERT_GT(visible.width(), 300);
+  ASSERT_LT(visible.width(), chartOnScreen.width());
+  const int ratio = static_cast<int>(form.devicePixelRatio());
+
+  SaveAs("edge");
+  const QImage shown = GrabScreen(visible);
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+  const auto decoded = DecodeGif(ReadBytes(dir.filePath("Results/edge.gif").toStdString()));
+  ASSERT_EQ(decoded.error, "");
+  ASSERT_EQ(decoded.image.size(), chartOnScreen.size() * ratio);
+  // What the screen showed, and black beyond its edge.
+  QImage expected(decoded.image.size(), QImage::Format_RGB32);
+  expected.fill(Qt::black);
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) expected.setPixel(x, y, shown.pixel(x, y));
+  }
+  EXPECT_EQ(FirstDifference(decoded.image, ReducedSnapshot(*exporting::BitmapFromImage(expected))), "");
+  const QImage offScreen = decoded.image.copy(
+      QRect(QPoint(shown.width(), 0), decoded.image.size() - QSize(shown.width(), 0)));
+  EXPECT_EQ(CountColour(offScreen, Qt::black), offScreen.width() * offScreen.height());
 }
 
 }  // namespace
