@@ -73,9 +73,9 @@ ConfirmReplace AskBeforeReplacing(QWidget* parent) {
 void RepaintBeforeCapture(QWidget* window) {
   // The dialog's window is gone once the server has handled its unmapping;
   // the exposures that follow are then waiting for us. Painting the window
-  // at once and waiting for the server again puts the fresh pixels on the
-  // screen before it is read.
-  // Our other windows over the chart (the About box) are repainted too.
+  // (and our other windows, such as the About box, that may lie over the
+  // chart) at once and waiting for the server again puts the fresh pixels
+  // on the screen before it is read.
   QCoreApplication::processEvents();
   QGuiApplication::sync();
   QCoreApplication::processEvents();
