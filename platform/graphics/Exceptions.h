@@ -38,6 +38,12 @@ class EFCreateError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Bytes could not be written to a stream or file ("Stream write error").
+class EWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // "Cannot assign a <source> to a <target>"; a missing source is named "nil".
 std::string AssignErrorMessage(const std::string& sourceClass, const std::string& targetClass);
 
@@ -46,5 +52,6 @@ std::string CreateFileErrorMessage(const std::string& path);
 
 inline constexpr const char* kInvalidBitmapMessage = "Bitmap image is not valid";
 inline constexpr const char* kInvalidPixelFormatMessage = "Invalid pixel format";
+inline constexpr const char* kStreamWriteErrorMessage = "Stream write error";
 
 }  // namespace telso::graphics

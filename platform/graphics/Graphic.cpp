@@ -1,8 +1,8 @@
 #include "platform/graphics/Graphic.h"
 
-#include <fstream>
-#include <system_error>
+#include <span>
 
+#include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/graphics/MemoryStream.h"
 
@@ -46,27 +46,11 @@ void TGraphic::Progress(TProgressStage stage, std::uint8_t percent, bool redrawN
 }
 
 void TGraphic::SaveToFile(const std::filesystem::path& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path full = fs::absolute(path, ec);
-  const std::string shown = (ec ? path : full).string();
-  fs::path temporary = path;
-  temporary += ".tmp-save";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError(CreateFileErrorMessage(shown));
-  try {
-    TMemoryStream bytes;
-    SaveToStream(bytes);
-    out.write(reinterpret_cast<const char*>(bytes.Memory()), static_cast<std::streamsize>(bytes.Size()));
-    out.close();
-    if (!out) throw EFCreateError(CreateFileErrorMessage(shown));
-    fs::rename(temporary, path, ec);
-    if (ec) throw EFCreateError(CreateFileErrorMessage(shown));
-  } catch (...) {
-    out.close();
-    fs::remove(temporary, ec);
-    throw;
-  }
+  // The stream is complete in memory before the file is touched, and the file
+  // replaces the old one only once fully written.
+  TMemoryStream bytes;
+  SaveToStream(bytes);
+  WriteFileAtomically(path, std::span<const std::uint8_t>(bytes.Memory(), bytes.Size()));
 }
 
 }  // namespace telso::graphics

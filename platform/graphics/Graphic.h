@@ -71,10 +71,11 @@ class TGraphic : public TPersistent {
   virtual void SaveToStream(TMemoryStream& stream) = 0;
   virtual void LoadFromStream(TMemoryStream& stream) = 0;
 
-  // Writes SaveToStream's bytes to path atomically: the temporary file beside
-  // it is created first ("Cannot create file %s" with the full path when it
-  // cannot be), then filled and renamed over path. On any failure path is
-  // left as it was and the temporary file is removed.
+  // Writes SaveToStream's bytes to path atomically (see AtomicFile.h): the
+  // picture is complete in memory first, a uniquely named temporary file
+  // beside path is created ("Cannot create file %s" with the full path when
+  // it cannot be), filled and renamed over path. On any failure path is left
+  // as it was and the temporary file is removed.
   virtual void SaveToFile(const std::filesystem::path& path);
 
   // Marks the picture modified and calls OnChange.

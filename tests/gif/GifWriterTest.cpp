@@ -251,6 +251,25 @@ TEST_F(GifFileTest, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
+TEST_F(GifFileTest, ReplacingKeepsTheModeAndTouchesNoOtherFile) {
+  namespace fs = std::filesystem;
+  // Files whose names a fixed temporary name could take stay untouched.
+  for (const char* name : {"chart.gif", "chart.gif.tmp-save", "chart.gif.XXXXXX"}) {
+    std::ofstream(dir_ / name, std::ios::binary) << "old";
+  }
+  fs::permissions(dir_ / "chart.gif", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  auto bitmap = PaletteBitmap(6, 5, graphics::pf8bit);
+  TGIFImage image;
+  image.Assign(bitmap.get());
+  image.SaveToFile(dir_ / "chart.gif");
+  EXPECT_EQ(Read(dir_ / "chart.gif"), image.GifBytes());
+  EXPECT_EQ(fs::status(dir_ / "chart.gif").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Read(dir_ / "chart.gif.tmp-save"), Bytes("old"));
+  EXPECT_EQ(Read(dir_ / "chart.gif.XXXXXX"), Bytes("old"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 3);
+}
+
 TEST_F(GifFileTest, AMissingFolderCannotBeCreated) {
   auto bitmap = PaletteBitmap(6, 5, graphics::pf8bit);
   TGIFImage image;
