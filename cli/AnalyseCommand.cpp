@@ -1,61 +1,18 @@
 // telso-oc-cli analyse --json: the whole analysis of a result file as one
 // JSON object (UTF-8).
 #include "analysis/ResultFile.h"
-#include "analysis/Settings.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "platform/text/Cp1251.h"
-#include "platform/text/ErrorText.h"
-#include "platform/text/NumberFormat.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <iostream>
-#include <optional>
 #include <string>
 
 namespace telso::cli {
 namespace {
-
-struct AnalyseOptions {
-  std::optional<std::string> key;
-  std::optional<char> decimalSeparator;
-  bool json = false;
-  std::string file;
-};
-
-AnalyseOptions ParseAnalyseOptions(const Arguments& args) {
-  AnalyseOptions options;
-  bool haveFile = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--key") {
-      options.key = value();
-    } else if (arg == "--decimal-separator") {
-      const std::string& sep = value();
-      if (sep.size() != 1) throw UsageError("--decimal-separator must be a single character");
-      options.decimalSeparator = sep[0];
-    } else if (arg == "--json") {
-      options.json = true;
-    } else if (arg.starts_with("--") && arg.size() > 2) {
-      throw UsageError("unknown option " + arg);
-    } else if (!haveFile) {
-      options.file = arg;
-      haveFile = true;
-    } else {
-      throw UsageError("only one FILE may be given");
-    }
-  }
-  if (!options.json) throw UsageError("--json is the only output format and must be given");
-  if (!haveFile) throw UsageError("FILE is missing");
-  return options;
-}
 
 // A JSON string of a Windows-1251 text. Control characters, C0 and C1 (the
 // latter come from bytes such as 0x98), are written as \u00XX.
@@ -127,24 +84,17 @@ std::string ToJson(const analysis::AnalysisResult& r) {
 }
 
 int RunAnalyse(const Arguments& args) {
-  const AnalyseOptions options = ParseAnalyseOptions(args);
+  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption}, {"--json"});
+  const RecordOptions options = ParseRecordOptions(line);
+  if (!line.Flag("--json")) throw UsageError("--json is the only output format and must be given");
+  const std::string& file = line.SingleOperand("FILE");
   std::string json;
   try {
-    const std::string key = analysis::ResolveDataKey(options.key, "--key", analysis::RunningProgramDir());
-    const char separator = options.decimalSeparator.value_or(text::RegionalDecimalSeparator());
-    // The message names the file by its full name, as the window's open dialog gives it.
-    const std::string plain =
-        analysis::DecodeResultFile(std::filesystem::absolute(options.file), key);
-    json = ToJson(analysis::AnalyseRecord(plain, separator));
+    json = ToJson(AnalyseResultFile(file, ResolveRecordReading(options)));
   } catch (const analysis::AnalysisError& e) {
-    std::cerr << text::ErrorReportText(e.what()) << "\n";
-    return 1;
+    return ReportFailure(e.what());
   }
-  if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {
-    std::cerr << text::ErrorReportText("Stream write error") << "\n";
-    return 1;
-  }
-  return 0;
+  return WriteStandardOutput(json);
 }
 
 const CommandRegistrar kAnalyse("analyse",

@@ -2,6 +2,10 @@
 // built program on scrambled fixtures.
 #include "analysis/ResultFile.h"
 #include "analysis/SampleRecords.h"
+#include "gif/ColourReduction.h"
+#include "gif/GIFImage.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +203,70 @@ TEST_F(CliTest, SamplesAreWrittenAndOpenWithADecimalComma) {
     EXPECT_EQ(report.exitCode, 0) << report.err;
     EXPECT_EQ(std::count(report.out.begin(), report.out.end(), '\n'), 15);
   }
+}
+
+// The gif command writes exactly what a fresh picture of the file's bitmap
+// saves: a palette BMP keeps its palette, a true-colour one is reduced with
+// the chosen method, "grey" marks the frame grey.
+TEST_F(CliTest, GifWritesTheEncodersBytesForEachKindOfPicture) {
+  using telso::graphics::TBitmap;
+  struct Case {
+    const char* name;
+    telso::graphics::TPixelFormat format;
+    const char* method;
+  };
+  for (const Case& c : {Case{"palette4", telso::graphics::pf4bit, "frequent"},
+                        Case{"true24", telso::graphics::pf24bit, "frequent"},
+                        Case{"true24grey", telso::graphics::pf24bit, "grey"},
+                        Case{"true24boxes", telso::graphics::pf24bit, "boxsplit"}}) {
+    SCOPED_TRACE(c.name);
+    TBitmap bitmap(6, 5, c.format);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        bitmap.SetPixel(x, y, static_cast<telso::graphics::TColor>((x * 40) | (y * 50) << 8 | (x * y * 9) << 16));
+      }
+    }
+    telso::graphics::TMemoryStream bmp;
+    bitmap.SaveToStream(bmp);
+    const fs::path in = dir_ / (std::string(c.name) + ".bmp");
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.Memory()), static_cast<std::streamsize>(bmp.Size()));
+
+    TBitmap loaded;
+    bmp.SetPosition(0);
+    loaded.LoadFromStream(bmp);
+    telso::gif::TGIFImage expected;
+    expected.Assign(&loaded);
+    const std::string method = c.method;
+    const auto saved = telso::gif::StandardReduction;
+    if (method == "grey") {
+      expected.FrameAt(0)->GrayFlag = true;
+    } else if (method == "boxsplit") {
+      telso::gif::StandardReduction = telso::gif::rmBoxSplit;
+    }
+    const std::vector<std::uint8_t> bytes = expected.GifBytes();
+    telso::gif::StandardReduction = saved;
+
+    const fs::path out = dir_ / (std::string(c.name) + ".gif");
+    const Run run = RunCli({"gif", "--method", method, in.string(), "-o", out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadAll(out), std::string(bytes.begin(), bytes.end()));
+  }
+}
+
+TEST_F(CliTest, GifFailuresWriteNothing) {
+  const fs::path out = dir_ / "out.gif";
+  const Run missing = RunCli({"gif", (dir_ / "missing.bmp").string(), "-o", out.string()});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "Cannot open file " + (dir_ / "missing.bmp").string() + ".\n");
+  std::ofstream(dir_ / "junk.bmp") << "BM not really";
+  const Run junk = RunCli({"gif", (dir_ / "junk.bmp").string(), "-o", out.string()});
+  EXPECT_EQ(junk.exitCode, 1);
+  EXPECT_FALSE(junk.err.empty());
+  EXPECT_EQ(RunCli({"gif", "--method", "median", (dir_ / "junk.bmp").string(), "-o", out.string()}).exitCode, 2);
+  EXPECT_EQ(RunCli({"gif", (dir_ / "junk.bmp").string()}).exitCode, 2);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 3);  // junk.bmp, out and err
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "cli/CommandLine.h"
+
+#include "analysis/ResultFile.h"
+#include "analysis/Settings.h"
+#include "platform/text/ErrorText.h"
+#include "platform/text/NumberFormat.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+namespace telso::cli {
+
+CommandLine::CommandLine(const Arguments& args, std::initializer_list<std::string_view> valued,
+                         std::initializer_list<std::string_view> flags,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> aliases) {
+  const auto canonical = [&](const std::string& arg) -> std::string {
+    for (const auto& [alias, name] : aliases) {
+      if (arg == alias) return std::string(name);
+    }
+    return arg;
+  };
+  const auto listed = [](std::initializer_list<std::string_view> names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& given = args[i];
+    const std::string name = canonical(given);
+    if (listed(valued, name)) {
+      if (i + 1 >= args.size()) throw UsageError(given + " needs a value");
+      values_[name] = args[++i];
+    } else if (listed(flags, name)) {
+      flags_.insert(name);
+    } else if (given.size() > 1 && given[0] == '-') {
+      throw UsageError("unknown option " + given);
+    } else {
+      operands_.push_back(given);
+    }
+  }
+}
+
+std::optional<std::string> CommandLine::Value(std::string_view option) const {
+  const auto found = values_.find(option);
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string CommandLine::Required(std::string_view option, std::string_view what) const {
+  auto value = Value(option);
+  if (!value) throw UsageError(std::string(what) + " is missing");
+  return *value;
+}
+
+bool CommandLine::Flag(std::string_view flag) const { return flags_.contains(flag); }
+
+const std::string& CommandLine::SingleOperand(std::string_view what) const {
+  if (operands_.empty()) throw UsageError(std::string(what) + " is missing");
+  if (operands_.size() > 1) throw UsageError("only one " + std::string(what) + " may be given");
+  return operands_.front();
+}
+
+RecordOptions ParseRecordOptions(const CommandLine& line) {
+  RecordOptions options;
+  options.key = line.Value(kKeyOption);
+  if (const auto separator = line.Value(kDecimalSeparatorOption)) {
+    if (separator->size() != 1) throw UsageError("--decimal-separator must be a single character");
+    options.decimalSeparator = separator->front();
+  }
+  return options;
+}
+
+RecordReading ResolveRecordReading(const RecordOptions& options) {
+  RecordReading reading;
+  reading.key = analysis::ResolveDataKey(options.key, kKeyOption, analysis::RunningProgramDir());
+  reading.decimalSeparator = options.decimalSeparator.value_or(text::RegionalDecimalSeparator());
+  return reading;
+}
+
+analysis::AnalysisResult AnalyseResultFile(const std::string& file, const RecordReading& reading) {
+  const std::string plain = analysis::DecodeResultFile(std::filesystem::absolute(file), reading.key);
+  return analysis::AnalyseRecord(plain, reading.decimalSeparator);
+}
+
+int ReportFailure(std::string_view message) {
+  std::cerr << text::ErrorReportText(message) << "\n";
+  return 1;
+}
+
+int WriteStandardOutput(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    return ReportFailure("Stream write error");
+  }
+  return 0;
+}
+
+}  // namespace telso::cli

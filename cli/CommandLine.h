@@ -1,0 +1,82 @@
+// The option parsing that the subcommands share.
+//
+// CommandLine splits a subcommand's arguments into options and operands.
+// Options that take a value are named when it is made; every other argument
+// that starts with "-" (and is not "-" alone) is unknown. An option given
+// twice keeps its last value. Throws UsageError for an unknown option or a
+// missing value.
+//
+// RecordOptions are the options of the commands that read result files:
+// --key KEY (checked later, against the DataKey rule) and
+// --decimal-separator SEP (one character).
+#pragma once
+
+#include "analysis/AnalysisResult.h"
+#include "cli/Command.h"
+
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telso::cli {
+
+class CommandLine {
+ public:
+  // `valued` lists the options that take a value, `flags` those that do not;
+  // `aliases` maps a short name to its long one (e.g. "-o" to "--output").
+  CommandLine(const Arguments& args, std::initializer_list<std::string_view> valued,
+              std::initializer_list<std::string_view> flags = {},
+              std::initializer_list<std::pair<std::string_view, std::string_view>> aliases = {});
+
+  std::optional<std::string> Value(std::string_view option) const;
+  // The value of an option that must be given; `what` names it in the error.
+  std::string Required(std::string_view option, std::string_view what) const;
+  bool Flag(std::string_view flag) const;
+  const std::vector<std::string>& Operands() const { return operands_; }
+  // The one operand the command takes; `what` names it in the errors.
+  const std::string& SingleOperand(std::string_view what) const;
+
+ private:
+  std::map<std::string, std::string, std::less<>> values_;
+  std::set<std::string, std::less<>> flags_;
+  std::vector<std::string> operands_;
+};
+
+struct RecordOptions {
+  std::optional<std::string> key;
+  std::optional<char> decimalSeparator;
+};
+
+// The options every record-reading command takes, as names for CommandLine.
+inline constexpr std::string_view kKeyOption = "--key";
+inline constexpr std::string_view kDecimalSeparatorOption = "--decimal-separator";
+
+// Throws UsageError when the separator is not a single character.
+RecordOptions ParseRecordOptions(const CommandLine& line);
+
+// How records are read: the key (the option's or the DataKey setting beside
+// the executable) and the decimal separator (the option's or the regional
+// one). Throws AnalysisError for an invalid key.
+struct RecordReading {
+  std::string key;
+  char decimalSeparator = '.';
+};
+RecordReading ResolveRecordReading(const RecordOptions& options);
+
+// Loads, unscrambles and analyses FILE, named by its full path in messages
+// as the window's open dialog names it. Throws AnalysisError.
+analysis::AnalysisResult AnalyseResultFile(const std::string& file, const RecordReading& reading);
+
+// Prints a failure as the window would show it (the full-stop rule) on
+// standard error; returns the failure's exit status, 1.
+int ReportFailure(std::string_view message);
+
+// Writes bytes to standard output unchanged; returns the exit status (1 with
+// "Stream write error" reported when they cannot be written, else 0).
+int WriteStandardOutput(std::string_view bytes);
+
+}  // namespace telso::cli
