@@ -8,6 +8,7 @@
 #include "app/TAboutBox.h"
 #include "export/AnalysisExport.h"
 #include "export/ChartExport.h"
+#include "export/ChartFill.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 
@@ -35,15 +36,7 @@ const QString kCaption = QStringLiteral("TELSO - Методика \"Операт
 const QString kOpenDialogTitle = QStringLiteral("Данные по методике \"Оперативный счет\"");
 const QString kOpenDialogFilter = QStringLiteral("Data files (*.txt;*.cry)|*.TXT;*CRY");
 const QString kDataFolder = QStringLiteral("Data");
-const QString kBottomAxisCaption = QStringLiteral("Номер задачи");
-const QString kLeftAxisCaption = QStringLiteral("Время решения задач, сек [Mean+/-2SD]");
 const QString kAboutCommand = QStringLiteral("О программе");
-
-// The chart's series, in the chart's order.
-constexpr int Series5sec = 0;
-constexpr int Series5secAv = 1;
-constexpr int Series5sec2Dp = 2;
-constexpr int Series5sec2Dm = 3;
 
 QString FromCp1251(const std::string& bytes) {
   return QString::fromStdString(text::Cp1251ToUtf8(bytes));
@@ -194,15 +187,8 @@ void TForm1::CreateWorkPanel() {
 
   Chart5sec = new chart::LineChart(paWork);
   Chart5sec->setObjectName(QStringLiteral("Chart5sec"));
-  Chart5sec->setGeometry(1, 1, 1023, 369);
-  Chart5sec->AddSeries(QStringLiteral("Series5sec"), analysis::clRed, chart::psSolid, true);
-  Chart5sec->AddSeries(QStringLiteral("Series5secAv"), analysis::clBlue, chart::psSolid, false);
-  Chart5sec->AddSeries(QStringLiteral("Series5sec2Dp"), analysis::clReferenceBand,
-                       chart::psDashDot, false);
-  Chart5sec->AddSeries(QStringLiteral("Series5sec2Dm"), analysis::clReferenceBand,
-                       chart::psDashDot, false);
-  Chart5sec->SetBottomAxisCaption(kBottomAxisCaption);
-  Chart5sec->SetLeftAxisCaption(kLeftAxisCaption);
+  Chart5sec->setGeometry(1, 1, exporting::kChart5secWidth, exporting::kChart5secHeight);
+  exporting::SetUpChart5sec(*Chart5sec);
   Chart5sec->setMouseTracking(true);
   connect(Chart5sec, &chart::LineChart::mouseMoved, this, [this](QPoint position) {
     RunCommand([this, position] { Chart5secMouseMove(position); });
@@ -305,12 +291,12 @@ void TForm1::mmOpenClick() {
   DecodeMemo_ = analysis::DecodeResultFile(ToPath(*file), DataKey_);
   // The whole analysis before the window is touched: a record that fails
   // leaves the window as it was.
-  const analysis::AnalysisResult result = analysis::AnalyseRecord(DecodeMemo_, DecimalSeparator());
-  ApplyAnalysis(result);
+  const char separator = DecimalSeparator();
+  const analysis::AnalysisResult result = analysis::AnalyseRecord(DecodeMemo_, separator);
+  ApplyAnalysis(result, separator);
 }
 
-void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result) {
-  for (int i = 0; i < Chart5sec->SeriesCount(); ++i) Chart5sec->ClearSeries(i);
+void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator) {
   RecordTag_ = result.recordTag;
   SubjectLine_ = result.subjectLine;
 
@@ -323,14 +309,7 @@ void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result) {
   meAnalysis->document()->setModified(false);
   meAnalysis->setUpdatesEnabled(true);
 
-  for (const auto& point : result.points) {
-    Chart5sec->AddPoint(Series5sec, point.x, point.y, FromCp1251(point.label), point.colour);
-    Chart5sec->AddPoint(Series5secAv, point.x, result.reference.mean, {}, analysis::clNone);
-    Chart5sec->AddPoint(Series5sec2Dp, point.x, result.reference.upper, {}, analysis::clNone);
-    Chart5sec->AddPoint(Series5sec2Dm, point.x, result.reference.lower, {}, analysis::clNone);
-  }
-  Chart5sec->SetTitleLines({FromCp1251(result.title[0]), FromCp1251(result.title[1])});
-  Chart5sec->SetFootLines({FromCp1251(result.foot)});
+  exporting::FillChart5sec(*Chart5sec, result, decimalSeparator);
 
   mmSave->menuAction()->setEnabled(true);
   paWork->show();
@@ -354,9 +333,9 @@ void TForm1::btSaveClick() {
 
 void TForm1::Chart5secMouseMove(QPoint position) {
   if (!chart::InPlotRectangle(Chart5sec->PlotRect(), position)) return;
-  const int hit = Chart5sec->HitTest(Series5sec, position);
-  Chart5sec->SetBottomAxisCaption(hit < 0 ? kBottomAxisCaption
-                                          : Chart5sec->PointLabel(Series5sec, hit));
+  const int hit = Chart5sec->HitTest(exporting::kSeries5sec, position);
+  Chart5sec->SetBottomAxisCaption(hit < 0 ? exporting::kBottomAxisCaption
+                                          : Chart5sec->PointLabel(exporting::kSeries5sec, hit));
 }
 
 }  // namespace telso::app

@@ -99,7 +99,8 @@ class TForm1 : public QMainWindow {
   void CreateWorkPanel();
   void ShowAboutBox();
   void DefaultSystemCommand(unsigned command);
-  void ApplyAnalysis(const analysis::AnalysisResult& result);
+  // decimalSeparator: the one the record was read with, for the chart too.
+  void ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator);
   char DecimalSeparator() const;
 
   QMenuBar* MainMenu1 = nullptr;

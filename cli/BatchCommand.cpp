@@ -268,7 +268,7 @@ int RunBatch(const Arguments& args) {
       const analysis::AnalysisResult result = analysis::AnalyseRecord(plain, separator);
       const std::string report = ReportBytes(result);
       const std::vector<std::uint8_t> gif =
-          exporting::SnapshotGifBytes(*exporting::RenderChart5sec(result));
+          exporting::SnapshotGifBytes(*exporting::RenderChart5sec(result, separator));
       const QString safeTag =
           exporting::SafeFileName(QString::fromStdString(text::Cp1251ToUtf8(result.recordTag)));
       const QString base = names.Next(safeTag);

@@ -94,7 +94,7 @@ int RunChart(const Arguments& args) {
     const std::string plain = analysis::DecodeResultFile(std::filesystem::absolute(options.file), key);
     const analysis::AnalysisResult result = analysis::AnalyseRecord(plain, separator);
     const auto application = exporting::MakeToolApplication();
-    const auto picture = exporting::RenderChart5sec(result, options.size);
+    const auto picture = exporting::RenderChart5sec(result, separator, options.size);
     exporting::SaveSnapshotGif(QFile::decodeName(std::filesystem::absolute(options.output).c_str()),
                                *picture);
   } catch (const std::exception& e) {

@@ -7,22 +7,25 @@
 // analysis: the five points with their own colours and labels, the three
 // reference lines, the title and the foot. The bottom axis title is not
 // touched by filling. RenderChart5sec draws a record's chart without a
-// screen, as the window shows it, into a new pfDevice bitmap. Nothing here
-// throws except std::bad_alloc.
+// screen, as the window shows it, into a new pfDevice bitmap.
 //
-// Kept in the header: the chart widget's library is linked by each program
-// that draws the chart, not by the export library.
+// decimalSeparator is the Windows-1251 byte the record's numbers were read
+// with (as analysis::AnalyseRecord takes it); the left axis labels show the
+// same one, so a chart never writes its numbers differently from the record.
+// Nothing here throws except std::bad_alloc.
 #pragma once
 
 #include "analysis/AnalysisResult.h"
-#include "export/ChartExport.h"
-#include "platform/chart/LineChart.h"
-#include "platform/text/Cp1251.h"
+#include "platform/graphics/Bitmap.h"
 
+#include <QSize>
 #include <QString>
 
 #include <memory>
-#include <string>
+
+namespace telso::chart {
+class LineChart;
+}
 
 namespace telso::exporting {
 
@@ -39,40 +42,14 @@ inline const QString kLeftAxisCaption = QStringLiteral("Время решени�
 inline constexpr int kChart5secWidth = 1023;
 inline constexpr int kChart5secHeight = 369;
 
-namespace detail {
-inline QString FromCp1251(const std::string& bytes) {
-  return QString::fromStdString(text::Cp1251ToUtf8(bytes));
-}
-}  // namespace detail
+void SetUpChart5sec(chart::LineChart& chart);
 
-inline void SetUpChart5sec(chart::LineChart& chart) {
-  chart.AddSeries(QStringLiteral("Series5sec"), analysis::clRed, chart::psSolid, true);
-  chart.AddSeries(QStringLiteral("Series5secAv"), analysis::clBlue, chart::psSolid, false);
-  chart.AddSeries(QStringLiteral("Series5sec2Dp"), analysis::clReferenceBand, chart::psDashDot, false);
-  chart.AddSeries(QStringLiteral("Series5sec2Dm"), analysis::clReferenceBand, chart::psDashDot, false);
-  chart.SetBottomAxisCaption(kBottomAxisCaption);
-  chart.SetLeftAxisCaption(kLeftAxisCaption);
-}
+void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& result,
+                   char decimalSeparator);
 
-inline void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& result) {
-  for (int i = 0; i < chart.SeriesCount(); ++i) chart.ClearSeries(i);
-  for (const auto& point : result.points) {
-    chart.AddPoint(kSeries5sec, point.x, point.y, detail::FromCp1251(point.label), point.colour);
-    chart.AddPoint(kSeries5secAv, point.x, result.reference.mean, {}, analysis::clNone);
-    chart.AddPoint(kSeries5sec2Dp, point.x, result.reference.upper, {}, analysis::clNone);
-    chart.AddPoint(kSeries5sec2Dm, point.x, result.reference.lower, {}, analysis::clNone);
-  }
-  chart.SetTitleLines({detail::FromCp1251(result.title[0]), detail::FromCp1251(result.title[1])});
-  chart.SetFootLines({detail::FromCp1251(result.foot)});
-}
-
-inline std::unique_ptr<graphics::TBitmap> RenderChart5sec(const analysis::AnalysisResult& result,
-                                                         QSize size = {kChart5secWidth,
-                                                                       kChart5secHeight}) {
-  chart::LineChart chart;
-  SetUpChart5sec(chart);
-  FillChart5sec(chart, result);
-  return RenderWidgetBitmap(chart, size);
-}
+std::unique_ptr<graphics::TBitmap> RenderChart5sec(const analysis::AnalysisResult& result,
+                                                  char decimalSeparator,
+                                                  QSize size = {kChart5secWidth,
+                                                                kChart5secHeight});
 
 }  // namespace telso::exporting

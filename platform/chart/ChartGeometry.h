@@ -25,8 +25,8 @@ struct AxisScale {
 };
 
 // The range covers [dataMin, dataMax] and, when inflatePixels > 0, widens so
-// that a marker reaching inflatePixels beyond a point at either extreme
-// still lies wholly inside `pixelLength`. The label step is the smallest of
+// that a point at either extreme lies inflatePixels inside the range's ends,
+// which are `pixelLength` pixels apart. The label step is the smallest of
 // 1, 2 or 5 times a power of ten (and at least minimumStep) that keeps
 // labels minimumSpacingPixels apart. An empty or zero-width range is opened
 // to one unit on each side, as a flat series still needs an axis.
@@ -72,6 +72,11 @@ bool InPlotRectangle(const QRect& plot, QPoint point);
 
 inline constexpr double kMarkerHalfSize = 4;     // a marker spans 2 * 4 + 1 pixels
 inline constexpr double kHitTolerance = 3;       // pixels around a marker or segment
+// How far the automatic ranges keep the centre of a marker at an extreme
+// from the frame line: its half size and three more, which leaves two
+// pixels of back wall between the frame and the marker's border, so the
+// marker is seen whole and clearly inside the frame.
+inline constexpr int kMarkerInflatePixels = static_cast<int>(kMarkerHalfSize) + 1 + 2;
 
 // The index of the point whose marker holds `cursor`, else the index k of the
 // segment from point k to point k + 1 that passes within kHitTolerance,

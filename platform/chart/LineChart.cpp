@@ -47,7 +47,8 @@ LineChart::LineChart(QWidget* parent)
     : QWidget(parent),
       titleFont_(ArialFont(kTitlePixelSize)),
       axisTitleFont_(ArialFont(kAxisTitlePixelSize)),
-      labelFont_(ArialFont(kLabelPixelSize)) {}
+      labelFont_(ArialFont(kLabelPixelSize)),
+      decimalSeparator_(RegionalDecimalPoint()) {}
 
 int LineChart::AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle,
                          bool markers) {
@@ -99,6 +100,19 @@ void LineChart::SetLeftAxisCaption(const QString& caption) {
   update();
 }
 
+void LineChart::SetDecimalSeparator(QChar separator) {
+  decimalSeparator_ = separator;
+  update();
+}
+
+QStringList LineChart::LeftAxisLabels() const {
+  QStringList labels;
+  for (double value : ComputeLayout().yScale.labels) {
+    labels.append(FormatTwoDecimalLabel(value, decimalSeparator_));
+  }
+  return labels;
+}
+
 LineChart::Layout LineChart::ComputeLayout() const {
   double xMin = std::numeric_limits<double>::infinity(), xMax = -xMin;
   double yMin = xMin, yMax = -xMin;
@@ -112,7 +126,7 @@ LineChart::Layout LineChart::ComputeLayout() const {
     }
     markers = markers || (series.markers && !series.points.empty());
   }
-  const int inflate = markers ? static_cast<int>(kMarkerHalfSize) + 1 : 0;
+  const int inflate = markers ? kMarkerInflatePixels : 0;
 
   const QFontMetrics titleMetrics(titleFont_);
   const QFontMetrics axisTitleMetrics(axisTitleFont_);
@@ -125,17 +139,19 @@ LineChart::Layout LineChart::ComputeLayout() const {
   frame.bottomTitleHeight = bottomCaption_.isEmpty() ? 0 : axisTitleMetrics.height();
   frame.bottomLabelHeight = labelMetrics.height();
 
+  // The mapping puts the range ends on the first and last pixel of the
+  // rectangle, so the range spans one pixel less than the rectangle's size.
   const int leftSpacing = 2 * labelMetrics.height();
-  const QChar point = RegionalDecimalPoint();
   auto yScaleFor = [&](const QRect& plot) {
-    return ComputeAxisScale(yMin, yMax, plot.height(), inflate, leftSpacing, 0);
+    return ComputeAxisScale(yMin, yMax, plot.height() - 1, inflate, leftSpacing, 0);
   };
   // The left labels' width depends on the value range, which depends on the
   // rectangle's height only: a first pass without labels gives the range.
   AxisScale yScale = yScaleFor(PlotRectangle(frame));
   int widest = 0;
   for (double value : yScale.labels) {
-    widest = std::max(widest, labelMetrics.horizontalAdvance(FormatTwoDecimalLabel(value, point)));
+    widest = std::max(widest, labelMetrics.horizontalAdvance(
+                                  FormatTwoDecimalLabel(value, decimalSeparator_)));
   }
   frame.leftLabelWidth = widest;
 
@@ -143,7 +159,7 @@ LineChart::Layout LineChart::ComputeLayout() const {
   layout.plot = PlotRectangle(frame);
   layout.yScale = yScaleFor(layout.plot);
   const int bottomSpacing = labelMetrics.horizontalAdvance(QStringLiteral("0000")) + 8;
-  layout.xScale = ComputeAxisScale(xMin, xMax, layout.plot.width(), inflate, bottomSpacing, 1);
+  layout.xScale = ComputeAxisScale(xMin, xMax, layout.plot.width() - 1, inflate, bottomSpacing, 1);
   layout.mapping = DataMapping{layout.plot, layout.xScale.minimum, layout.xScale.maximum,
                                layout.yScale.minimum, layout.yScale.maximum};
   return layout;
@@ -175,7 +191,6 @@ QPointF LineChart::PointPixel(int series, int point) const {
 void LineChart::paintEvent(QPaintEvent*) {
   const Layout layout = ComputeLayout();
   const QRect& plot = layout.plot;
-  const QChar point = RegionalDecimalPoint();
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
   painter.fillRect(plot, kBackWallColour);
@@ -191,7 +206,8 @@ void LineChart::paintEvent(QPaintEvent*) {
     painter.drawLine(plot.left() - kTickLength, y, plot.left() - 1, y);
     const QRect box(0, y - labelMetrics.height() / 2, plot.left() - kTickLength - kPartGap,
                     labelMetrics.height());
-    painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, FormatTwoDecimalLabel(value, point));
+    painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
+                     FormatTwoDecimalLabel(value, decimalSeparator_));
   }
   for (double value : layout.xScale.labels) {
     const int x = qRound(layout.mapping.ToPixel(value, 0).x());

@@ -4,8 +4,9 @@
 //
 // Layout: margins in percent of the client size, centred title lines above
 // and foot lines below the plotting rectangle, a left value axis ("#0.00",
-// regional decimal separator) and a bottom value axis ("##0."), both with
-// automatic ranges; no legend, no zoom, no panning. Colours are in the
+// with the chart's decimal separator) and a bottom value axis ("##0."),
+// both with automatic ranges that keep whole markers clear of the frame; no
+// legend, no zoom, no panning. Colours are in the
 // platform encoding 0x00BBGGRR; clNone stands for the series' own colour.
 //
 // Setters store and schedule a repaint; only paintEvent paints. Nothing
@@ -74,6 +75,13 @@ class LineChart : public QWidget {
   QString BottomAxisCaption() const { return bottomCaption_; }
   void SetLeftAxisCaption(const QString& caption);
 
+  // The decimal separator of the left axis labels; until set, the regional
+  // one (a full stop where the regional one is not a single character).
+  void SetDecimalSeparator(QChar separator);
+  QChar DecimalSeparator() const { return decimalSeparator_; }
+  // The left axis labels as drawn, bottom to top.
+  QStringList LeftAxisLabels() const;
+
   // The rectangle enclosed by the axes, in client coordinates.
   QRect PlotRect() const;
   // Index of the point of `series` under a client point, or -1.
@@ -106,6 +114,7 @@ class LineChart : public QWidget {
   QFont titleFont_;
   QFont axisTitleFont_;
   QFont labelFont_;
+  QChar decimalSeparator_;
 };
 
 }  // namespace telso::chart

@@ -227,7 +227,7 @@ class SaveChartCommand : public SavingTest {
     chart = new chart::LineChart(&window);
     chart->setGeometry(1, 1, 300, 160);
     SetUpChart5sec(*chart);
-    FillChart5sec(*chart, ChartRecord());
+    FillChart5sec(*chart, ChartRecord(), ',');
     window.resize(320, 180);
     window.show();
   }
@@ -347,7 +347,8 @@ TEST(ChartExport, TheToolsChartIsTheWindowsChart) {
   ASSERT_NE(windowChart, nullptr);
   ASSERT_EQ(windowChart->TitleLines().size(), 2);
 
-  const auto tool = RenderChart5sec(analysis::AnalyseRecord(plain, telso::testing::RegionalSeparator()));
+  const char separator = telso::testing::RegionalSeparator();
+  const auto tool = RenderChart5sec(analysis::AnalyseRecord(plain, separator), separator);
   EXPECT_EQ(FirstDifference(ImageFromBitmap(*tool), windowChart->grab().toImage()), "");
 }
 

@@ -1,0 +1,54 @@
+#include "export/ChartFill.h"
+
+#include "export/ChartExport.h"
+#include "platform/chart/LineChart.h"
+#include "platform/text/Cp1251.h"
+
+#include <string>
+
+namespace telso::exporting {
+namespace {
+
+QString FromCp1251(const std::string& bytes) {
+  return QString::fromStdString(text::Cp1251ToUtf8(bytes));
+}
+
+// Every Windows-1251 byte has a code point in the basic plane.
+QChar Cp1251Char(char byte) {
+  return QChar(static_cast<char16_t>(text::Cp1251ToCodePoint(static_cast<unsigned char>(byte))));
+}
+
+}  // namespace
+
+void SetUpChart5sec(chart::LineChart& chart) {
+  chart.AddSeries(QStringLiteral("Series5sec"), analysis::clRed, chart::psSolid, true);
+  chart.AddSeries(QStringLiteral("Series5secAv"), analysis::clBlue, chart::psSolid, false);
+  chart.AddSeries(QStringLiteral("Series5sec2Dp"), analysis::clReferenceBand, chart::psDashDot, false);
+  chart.AddSeries(QStringLiteral("Series5sec2Dm"), analysis::clReferenceBand, chart::psDashDot, false);
+  chart.SetBottomAxisCaption(kBottomAxisCaption);
+  chart.SetLeftAxisCaption(kLeftAxisCaption);
+}
+
+void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& result,
+                   char decimalSeparator) {
+  for (int i = 0; i < chart.SeriesCount(); ++i) chart.ClearSeries(i);
+  for (const auto& point : result.points) {
+    chart.AddPoint(kSeries5sec, point.x, point.y, FromCp1251(point.label), point.colour);
+    chart.AddPoint(kSeries5secAv, point.x, result.reference.mean, {}, analysis::clNone);
+    chart.AddPoint(kSeries5sec2Dp, point.x, result.reference.upper, {}, analysis::clNone);
+    chart.AddPoint(kSeries5sec2Dm, point.x, result.reference.lower, {}, analysis::clNone);
+  }
+  chart.SetTitleLines({FromCp1251(result.title[0]), FromCp1251(result.title[1])});
+  chart.SetFootLines({FromCp1251(result.foot)});
+  chart.SetDecimalSeparator(Cp1251Char(decimalSeparator));
+}
+
+std::unique_ptr<graphics::TBitmap> RenderChart5sec(const analysis::AnalysisResult& result,
+                                                  char decimalSeparator, QSize size) {
+  chart::LineChart chart;
+  SetUpChart5sec(chart);
+  FillChart5sec(chart, result, decimalSeparator);
+  return RenderWidgetBitmap(chart, size);
+}
+
+}  // namespace telso::exporting
