@@ -32,6 +32,13 @@ struct TaskPoint {
   std::uint32_t colour = 0; // clGreen when the answer equals the key, else clRed
 };
 
+// The answer and key fields of a task row as its point's label shows them
+// (trimmed of characters 0 to 32), for tools that list them apart.
+struct TaskFields {
+  std::string answer;
+  std::string key;
+};
+
 struct ReferenceLines {
   double mean = 0;   // M
   double upper = 0;  // M + 2 S
@@ -48,6 +55,7 @@ struct AnalysisResult {
   ReferenceLines reference;
   std::array<std::string, 2> title;  // chart title: fixed heading, record line 7
   std::string foot;                  // chart foot: the subject line
+  std::array<TaskFields, kTaskCount> fields;  // task i's fields at i - 1
 };
 
 }  // namespace telso::analysis

@@ -74,10 +74,13 @@ AnalysisResult AnalyseRecord(std::string_view plainText, char decimalSeparator) 
     TaskPoint& point = result.points[task - 1];
     point.x = task;
     point.colour = static_cast<double>(key) == answer ? clGreen : clRed;
+    TaskFields& fields = result.fields[task - 1];
+    fields.answer = TrimControlAndSpace(answerField);
+    fields.key = TrimControlAndSpace(keyField);
     point.label = Texts().answer;
-    point.label.append(TrimControlAndSpace(answerField));
+    point.label.append(fields.answer);
     point.label.append(Texts().keys);
-    point.label.append(TrimControlAndSpace(keyField));
+    point.label.append(fields.key);
     point.y = ConvertFloat(RecordField(row, kTimePosition, kTimeLength), decimalSeparator);
   }
 

@@ -161,6 +161,10 @@ TEST_P(TaskPointTest, LabelTrimsFieldsAndColourComparesValues) {
   const AnalysisResult r = AnalyseRecord(Join(lines), ',');
   EXPECT_EQ(Cp1251ToUtf8(r.points[1].label), c.labelUtf8);
   EXPECT_EQ(r.points[1].colour, c.colour);
+  // The label is made of the two trimmed fields, which the tools use apart.
+  const std::string label = Cp1251ToUtf8(r.points[1].label);
+  EXPECT_EQ("Ответ: " + Cp1251ToUtf8(r.fields[1].answer) + ", Ключи: " + Cp1251ToUtf8(r.fields[1].key),
+            label);
 }
 
 // Row() pads the answer field with '.', so these cases use full six-character fields.
