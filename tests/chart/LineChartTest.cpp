@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -98,16 +99,72 @@ TEST_F(LineChartTest, MarkersAndTheSegmentsLeadingToThemTakeThePointColour) {
   EXPECT_EQ(image.pixelColor(mean.toPoint()), QColor(0, 0, 255));
 }
 
-TEST_F(LineChartTest, MarkersLieWhollyInsideThePlotRectangle) {
+// The markers at the four extremes, each with two pixels of back wall
+// between its border and the frame line on its own side.
+TEST_F(LineChartTest, MarkersAtTheExtremesStandClearOfTheFrame) {
+  chart.ClearSeries(1);
+  chart.ClearSeries(2);  // the markers alone set the ranges
+  const QImage image = Render();
   const QRect plot = chart.PlotRect();
-  for (int i = 0; i < 5; ++i) {
-    const QPointF p = chart.PointPixel(0, i);
-    EXPECT_GE(p.x() - kMarkerHalfSize, plot.left());
-    EXPECT_LE(p.x() + kMarkerHalfSize, plot.right());
-    EXPECT_GE(p.y() - kMarkerHalfSize, plot.top());
-    EXPECT_LE(p.y() + kMarkerHalfSize, plot.bottom());
+  const QColor black(Qt::black);
+  const QColor white(Qt::white);
+  const int half = static_cast<int>(kMarkerHalfSize);
+  const struct {
+    int point;      // 0-based
+    QPoint inward;  // from the frame towards the marker
+  } extremes[] = {{0, {1, 0}}, {4, {-1, 0}}, {3, {0, 1}}, {0, {0, -1}}};
+  for (const auto& e : extremes) {
+    const QPoint centre = chart.PointPixel(0, e.point).toPoint();
+    const bool horizontal = e.inward.x() != 0;
+    const QPoint frame = horizontal
+                             ? QPoint(e.inward.x() > 0 ? plot.left() : plot.right(), centre.y())
+                             : QPoint(centre.x(), e.inward.y() > 0 ? plot.top() : plot.bottom());
+    const QPoint border = centre - half * e.inward;
+    EXPECT_EQ(border, frame + 3 * e.inward) << "marker " << e.point + 1;
+    // Across the marker's whole side: frame, back wall, back wall, border.
+    const QPoint along = horizontal ? QPoint(0, 1) : QPoint(1, 0);
+    for (int k = -half; k <= half; ++k) {
+      const QPoint at = frame + k * along;
+      EXPECT_EQ(image.pixelColor(at), black) << "frame beside marker " << e.point + 1;
+      for (int gap : {1, 2}) {
+        // The dotted grid may cross the back wall, never the frame or the marker.
+        const QColor wall = image.pixelColor(at + gap * e.inward);
+        EXPECT_TRUE(wall == white || wall == QColor(192, 192, 192)) << "gap beside marker " << e.point + 1;
+      }
+      EXPECT_EQ(image.pixelColor(at + 3 * e.inward), black) << "border of marker " << e.point + 1;
+    }
   }
   EXPECT_EQ(chart.HitTest(0, chart.PointPixel(0, 3).toPoint()), 3);
+}
+
+TEST_F(LineChartTest, LeftAxisLabelsUseTheChartsDecimalSeparator) {
+  const QString regional = QLocale::system().decimalPoint();
+  EXPECT_EQ(chart.DecimalSeparator(), regional.size() == 1 ? regional.at(0) : QLatin1Char('.'));
+
+  chart.SetDecimalSeparator(QLatin1Char('.'));
+  const QStringList stops = chart.LeftAxisLabels();
+  const QImage withStops = Render();
+  chart.SetDecimalSeparator(QLatin1Char(','));
+  const QStringList commas = chart.LeftAxisLabels();
+  const QImage withCommas = Render();
+
+  ASSERT_GE(stops.size(), 3);
+  ASSERT_EQ(commas.size(), stops.size());
+  for (qsizetype i = 0; i < stops.size(); ++i) {
+    EXPECT_EQ(commas[i].count(QLatin1Char(',')), 1) << commas[i].toStdString();
+    EXPECT_EQ(QString(commas[i]).replace(QLatin1Char(','), QLatin1Char('.')), stops[i]);
+  }
+  // The pictures differ in the labels left of the axis ticks, and nowhere else.
+  const int labelsRight = chart.PlotRect().left() - kTickLength;
+  int differences = 0;
+  for (int y = 0; y < withStops.height(); ++y) {
+    for (int x = 0; x < withStops.width(); ++x) {
+      if (withStops.pixel(x, y) == withCommas.pixel(x, y)) continue;
+      ++differences;
+      ASSERT_LT(x, labelsRight) << "at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(differences, 0);
 }
 
 TEST_F(LineChartTest, CaptionRepaintsOnlyWhenItChanges) {

@@ -4,6 +4,8 @@
 
 #include "analysis/ResultFile.h"
 #include "analysis/SampleRecords.h"
+#include "export/ChartFill.h"
+#include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +28,7 @@ using telso::testing::HasSnapshotLayout;
 using telso::testing::ReadBytes;
 
 constexpr std::string_view kKey = "qjvxkzmwp";
+const fs::path kMonochromeText = fs::path(__FILE__).parent_path() / "MonochromeText.conf";
 
 std::string ReadText(const fs::path& file) {
   const auto bytes = ReadBytes(file);
@@ -63,6 +67,16 @@ std::string WithLine(const std::string& plain, std::size_t index, const std::str
   return bytes;
 }
 
+// The record with full stops for decimal commas in its numbers (mean, SD
+// and the task rows), scrambled again.
+std::string WithDecimalStops(const std::string& plain) {
+  std::vector<std::string> lines = Lines(plain, "\r\n");
+  for (std::size_t i = 9; i <= 16; ++i) std::replace(lines.at(i).begin(), lines.at(i).end(), ',', '.');
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return telso::analysis::ScrambleText(text, kKey);
+}
+
 std::string ReportOf(const std::string& plain) {
   const auto result = telso::analysis::AnalyseRecord(plain, ',');
   std::string bytes;
@@ -90,10 +104,11 @@ class ChartCliTest : public ::testing::Test {
     std::string err;
   };
 
-  // Without a display, in the C locale, from the test's folder.
-  Run RunCli(const std::vector<std::string>& args) {
+  // Without a display, in the C locale, from the test's folder; `environment`
+  // holds more NAME=value words for the program.
+  Run RunCli(const std::vector<std::string>& args, const std::string& environment = {}) {
     std::string command = "cd " + Quote(dir_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                          "-u QT_QPA_PLATFORM LC_ALL=C " + Quote(TELSO_CLI_PATH);
+                          "-u QT_QPA_PLATFORM LC_ALL=C " + environment + " " + Quote(TELSO_CLI_PATH);
     for (const auto& a : args) command += " " + Quote(a);
     command += " >/dev/null 2>" + Quote((dir_ / "err").string());
     const int status = std::system(command.c_str());
@@ -132,6 +147,50 @@ TEST_F(ChartCliTest, ChartDrawsTheRecordAsAGifOfTheWindowsChartSize) {
   EXPECT_GE(CountPixels(image, qRgb(0, 128, 0)), 4 * 7 * 7);  // four green markers
   EXPECT_GE(CountPixels(image, qRgb(255, 0, 0)), 7 * 7);      // one red marker
   EXPECT_GT(CountPixels(image, qRgb(0, 0, 255)), 100);        // the mean line and the titles
+}
+
+// One record written with decimal commas and with full stops, each read
+// with its own separator: the charts differ in the left axis labels alone.
+// Text is drawn without anti-aliasing, so that the chart has few enough
+// colours for the GIF to keep every pixel.
+TEST_F(ChartCliTest, ChartLabelsTheLeftAxisWithTheSeparatorItReadsWith) {
+  WriteSample(1, "commas.txt");
+  const std::string stops = WithDecimalStops(samples_[1].plain);
+  WriteText(dir_ / "stops.txt", stops);
+  const auto withCommas = telso::analysis::AnalyseRecord(samples_[1].plain, ',');
+  const auto withStops =
+      telso::analysis::AnalyseRecord(telso::analysis::DecodeResultBytes(stops, kKey), '.');
+  for (int i = 0; i < telso::analysis::kTaskCount; ++i) {
+    ASSERT_EQ(withStops.points[i].y, withCommas.points[i].y) << "fixture: task " << i + 1;
+  }
+
+  for (const char* separator : {",", "."}) {
+    const std::string input = *separator == ',' ? "commas.txt" : "stops.txt";
+    const Run run = RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", separator,
+                            input, "-o", input + ".gif"},
+                           "FONTCONFIG_FILE=" + Quote(kMonochromeText.string()));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+  const auto commaChart = DecodeGif(ReadBytes(dir_ / "commas.txt.gif"));
+  const auto stopChart = DecodeGif(ReadBytes(dir_ / "stops.txt.gif"));
+  ASSERT_EQ(commaChart.error, "");
+  ASSERT_EQ(stopChart.error, "");
+  ASSERT_EQ(commaChart.image.size(), stopChart.image.size());
+
+  telso::chart::LineChart chart;
+  telso::exporting::SetUpChart5sec(chart);
+  telso::exporting::FillChart5sec(chart, withCommas, ',');
+  chart.resize(commaChart.image.size());
+  const int labelsRight = chart.PlotRect().left() - telso::chart::kTickLength;
+  int differences = 0;
+  for (int y = 0; y < commaChart.image.height(); ++y) {
+    for (int x = 0; x < commaChart.image.width(); ++x) {
+      if (commaChart.image.pixel(x, y) == stopChart.image.pixel(x, y)) continue;
+      ++differences;
+      ASSERT_LT(x, labelsRight) << "at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(differences, 0);
 }
 
 TEST_F(ChartCliTest, ChartTakesTheSizeAndReportsFailuresAsTheWindowDoes) {
@@ -235,7 +294,13 @@ TEST_F(ChartCliTest, BatchOfGoodFilesEndsWithSuccess) {
                           "out", "one.txt"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir_ / "out/OC-2026-0001 OC.txt"));
-  EXPECT_TRUE(fs::exists(dir_ / "out/OC-2026-0001 OC.gif"));
+  // The same chart as the chart command draws, its labels with the comma
+  // that the batch read with (the C locale's own is a full stop).
+  ASSERT_EQ(RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ",", "one.txt",
+                    "-o", "one.gif"})
+                .exitCode,
+            0);
+  EXPECT_EQ(ReadBytes(dir_ / "out/OC-2026-0001 OC.gif"), ReadBytes(dir_ / "one.gif"));
   EXPECT_EQ(RunCli({"batch", "-o", "out"}).exitCode, 2);
   EXPECT_EQ(RunCli({"batch", "one.txt"}).exitCode, 2);
 }
