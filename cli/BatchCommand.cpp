@@ -15,9 +15,11 @@
 // --csv writes one row per analysed record as UTF-8 with a byte-order mark,
 // ";" between fields, the decimal separator in the numbers and CR LF line
 // ends, so that spreadsheet programs using decimal commas read it directly.
+// Record texts that such programs would take for formulas are written as
+// text (a leading apostrophe).
 #include "analysis/ResultFile.h"
-#include "analysis/Settings.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "export/AnalysisExport.h"
 #include "export/AtomicFileSave.h"
 #include "export/ChartExport.h"
@@ -53,50 +55,6 @@ const QString kResultFilePatterns = QStringLiteral("*.TXT;*CRY");
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kCsvSeparator = ';';
 constexpr std::string_view kCsvLineEnd = "\r\n";
-constexpr std::string_view kReportLineEnd = "\r\n";
-
-// The label of a task point: "Ответ: <answer>, Ключи: <key>".
-const std::string kAnswerPrefix = text::Utf8ToCp1251("Ответ: ");
-const std::string kKeySeparator = text::Utf8ToCp1251(", Ключи: ");
-
-struct BatchOptions {
-  std::optional<std::string> key;
-  std::optional<char> decimalSeparator;
-  std::optional<std::string> csv;
-  std::string outputDir;
-  std::vector<std::string> paths;
-};
-
-BatchOptions ParseBatchOptions(const Arguments& args) {
-  BatchOptions options;
-  bool haveOutput = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--key") {
-      options.key = value();
-    } else if (arg == "--decimal-separator") {
-      const std::string& sep = value();
-      if (sep.size() != 1) throw UsageError("--decimal-separator must be a single character");
-      options.decimalSeparator = sep[0];
-    } else if (arg == "--csv") {
-      options.csv = value();
-    } else if (arg == "-o" || arg == "--output") {
-      options.outputDir = value();
-      haveOutput = true;
-    } else if (arg.starts_with("-") && arg.size() > 1) {
-      throw UsageError("unknown option " + arg);
-    } else {
-      options.paths.push_back(arg);
-    }
-  }
-  if (!haveOutput) throw UsageError("-o OUTDIR is missing");
-  if (options.paths.empty()) throw UsageError("PATH is missing");
-  return options;
-}
 
 QString ToQString(const fs::path& path) { return QFile::decodeName(path.c_str()); }
 
@@ -185,6 +143,31 @@ std::string CsvField(std::string_view field) {
   return quoted + "\"";
 }
 
+// A text field that a spreadsheet program would take for a formula (it
+// starts with "=", "+", "-", "@", a tab or a CR) gets a leading apostrophe,
+// which such programs show as text; numbers such as an answer of -16 stay
+// as they are.
+std::string SpreadsheetText(std::string field) {
+  if (field.empty() || std::string_view("=+-@\t\r").find(field.front()) == std::string_view::npos) {
+    return field;
+  }
+  std::size_t i = (field.front() == '+' || field.front() == '-') ? 1 : 0;
+  bool digits = false;
+  bool separator = false;
+  for (; i < field.size(); ++i) {
+    const char c = field[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if ((c == '.' || c == ',') && !separator) {
+      separator = true;
+    } else {
+      break;
+    }
+  }
+  if (digits && i == field.size()) return field;
+  return "'" + field;
+}
+
 void AppendCsvRow(std::string& csv, const std::vector<std::string>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) csv += kCsvSeparator;
@@ -203,58 +186,41 @@ std::vector<std::string> CsvHeader() {
   return header;
 }
 
-// The answer and key fields as the record holds them (trimmed), from the
-// point's label. The answer field is six characters wide, too short to hold
-// the separator, so the first separator after the prefix is the one.
-std::pair<std::string, std::string> AnswerAndKey(const std::string& label) {
-  std::string_view rest(label);
-  if (rest.starts_with(kAnswerPrefix)) rest.remove_prefix(kAnswerPrefix.size());
-  const auto separator = rest.find(kKeySeparator);
-  if (separator == std::string_view::npos) return {std::string(rest), {}};
-  return {std::string(rest.substr(0, separator)),
-          std::string(rest.substr(separator + kKeySeparator.size()))};
-}
-
 std::vector<std::string> CsvRow(const std::string& file, const analysis::AnalysisResult& result,
                                 char decimalSeparator) {
-  std::vector<std::string> row = {file, text::Cp1251ToUtf8(result.recordTag),
-                                  text::Cp1251ToUtf8(result.subjectLine),
+  std::vector<std::string> row = {SpreadsheetText(file),
+                                  SpreadsheetText(text::Cp1251ToUtf8(result.recordTag)),
+                                  SpreadsheetText(text::Cp1251ToUtf8(result.subjectLine)),
                                   FormatNumber(result.mean, decimalSeparator),
                                   FormatNumber(result.sd, decimalSeparator)};
   for (const auto& point : result.points) row.push_back(FormatNumber(point.y, decimalSeparator));
-  for (const auto& point : result.points) row.push_back(text::Cp1251ToUtf8(AnswerAndKey(point.label).first));
-  for (const auto& point : result.points) row.push_back(text::Cp1251ToUtf8(AnswerAndKey(point.label).second));
+  for (const auto& fields : result.fields) row.push_back(SpreadsheetText(text::Cp1251ToUtf8(fields.answer)));
+  for (const auto& fields : result.fields) row.push_back(SpreadsheetText(text::Cp1251ToUtf8(fields.key)));
   for (const auto& point : result.points) row.push_back(point.colour == analysis::clGreen ? "1" : "0");
   return row;
 }
 
-std::string ReportBytes(const analysis::AnalysisResult& result) {
-  std::string bytes;
-  for (const std::string& line : result.report) {
-    bytes += line;
-    bytes += kReportLineEnd;
-  }
-  return bytes;
-}
-
 int RunBatch(const Arguments& args) {
-  const BatchOptions options = ParseBatchOptions(args);
-  std::string key;
-  char separator = '.';
+  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--csv", "--output"}, {},
+                         {{"-o", "--output"}});
+  const RecordOptions options = ParseRecordOptions(line);
+  const std::optional<std::string> csvFile = line.Value("--csv");
+  const std::string output = line.Required("--output", "-o OUTDIR");
+  if (line.Operands().empty()) throw UsageError("PATH is missing");
+  RecordReading reading;
   try {
-    key = analysis::ResolveDataKey(options.key, "--key", analysis::RunningProgramDir());
-    separator = options.decimalSeparator.value_or(text::RegionalDecimalSeparator());
+    reading = ResolveRecordReading(options);
   } catch (const std::exception& e) {
-    std::cerr << text::ErrorReportText(e.what()) << "\n";
-    return 1;
+    return ReportFailure(e.what());
   }
+  const char separator = reading.decimalSeparator;
   const auto application = exporting::MakeToolApplication();
 
-  const fs::path outputDir = fs::absolute(options.outputDir);
+  const fs::path outputDir = fs::absolute(output);
   std::error_code ec;
   fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first save
 
-  const std::vector<BatchItem> items = CollectResultFiles(options.paths);
+  const std::vector<BatchItem> items = CollectResultFiles(line.Operands());
   OutputNames names(outputDir);
   std::string csv(kByteOrderMark);
   AppendCsvRow(csv, CsvHeader());
@@ -264,9 +230,9 @@ int RunBatch(const Arguments& args) {
     std::cerr << "[" << i + 1 << "/" << items.size() << "] " << shown << "\n";
     try {
       if (items[i].error) throw std::runtime_error(*items[i].error);
-      const std::string plain = analysis::DecodeResultFile(fs::absolute(items[i].path), key);
-      const analysis::AnalysisResult result = analysis::AnalyseRecord(plain, separator);
-      const std::string report = ReportBytes(result);
+      const analysis::AnalysisResult result = AnalyseResultFile(items[i].path.string(), reading);
+      const std::string report =
+          exporting::AnalysisFileBytes(std::vector<std::string>(result.report.begin(), result.report.end()));
       const std::vector<std::uint8_t> gif =
           exporting::SnapshotGifBytes(*exporting::RenderChart5sec(result, separator));
       const QString safeTag =
@@ -279,16 +245,15 @@ int RunBatch(const Arguments& args) {
       AppendCsvRow(csv, CsvRow(shown, result, separator));
     } catch (const std::exception& e) {
       ++failures;
-      std::cerr << shown << ": " << text::ErrorReportText(e.what()) << "\n";
+      ReportFailure(shown + ": " + e.what());
     }
   }
 
-  if (options.csv) {
+  if (csvFile) {
     try {
-      exporting::SaveFileAtomically(ToQString(fs::absolute(*options.csv)), csv);
+      exporting::SaveFileAtomically(ToQString(fs::absolute(*csvFile)), csv);
     } catch (const std::exception& e) {
-      std::cerr << text::ErrorReportText(e.what()) << "\n";
-      return 1;
+      return ReportFailure(e.what());
     }
   }
   return failures > 0 ? 1 : 0;

@@ -2,12 +2,10 @@
 // shows it, drawn without a screen and written as a GIF file through the
 // same encoder as Save > Chart.
 #include "analysis/ResultFile.h"
-#include "analysis/Settings.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
-#include "platform/text/ErrorText.h"
-#include "platform/text/NumberFormat.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,8 +13,6 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
-#include <iostream>
-#include <optional>
 #include <string>
 
 namespace telso::cli {
@@ -24,14 +20,6 @@ namespace {
 
 // Larger pictures would not be a chart anyone reads, only a lot of memory.
 constexpr int kMaxChartSide = 16384;
-
-struct ChartOptions {
-  std::optional<std::string> key;
-  std::optional<char> decimalSeparator;
-  QSize size{exporting::kChart5secWidth, exporting::kChart5secHeight};
-  std::string file;
-  std::string output;
-};
 
 int ParseSide(std::string_view text, const std::string& whole) {
   int value = 0;
@@ -50,56 +38,22 @@ QSize ParseSize(const std::string& text) {
   return {ParseSide(all.substr(0, x), text), ParseSide(all.substr(x + 1), text)};
 }
 
-ChartOptions ParseChartOptions(const Arguments& args) {
-  ChartOptions options;
-  bool haveFile = false;
-  bool haveOutput = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--key") {
-      options.key = value();
-    } else if (arg == "--decimal-separator") {
-      const std::string& sep = value();
-      if (sep.size() != 1) throw UsageError("--decimal-separator must be a single character");
-      options.decimalSeparator = sep[0];
-    } else if (arg == "--size") {
-      options.size = ParseSize(value());
-    } else if (arg == "-o" || arg == "--output") {
-      options.output = value();
-      haveOutput = true;
-    } else if (arg.starts_with("-") && arg.size() > 1) {
-      throw UsageError("unknown option " + arg);
-    } else if (!haveFile) {
-      options.file = arg;
-      haveFile = true;
-    } else {
-      throw UsageError("only one FILE may be given");
-    }
-  }
-  if (!haveFile) throw UsageError("FILE is missing");
-  if (!haveOutput) throw UsageError("-o OUT.gif is missing");
-  return options;
-}
-
 int RunChart(const Arguments& args) {
-  const ChartOptions options = ParseChartOptions(args);
+  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--size", "--output"}, {},
+                         {{"-o", "--output"}});
+  const RecordOptions options = ParseRecordOptions(line);
+  const QSize size = line.Value("--size") ? ParseSize(*line.Value("--size"))
+                                          : QSize(exporting::kChart5secWidth, exporting::kChart5secHeight);
+  const std::string file = line.SingleOperand("FILE");
+  const std::string output = line.Required("--output", "-o OUT.gif");
   try {
-    const std::string key = analysis::ResolveDataKey(options.key, "--key", analysis::RunningProgramDir());
-    const char separator = options.decimalSeparator.value_or(text::RegionalDecimalSeparator());
-    // Messages name files by their full names, as the window's dialogs give them.
-    const std::string plain = analysis::DecodeResultFile(std::filesystem::absolute(options.file), key);
-    const analysis::AnalysisResult result = analysis::AnalyseRecord(plain, separator);
+    const RecordReading reading = ResolveRecordReading(options);
+    const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
     const auto application = exporting::MakeToolApplication();
-    const auto picture = exporting::RenderChart5sec(result, separator, options.size);
-    exporting::SaveSnapshotGif(QFile::decodeName(std::filesystem::absolute(options.output).c_str()),
-                               *picture);
+    const auto picture = exporting::RenderChart5sec(result, reading.decimalSeparator, size);
+    exporting::SaveSnapshotGif(QFile::decodeName(std::filesystem::absolute(output).c_str()), *picture);
   } catch (const std::exception& e) {
-    std::cerr << text::ErrorReportText(e.what()) << "\n";
-    return 1;
+    return ReportFailure(e.what());
   }
   return 0;
 }

@@ -288,6 +288,21 @@ TEST_F(ChartCliTest, BatchNumbersDuplicateTagsReportsFailuresAndGoesOn) {
   EXPECT_TRUE(csv.ends_with("\r\n"));
 }
 
+// Record texts that a spreadsheet would run as formulas are written as text;
+// numbers, negative answers among them, stay numbers.
+TEST_F(ChartCliTest, BatchCsvKeepsRecordTextsFromBeingFormulas) {
+  const std::string subject = telso::analysis::DecodeResultBytes(
+      WithLine(samples_[0].plain, 1, "=HYPERLINK(\"X\")"), kKey);
+  WriteText(dir_ / "a.txt", WithLine(subject, 2, "+TAG"));
+  const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--csv",
+                          "table.csv", "-o", "out", "a.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> rows = Lines(ReadText(dir_ / "table.csv"), "\r\n");
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_TRUE(rows[1].starts_with("a.txt;'+TAG;\"'=HYPERLINK(\"\"X\"\")\";22,96;")) << rows[1];
+  EXPECT_NE(rows[1].find(";27;-3;64;115;8;27;-3;64;115;8;1;1;1;1;1"), std::string::npos) << rows[1];
+}
+
 TEST_F(ChartCliTest, BatchOfGoodFilesEndsWithSuccess) {
   WriteSample(0, "one.txt");
   const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o",
