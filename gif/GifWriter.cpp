@@ -81,13 +81,14 @@ void WriteExtensions(TMemoryStream& stream, const TExtensionList& list) {
   }
 }
 
-// GIF holds the logical screen and every frame's place in 16 bits; larger
-// values would be written truncated as a corrupt file.
+// GIF holds the logical screen and every frame's place in unsigned 16 bits;
+// larger values, and negative offsets, would be written truncated as a
+// corrupt file.
 void TGIFImage::CheckSizes() {
   for (auto& frame : FrameList) {
     const std::int64_t width = std::max<std::int64_t>(frame->FrameWidth(), frame->ItemData->PixelWidth);
     const std::int64_t height = std::max<std::int64_t>(frame->FrameHeight(), frame->ItemData->PixelHeight);
-    if (width > kMaxGifDimension || height > kMaxGifDimension ||
+    if (width > kMaxGifDimension || height > kMaxGifDimension || frame->Offset.x < 0 || frame->Offset.y < 0 ||
         width + frame->Offset.x > kMaxGifDimension || height + frame->Offset.y > kMaxGifDimension)
       RaiseGifError(kTooLargeMessage);
   }

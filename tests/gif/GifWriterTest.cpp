@@ -192,20 +192,36 @@ TEST(GifWriter, ASecondSaveEncodesNothing) {
 }
 
 TEST(GifWriter, SizesBeyond16BitsAreRefused) {
-  auto bitmap = PaletteBitmap(6, 5, graphics::pf1bit);
-  TGIFImage image;
-  image.Assign(bitmap.get());
-  image.FrameAt(0)->Offset = TPoint{65530, 0};
-  TMemoryStream out;
-  try {
-    image.SaveToStream(out);
-    FAIL();
-  } catch (const graphics::EInvalidGraphicOperation& e) {
-    EXPECT_STREQ(e.what(), kTooLargeMessage);
+  // A 6 x 5 frame: the canvas must stay within 0..65535 on both axes.
+  const struct {
+    TPoint offset;
+    bool fits;
+  } kCases[] = {
+      {{65529, 65530}, true}, {{65530, 0}, false}, {{0, 65531}, false},
+      {{-1, 0}, false},       {{0, -3}, false},    {{-70000, 0}, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.offset.x << "," << c.offset.y);
+    auto bitmap = PaletteBitmap(6, 5, graphics::pf1bit);
+    TGIFImage image;
+    image.Assign(bitmap.get());
+    image.FrameAt(0)->Offset = c.offset;
+    TMemoryStream out;
+    if (c.fits) {
+      EXPECT_NO_THROW(image.SaveToStream(out));
+      EXPECT_GT(out.Size(), 0u);
+      continue;
+    }
+    try {
+      image.SaveToStream(out);
+      ADD_FAILURE() << "saved";
+    } catch (const graphics::EInvalidGraphicOperation& e) {
+      EXPECT_STREQ(e.what(), kTooLargeMessage);
+    }
+    EXPECT_EQ(out.Size(), 0u);
   }
-  EXPECT_EQ(out.Size(), 0u);
-  image.FrameAt(0)->Offset = TPoint{65529, 65530};
-  EXPECT_EQ(image.GifBytes().size() > 0, true);
+
+  TMemoryStream out;
 
   auto wide = std::make_unique<graphics::TBitmap>(65536, 1, graphics::pf1bit);
   TGIFImage tooWide;
