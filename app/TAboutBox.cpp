@@ -86,6 +86,9 @@ TAboutBox::TAboutBox(std::function<void()> onOk, QWidget* parent)
   setFixedSize(kClientSize);
   // The main window alone decides when the program ends.
   setAttribute(Qt::WA_QuitOnClose, false);
+  // Both windows are used at once: the tooltips show also while the main
+  // window is the active one.
+  setAttribute(Qt::WA_AlwaysShowToolTips, true);
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));

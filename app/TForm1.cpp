@@ -181,6 +181,8 @@ void TForm1::CreateWorkPanel() {
 
   paWork = new QWidget(client);
   paWork->setObjectName(QStringLiteral("paWork"));
+  // An opaque panel: while shown it covers the bevel line at the top.
+  paWork->setAutoFillBackground(true);
   auto* fill = new QVBoxLayout(client);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(paWork);

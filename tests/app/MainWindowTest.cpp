@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -236,10 +237,34 @@ TEST_F(MainWindowTest, OnlyTheAboutBoxOkEnablesData) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(MainWindowTest, AboutBoxShowsItsTooltipsAlsoWhileTheMainWindowIsActive) {
+  form.show();
+  form.WMSysCommand(SysCmdAbout);
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_FALSE(about.isActiveWindow());
+  for (const auto& [name, tip] : {std::pair{"WebLabel", QString("Web Site")},
+                                  std::pair{"AppIcon", QString("Click twice here!")}}) {
+    QWidget* widget = about.findChild<QWidget*>(name);
+    QToolTip::hideText();
+    QTest::mouseMove(about.windowHandle(), widget->mapTo(&about, widget->rect().center()));
+    for (int wait = 0; wait < 60 && QToolTip::text() != tip; ++wait) QTest::qWait(50);
+    EXPECT_TRUE(QToolTip::isVisible()) << name;
+    EXPECT_EQ(QToolTip::text(), tip);
+  }
+  QToolTip::hideText();
+}
+
 TEST_F(MainWindowTest, DataCommandShowsTheReportAndTheChart) {
   const auto record = GoodRecord();
+  // The bevel line at the top of the client area shows until the work
+  // panel covers it.
+  QWidget* client = form.centralWidget();
+  const QColor background = client->palette().color(QPalette::Window);
+  EXPECT_NE(client->grab().toImage().pixelColor(500, 0), background);
   RunData(WriteRecord("a.txt", Join(record)));
   ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(client->grab().toImage().pixelColor(500, 0), background);
 
   const FileDialogState& shown = dialogs->shown.at(0);
   EXPECT_EQ(shown.title, "Данные по методике \"Оперативный счет\"");
