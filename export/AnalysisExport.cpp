@@ -34,6 +34,8 @@ std::string AnalysisFileBytes(const QStringList& lines) {
 QStringList DocumentLines(const QTextDocument& document) {
   // Block by block rather than toPlainText(), which turns no-break spaces
   // (a Windows-1251 character) into plain spaces.
+  // A memo emptied by the user holds no line at all, so its file is empty.
+  if (document.isEmpty()) return {};
   QStringList lines;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     lines.append(block.text());

@@ -38,7 +38,8 @@ inline const QString kAnalysisNameSuffix = QStringLiteral(" OC.txt");
 std::string AnalysisFileBytes(const std::vector<std::string>& cp1251Lines);
 // The file bytes of (Unicode) memo lines.
 std::string AnalysisFileBytes(const QStringList& lines);
-// The lines of a text document, each paragraph whole, as the user sees them.
+// The lines of a text document, each paragraph whole, as the user sees them;
+// none for a document without text.
 QStringList DocumentLines(const QTextDocument& document);
 
 // programDir (with its trailing separator) + "Results" + separator +

@@ -29,6 +29,15 @@ class FilePatternProxy : public QSortFilterProxyModel {
     return model->isDir(index) || MatchesFilePatterns(model->fileName(index), patterns_);
   }
 
+  // The proxy's own sorting would compare the shown texts, which mixes the
+  // folders in among the files.
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+    const auto* model = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (model == nullptr || left.column() != 0) return QSortFilterProxyModel::lessThan(left, right);
+    return ListsBefore(model->isDir(left), model->fileName(left), model->isDir(right),
+                       model->fileName(right));
+  }
+
  private:
   QString patterns_;
 };
@@ -79,6 +88,12 @@ bool MatchesFilePatterns(const QString& fileName, const QString& patterns) {
     if (wildcard.match(name).hasMatch()) return true;
   }
   return false;
+}
+
+bool ListsBefore(bool leftIsFolder, const QString& left, bool rightIsFolder,
+                 const QString& right) {
+  if (leftIsFolder != rightIsFolder) return leftIsFolder;
+  return left.compare(right, Qt::CaseInsensitive) < 0;
 }
 
 std::optional<QString> QtFileDialogs::GetOpenFileName(QWidget* parent, FileDialogState& state) {

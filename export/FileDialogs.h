@@ -47,5 +47,9 @@ QString FilterDescription(const QString& filter);
 // Whether a file name (a path is reduced to its name) matches one of the
 // ";"-separated wildcard patterns, in any letter case.
 bool MatchesFilePatterns(const QString& fileName, const QString& patterns);
+// The order of the dialogs' file list by name: folders before files, then
+// names without regard to letter case.
+bool ListsBefore(bool leftIsFolder, const QString& left, bool rightIsFolder,
+                 const QString& right);
 
 }  // namespace telso::exporting

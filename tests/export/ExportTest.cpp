@@ -61,6 +61,25 @@ TEST(MatchesFilePatterns, PatternsWithoutDotMatchAnyEndingInAnyCase) {
   EXPECT_EQ(FilterDescription("Data files (*.txt;*.cry)|*.TXT;*CRY"), "Data files (*.txt;*.cry)");
 }
 
+TEST(ListsBefore, FoldersFirstThenNamesInAnyCase) {
+  const struct {
+    bool leftIsFolder;
+    QString left;
+    bool rightIsFolder;
+    QString right;
+    bool before;
+  } cases[] = {
+      {true, "sub", false, "a.txt", true},   {false, "a.txt", true, "sub", false},
+      {true, "Zed", true, "alpha", false},   {false, "a_empty.txt", false, "OC-1.txt", true},
+      {false, "u.TXT", false, "v.cry", true}, {false, "OC 10.txt", false, "oc 2.txt", true},
+      {false, "x.TXT", false, "x.TXT", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ListsBefore(c.leftIsFolder, c.left, c.rightIsFolder, c.right), c.before)
+        << c.left.toStdString() << " / " << c.right.toStdString();
+  }
+}
+
 TEST(AnalysisFileBytes, EveryLineEndsInCrLfAndUnmappableCharactersBecomeQuestionMarks) {
   EXPECT_EQ(AnalysisFileBytes(std::vector<std::string>{"a", "", "\x01\xff\x98"}),
             "a\r\n\r\n\x01\xff\x98\r\n");
@@ -72,6 +91,16 @@ TEST(AnalysisFileBytes, EveryLineEndsInCrLfAndUnmappableCharactersBecomeQuestion
   document.setPlainText(QString("one") + QChar(0x00A0) + "two\nthree\n");
   EXPECT_EQ(DocumentLines(document), (QStringList{QString("one") + QChar(0x00A0) + "two",
                                                   "three", ""}));
+
+  // A memo emptied by hand saves an empty file; one empty line is a line.
+  const struct {
+    QString text;
+    std::string bytes;
+  } edited[] = {{"", ""}, {"\n", "\r\n\r\n"}, {" ", " \r\n"}};
+  for (const auto& c : edited) {
+    document.setPlainText(c.text);
+    EXPECT_EQ(AnalysisFileBytes(DocumentLines(document)), c.bytes) << c.text.toStdString();
+  }
 }
 
 class FileSaveTest : public testing::Test {
