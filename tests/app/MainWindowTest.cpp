@@ -1,3 +1,4 @@
+#include "tests/support/ScriptedDialogs.h"
 #include "analysis/ResultFile.h"
 #include "app/ErrorReport.h"
 #include "app/TAboutBox.h"
@@ -111,28 +112,7 @@ std::string AllBytesLine(std::size_t startPosition) {
   return line;
 }
 
-class ScriptedDialogs : public exporting::FileDialogs {
- public:
-  std::deque<std::optional<QString>> answers;
-  std::vector<FileDialogState> shown;
-
-  std::optional<QString> GetOpenFileName(QWidget*, FileDialogState& state) override {
-    return Answer(state);
-  }
-  std::optional<QString> GetSaveFileName(QWidget*, FileDialogState& state) override {
-    return Answer(state);
-  }
-
- private:
-  std::optional<QString> Answer(FileDialogState& state) {
-    shown.push_back(state);
-    if (answers.empty()) return std::nullopt;
-    auto answer = answers.front();
-    answers.pop_front();
-    if (answer) state.fileName = *answer;
-    return answer;
-  }
-};
+using exporting::test_support::ScriptedDialogs;
 
 class MainWindowTest : public testing::Test {
  protected:

@@ -2,6 +2,7 @@
 // and the chart renders itself: the ".gif" rule, the proposed name, the
 // pixel conversions, the file layout, the failures of saving and the command
 // with scripted dialogs.
+#include "tests/support/ScriptedDialogs.h"
 #include "GifTestSupport.h"
 
 #include "analysis/ResultFile.h"
@@ -188,21 +189,7 @@ TEST_F(SavingTest, AMissingFolderIsCannotCreateFileWithTheFullPath) {
   EXPECT_FALSE(QDir(Path("Results")).exists());
 }
 
-class ScriptedDialogs : public FileDialogs {
- public:
-  std::deque<std::optional<QString>> answers;
-  std::vector<FileDialogState> shown;
-
-  std::optional<QString> GetOpenFileName(QWidget*, FileDialogState&) override { return std::nullopt; }
-  std::optional<QString> GetSaveFileName(QWidget*, FileDialogState& state) override {
-    shown.push_back(state);
-    if (answers.empty()) return std::nullopt;
-    auto answer = answers.front();
-    answers.pop_front();
-    if (answer) state.fileName = *answer;
-    return answer;
-  }
-};
+using test_support::ScriptedDialogs;
 
 analysis::AnalysisResult ChartRecord() {
   analysis::AnalysisResult result;

@@ -1,3 +1,4 @@
+#include "tests/support/ScriptedDialogs.h"
 #include "export/AnalysisExport.h"
 #include "export/AtomicFileSave.h"
 #include "export/ExportError.h"
@@ -138,28 +139,7 @@ TEST_F(FileSaveTest, ReadOnlyFileIsRefusedAndKept) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ro.txt"});
 }
 
-// Answers the dialogs from a script and records what they were shown.
-class ScriptedDialogs : public FileDialogs {
- public:
-  std::deque<std::optional<QString>> answers;
-  std::vector<FileDialogState> shown;
-
-  std::optional<QString> GetOpenFileName(QWidget*, FileDialogState& state) override {
-    return Answer(state);
-  }
-  std::optional<QString> GetSaveFileName(QWidget*, FileDialogState& state) override {
-    return Answer(state);
-  }
-
- private:
-  std::optional<QString> Answer(FileDialogState& state) {
-    shown.push_back(state);
-    auto answer = answers.front();
-    answers.pop_front();
-    if (answer) state.fileName = *answer;
-    return answer;
-  }
-};
+using test_support::ScriptedDialogs;
 
 TEST_F(FileSaveTest, SaveAnalysisProposesASafeNameAndSavesUnderTheChosenOne) {
   ScriptedDialogs dialogs;
