@@ -9,6 +9,7 @@
 #include "export/AnalysisExport.h"
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
+#include "export/Cp1251String.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 
@@ -31,16 +32,14 @@
 namespace telso::app {
 namespace {
 
+using exporting::FromCp1251;
+
 constexpr QSize kClientSize(1024, 730);
 const QString kCaption = QStringLiteral("TELSO - Методика \"Оперативный счет\"");
 const QString kOpenDialogTitle = QStringLiteral("Данные по методике \"Оперативный счет\"");
 const QString kOpenDialogFilter = QStringLiteral("Data files (*.txt;*.cry)|*.TXT;*CRY");
 const QString kDataFolder = QStringLiteral("Data");
 const QString kAboutCommand = QStringLiteral("О программе");
-
-QString FromCp1251(const std::string& bytes) {
-  return QString::fromStdString(text::Cp1251ToUtf8(bytes));
-}
 
 std::filesystem::path ToPath(const QString& file) {
 #ifdef Q_OS_WIN

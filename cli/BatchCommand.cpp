@@ -24,6 +24,7 @@
 #include "export/AtomicFileSave.h"
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
+#include "export/Cp1251String.h"
 #include "export/FileDialogs.h"
 #include "export/SafeFileName.h"
 #include "platform/text/Cp1251.h"
@@ -236,7 +237,7 @@ int RunBatch(const Arguments& args) {
       const std::vector<std::uint8_t> gif =
           exporting::SnapshotGifBytes(*exporting::RenderChart5sec(result, separator));
       const QString safeTag =
-          exporting::SafeFileName(QString::fromStdString(text::Cp1251ToUtf8(result.recordTag)));
+          exporting::SafeFileName(exporting::FromCp1251(result.recordTag));
       const QString base = names.Next(safeTag);
       exporting::SaveFileAtomically(base + QStringLiteral(".txt"), report);
       exporting::SaveFileAtomically(

@@ -1,6 +1,7 @@
 #include "export/ChartFill.h"
 
 #include "export/ChartExport.h"
+#include "export/Cp1251String.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 
@@ -8,10 +9,6 @@
 
 namespace telso::exporting {
 namespace {
-
-QString FromCp1251(const std::string& bytes) {
-  return QString::fromStdString(text::Cp1251ToUtf8(bytes));
-}
 
 // Every Windows-1251 byte has a code point in the basic plane.
 QChar Cp1251Char(char byte) {
