@@ -91,25 +91,22 @@ std::string NormaliseLoadedText(std::string_view fileBytes) {
   return builder.Finish();
 }
 
-std::string UnscrambleText(std::string_view text, std::string_view key) {
-  if (key.empty()) throw std::invalid_argument("UnscrambleText: empty key");
-  // The key stream is the key repeated (L div K) + 1 times, always longer
-  // than the text, so position p simply takes key letter p mod K.
-  std::string out(text.size(), kNul);
-  for (std::size_t p = 0; p < text.size(); ++p) {
-    out[p] = static_cast<char>(text[p] ^ key[p % key.size()]);
-  }
-  const std::size_t nul = out.find(kNul);
-  if (nul != std::string::npos) out.resize(nul);
-  return out;
-}
-
 std::string ScrambleText(std::string_view plain, std::string_view key) {
   if (key.empty()) throw std::invalid_argument("ScrambleText: empty key");
+  // The key stream is the key repeated (L div K) + 1 times, always longer
+  // than the text, so position p simply takes key letter p mod K.
   std::string out(plain.size(), kNul);
   for (std::size_t p = 0; p < plain.size(); ++p) {
     out[p] = static_cast<char>(plain[p] ^ key[p % key.size()]);
   }
+  return out;
+}
+
+std::string UnscrambleText(std::string_view text, std::string_view key) {
+  // Exclusive or is its own inverse; the buffer then ends before a NUL.
+  std::string out = ScrambleText(text, key);
+  const std::size_t nul = out.find(kNul);
+  if (nul != std::string::npos) out.resize(nul);
   return out;
 }
 
