@@ -1,7 +1,12 @@
 #include "gif/Lzw.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -11,8 +16,8 @@ namespace telso::gif {
 
 namespace {
 
-// Marks an empty slot of the dictionary.
-constexpr std::uint16_t kEmptySlot = 0xFFFF;
+// Codes are at most 12 bits wide.
+constexpr int kCodeLimit = 4096;
 
 struct CodeParameters {
   int minimumCodeSize;
@@ -28,14 +33,6 @@ CodeParameters ParametersFor(int bitsPerPixel) {
   return CodeParameters{minimum, initialWidth, 1 << minimum, (1 << minimum) + 1};
 }
 
-int PixelAt(const std::uint8_t* row, int x, int bits) {
-  switch (bits) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    default: return row[x];
-  }
-}
-
 std::string MessageOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -46,33 +43,390 @@ std::string MessageOf(std::exception_ptr error) {
   }
 }
 
+// The strings of two pixels that begin with a root (a single pixel's code):
+// (root r, pixel p) is entry r << 8 | p, which holds the generation (the
+// number of resets so far, plus one) in its high half and the code in its
+// low half. An entry of an earlier generation is empty, so a reset touches
+// nothing; one load decides, with no probing. This is where most lookups of
+// a busy picture go.
+struct PairTable {
+  std::uint32_t child[256 * 256];
+  std::uint32_t generation;  // 0 until the first use: calloc'ed entries are empty
+
+  void Empty() {
+    if (++generation == 0x10000) {
+      std::memset(child, 0, sizeof child);
+      generation = 1;
+    }
+  }
+};
+
+// The other strings that are not runs of one index, as (prefix code << 8 |
+// pixel) -> code, in an open-addressing table with a multiplicative mix. A
+// slot holds key << 12 | code; 0 is an empty slot, since no string of more
+// than one pixel has code 0. 16384 slots for at most 4089 strings keep it at
+// most a quarter full, so a probe seldom goes past its first slot.
+class StringTable {
+ public:
+  static constexpr int kSlotBits = 14;
+  static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+
+  // Clears the slots filled since the last reset (fewer than 4096).
+  void Empty() {
+    for (int i = 0; i < filledCount_; ++i) slots_[filled_[i]] = 0;
+    filledCount_ = 0;
+  }
+
+  // The code of a key, or -1 with `slot` set to the empty slot where it goes.
+  int Find(std::uint32_t key, std::uint32_t& slot) const {
+    std::uint32_t s = (key * 0x9E3779B1u) >> (32 - kSlotBits);
+    for (;;) {
+      const std::uint32_t v = slots_[s];
+      if (v == 0) {
+        slot = s;
+        return -1;
+      }
+      if ((v >> 12) == key) return static_cast<int>(v & 0xFFF);
+      s = (s + 1) & kSlotMask;
+    }
+  }
+  void Put(std::uint32_t slot, std::uint32_t key, int code) {
+    slots_[slot] = key << 12 | static_cast<std::uint32_t>(code);
+    filled_[filledCount_++] = static_cast<std::uint16_t>(slot);
+  }
+
+ private:
+  std::uint32_t slots_[1u << kSlotBits];
+  std::uint16_t filled_[kCodeLimit];
+  int filledCount_;
+};
+
+// Strings that repeat one index v: v alone has code v; the string of k
+// pixels v (2 <= k <= runLength[v]) has code runCode[v][k]. Such a string
+// only ever grows into the next longer one, so the lengths present always run
+// from 1 to runLength[v] and a run of equal pixels is matched by an index.
+// Only the lengths a picture reaches are ever written (and so touched).
+struct RunTable {
+  std::uint16_t runLength[256];
+  std::uint16_t runCode[256][kCodeLimit];
+
+  void Empty() {
+    for (std::uint16_t& n : runLength) n = 1;
+  }
+};
+
+// The tables that must start empty come from calloc: fresh pages are zero
+// without being touched, so a small picture pays only for what it uses.
+struct ZeroedTables {
+  PairTable pairs;
+  StringTable strings;
+};
+struct FreeZeroed {
+  void operator()(ZeroedTables* p) const { std::free(p); }
+};
+
+struct Dictionary {
+  std::unique_ptr<ZeroedTables, FreeZeroed> zeroed;
+  std::unique_ptr<RunTable> runs;
+
+  Dictionary()
+      : zeroed(static_cast<ZeroedTables*>(std::calloc(1, sizeof(ZeroedTables)))),
+        runs(std::make_unique_for_overwrite<RunTable>()) {
+    if (!zeroed) throw std::bad_alloc();
+  }
+  void Empty() {
+    zeroed->pairs.Empty();
+    zeroed->strings.Empty();
+    runs->Empty();
+  }
+};
+
+// Number of pixels from p on (at most n) equal to v.
+std::size_t EqualRun(const std::uint8_t* p, std::size_t n, std::uint8_t v) {
+  std::size_t k = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t pattern = 0x0101010101010101ull * v;
+    for (; k + 8 <= n; k += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + k, 8);
+      if (const std::uint64_t differ = word ^ pattern) {
+        return k + static_cast<std::size_t>(std::countr_zero(differ) / 8);
+      }
+    }
+  }
+  while (k < n && p[k] == v) ++k;
+  return k;
+}
+
+// The code stream as bytes (codes packed lowest bit first), cut into data
+// sub-blocks on its way to the output: a length byte 255 and 255 bytes each,
+// written 64 at a time; the last with its own length; then the terminator.
+class SubBlockSink {
+ public:
+  // Bytes the coder may fill before it hands them on; it always stores
+  // 8 bytes at once, so the buffer has 8 more.
+  static constexpr std::size_t kFill = kSubBlockBytes * 64;
+
+  explicit SubBlockSink(graphics::TMemoryStream& output) : output_(output) {}
+
+  std::uint8_t* Start() { return bytes_; }
+  std::uint8_t* Limit() { return bytes_ + kFill; }
+
+  // Writes every whole sub-block of bytes_[0, at) and keeps the rest (and
+  // the byte at `at`, which may hold the first bits of the next byte) at the
+  // start. Returns where the next byte goes.
+  std::uint8_t* WriteCompleted(std::uint8_t* at) {
+    const auto filled = static_cast<std::size_t>(at - bytes_);
+    const std::size_t blocks = filled / kSubBlockBytes;
+    if (blocks == 0) return at;
+    output_.Write(framed_, Frame(blocks));
+    const std::size_t kept = filled - blocks * kSubBlockBytes;
+    std::memmove(bytes_, bytes_ + blocks * kSubBlockBytes, kept + 1);
+    return bytes_ + kept;
+  }
+
+  // bytes_[0, at), then `bitCount` (0..7) bits of a last byte that already
+  // lies at `at`: the whole sub-blocks, a last shorter one when bytes are
+  // left, and the terminator.
+  void Finish(std::uint8_t* at, int bitCount) {
+    if (bitCount > 0) ++at;
+    const auto filled = static_cast<std::size_t>(at - bytes_);
+    const std::size_t blocks = filled / kSubBlockBytes;
+    const std::size_t last = filled % kSubBlockBytes;
+    std::size_t length = Frame(blocks);
+    if (last > 0) {
+      framed_[length] = static_cast<std::uint8_t>(last);
+      std::memcpy(framed_ + length + 1, bytes_ + blocks * kSubBlockBytes, last);
+      length += 1 + last;
+    }
+    framed_[length++] = 0;
+    output_.Write(framed_, length);
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = kSubBlockBytes + 1;
+
+  // Lays the first `blocks` sub-blocks of bytes_ out with their length bytes
+  // at the start of framed_; returns their size.
+  std::size_t Frame(std::size_t blocks) {
+    for (std::size_t b = 0; b < blocks; ++b) {
+      framed_[b * kBlockBytes] = kSubBlockBytes;
+      std::memcpy(framed_ + b * kBlockBytes + 1, bytes_ + b * kSubBlockBytes, kSubBlockBytes);
+    }
+    return blocks * kBlockBytes;
+  }
+
+  graphics::TMemoryStream& output_;
+  // Between calls fewer than kFill + 3 bytes are filled; 8-byte stores need
+  // room past them.
+  std::uint8_t bytes_[kFill + 16];
+  // 64 whole sub-blocks, or fewer with a last one and the terminator.
+  std::uint8_t framed_[kBlockBytes * 64 + 1];
+};
+
+// The largest code stream of a picture: at most one code per pixel, plus the
+// codes of the resets (two per 3837 codes at the most) and the clear, last
+// string and end codes, 12 bits each, in sub-blocks; with the size byte and
+// the terminator.
+std::size_t LargestImageData(std::size_t pixels) {
+  const std::size_t codes = pixels + 2 * (pixels / 3000 + 1) + 3;
+  const std::size_t bytes = (codes * 12 + 7) / 8;
+  return bytes + bytes / kSubBlockBytes + 3;
+}
+
+void Store8(std::uint8_t* at, std::uint64_t bits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &bits, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
+}
+
+// One call's coder state over the pixel sequence. Take works on local copies
+// of the state, so that the bytes it stores cannot be taken to change it.
+class Compressor {
+ public:
+  Compressor(const CodeParameters& code, Dictionary& dictionary, SubBlockSink& sink)
+      : code_(code), dictionary_(dictionary), sink_(sink), at_(sink.Start()) {
+    dictionary_.Empty();
+    lastCode_ = code_.endCode;
+    width_ = code_.initialWidth;
+    capacity_ = 1 << code_.initialWidth;
+    PutCode(code_.clearCode);
+  }
+
+  // The next pixels of the sequence.
+  void Take(const std::uint8_t* px, const std::size_t n) {
+    PairTable& pairs = dictionary_.zeroed->pairs;
+    StringTable& strings = dictionary_.zeroed->strings;
+    RunTable& runs = *dictionary_.runs;
+    const int roots = code_.clearCode;
+    std::uint32_t pairGeneration = pairs.generation;
+    int prefix = prefix_;
+    int runValue = runValue_;
+    std::size_t runLength = runLength_;
+    int lastCode = lastCode_;
+    int capacity = capacity_;
+    int width = width_;
+    std::uint64_t bits = bits_;
+    int bitCount = bitCount_;
+    std::uint8_t* at = at_;
+    std::uint8_t* const limit = sink_.Limit();
+
+    // Every code is stored as 8 bytes; only its whole bytes are kept.
+    const auto put = [&](int c) {
+      bits |= static_cast<std::uint64_t>(c) << bitCount;
+      bitCount += width;
+      Store8(at, bits);
+      at += bitCount >> 3;
+      bits >>= bitCount & ~7;
+      bitCount &= 7;
+      if (at >= limit) [[unlikely]]
+        at = sink_.WriteCompleted(at);
+    };
+    // A code has just been assigned and pixel p begins the next string. The
+    // width grows at the capacity; after the last code the pixel's code and
+    // a clear code follow and no string is pending. Returns whether it reset.
+    const auto assigned = [&](int p) {
+      if (lastCode >= capacity) {
+        capacity *= 2;
+        ++width;
+        return false;
+      }
+      if (lastCode < kLzwLastCode) return false;
+      put(p);
+      put(code_.clearCode);
+      dictionary_.Empty();
+      pairGeneration = pairs.generation;
+      lastCode = code_.endCode;
+      width = code_.initialWidth;
+      capacity = 1 << code_.initialWidth;
+      prefix = -1;
+      return true;
+    };
+
+    std::size_t i = 0;
+    while (i < n) {
+      const int p = px[i];
+      if (prefix < 0) {
+        prefix = p;
+        runValue = p;
+        runLength = 1;
+        ++i;
+        continue;
+      }
+      if (p != runValue) {
+        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(p);
+        ++i;
+        if (prefix < roots) {
+          const std::uint32_t entry = pairs.child[key];
+          if ((entry >> 16) == pairGeneration) {
+            prefix = static_cast<int>(entry & 0xFFFF);
+            runValue = -1;
+            continue;
+          }
+          put(prefix);
+          pairs.child[key] = pairGeneration << 16 | static_cast<std::uint32_t>(++lastCode);
+          prefix = p;
+          runValue = p;
+          runLength = 1;
+          assigned(p);
+          continue;
+        }
+        std::uint32_t slot;
+        const int found = strings.Find(key, slot);
+        if (found >= 0) {
+          prefix = found;
+          runValue = -1;
+          continue;
+        }
+        put(prefix);
+        strings.Put(slot, key, ++lastCode);
+        prefix = p;
+        runValue = p;
+        runLength = 1;
+        assigned(p);
+        continue;
+      }
+      // The pending string repeats p runLength times, and so do the next
+      // pixels up to `end`.
+      const std::size_t end = i + EqualRun(px + i, n - i, static_cast<std::uint8_t>(p));
+      std::uint16_t* const codes = runs.runCode[p];
+      for (;;) {
+        const std::size_t left = end - i;
+        const std::size_t longest = runs.runLength[p];
+        if (runLength + left <= longest) {
+          runLength += left;
+          prefix = codes[runLength];
+          i = end;
+          break;
+        }
+        // The dictionary holds the run up to `longest` pixels; the pixel
+        // after that ends the string and makes the run one pixel longer.
+        i += longest - runLength;
+        if (longest > 1) prefix = codes[longest];
+        put(prefix);
+        codes[longest + 1] = static_cast<std::uint16_t>(++lastCode);
+        runs.runLength[p] = static_cast<std::uint16_t>(longest + 1);
+        prefix = p;
+        runLength = 1;
+        ++i;
+        if (assigned(p) && i < end) {
+          prefix = p;
+          runValue = p;
+          runLength = 1;
+          ++i;
+        }
+        if (i == end) break;
+      }
+    }
+
+    prefix_ = prefix;
+    runValue_ = runValue;
+    runLength_ = runLength;
+    lastCode_ = lastCode;
+    capacity_ = capacity;
+    width_ = width;
+    bits_ = bits;
+    bitCount_ = bitCount;
+    at_ = at;
+  }
+
+  // Hands every completed sub-block to the output.
+  void WriteCompleted() { at_ = sink_.WriteCompleted(at_); }
+
+  // The pending string, the end code, the last sub-block and the terminator.
+  void End() {
+    if (prefix_ >= 0) PutCode(prefix_);
+    PutCode(code_.endCode);
+    sink_.Finish(at_, bitCount_);
+  }
+
+ private:
+  void PutCode(int c) {
+    bits_ |= static_cast<std::uint64_t>(c) << bitCount_;
+    bitCount_ += width_;
+    Store8(at_, bits_);
+    at_ += bitCount_ >> 3;
+    bits_ >>= bitCount_ & ~7;
+    bitCount_ &= 7;
+    if (at_ >= sink_.Limit()) at_ = sink_.WriteCompleted(at_);
+  }
+
+  const CodeParameters code_;
+  Dictionary& dictionary_;
+  SubBlockSink& sink_;
+  int prefix_ = -1;            // code of the pending string; -1: none pending
+  int runValue_ = -1;          // the index the pending string repeats; -1 when it mixes indices
+  std::size_t runLength_ = 0;  // its length while it repeats one index
+  int lastCode_ = 0;           // last code assigned
+  int capacity_ = 0;           // 2 to the power of the width
+  int width_ = 0;              // width of the next code
+  std::uint64_t bits_ = 0;     // bits of the byte at at_ not yet complete, lowest first
+  int bitCount_ = 0;           // how many (0..7)
+  std::uint8_t* at_;           // next byte of the sink
+};
 }  // namespace
-
-void PutCode(graphics::TMemoryStream& output, int code, LzwCodePacker& packer) {
-  const std::uint32_t v = static_cast<std::uint32_t>(code) << (packer.bitCount % 8);
-  std::uint8_t* at = packer.buffer + packer.bitCount / 8;
-  at[0] = static_cast<std::uint8_t>(at[0] | (v & 0xFF));
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-  at[2] = static_cast<std::uint8_t>(v >> 16);
-  packer.bitCount += packer.codeWidth;
-  if (packer.bitCount >= kSubBlockBytes * 8) {
-    output.WriteByte(kSubBlockBytes);
-    output.Write(packer.buffer, kSubBlockBytes);
-    packer.buffer[0] = packer.buffer[255];
-    packer.buffer[1] = packer.buffer[256];
-    std::fill(packer.buffer + 2, packer.buffer + 257, std::uint8_t{0});
-    packer.bitCount -= kSubBlockBytes * 8;
-  }
-}
-
-void FinishCodes(graphics::TMemoryStream& output, LzwCodePacker& packer) {
-  const int n = (packer.bitCount + 7) / 8;
-  if (n > 0) {
-    output.WriteByte(static_cast<std::uint8_t>(n));
-    output.Write(packer.buffer, static_cast<std::size_t>(n));
-  }
-  output.WriteByte(0);
-}
 
 int NextInterlacedRow(int row, int height, int& pass) {
   static constexpr int kStep[4] = {8, 8, 4, 2};
@@ -94,19 +448,20 @@ void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapIn
   const std::size_t stride = graphics::DibStride(width, bits);
   if (pixels.size() / stride < static_cast<std::size_t>(height)) RaiseGifError(kEncodingErrorMessage);
 
-  std::vector<LzwEntry> pool(kLzwEntryCount, LzwEntry{0, 0, 0});
-  std::vector<std::uint16_t> slots(kLzwSlotCount, kEmptySlot);
+  const auto w = static_cast<std::size_t>(width);
+  auto dictionary = std::make_unique<Dictionary>();
+  auto sink = std::make_unique<SubBlockSink>(output);
+  std::vector<std::uint8_t> unpacked(bits == 8 ? 0 : w);
+  try {
+    // Room for the largest stream; only what is written is ever touched. A
+    // picture too large for that much room grows the stream as it goes.
+    output.Reserve(output.Position() + LargestImageData(w * static_cast<std::size_t>(height)));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
   const CodeParameters code = ParametersFor(bits);
   output.WriteByte(static_cast<std::uint8_t>(code.minimumCodeSize));
-
-  int lastCode = code.endCode;
-  int capacity = 1 << code.initialWidth;
-  std::uint16_t stringLength = 0;  // pixels in the pending string; 0: none pending
-  int prefix = 0;                  // code of the pending string
-  std::int32_t hash = 0;           // slot where the pending string's search starts
-  LzwCodePacker packer;
-  packer.codeWidth = code.initialWidth;
-  PutCode(output, code.clearCode, packer);
+  Compressor compressor(code, *dictionary, *sink);
   if (progress) progress(graphics::psStarting, 0, std::string());
 
   try {
@@ -114,56 +469,23 @@ void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapIn
     int pass = 0;
     while (row < height) {
       const std::uint8_t* stored = pixels.data() + stride * static_cast<std::size_t>(height - 1 - row);
-      for (int x = 0; x < width; ++x) {
-        const int p = PixelAt(stored, x, bits);
-        ++stringLength;
-        if (stringLength == 1) {
-          prefix = p;
-          hash = StringHashSeed(p);
-          continue;
+      if (bits == 8) {
+        compressor.Take(stored, w);
+      } else {
+        for (std::size_t x = 0; x < w; ++x) {
+          unpacked[x] = bits == 4 ? static_cast<std::uint8_t>((x & 1) ? stored[x >> 1] & 0x0F : stored[x >> 1] >> 4)
+                                  : static_cast<std::uint8_t>((stored[x >> 3] >> (7 - (x & 7))) & 1);
         }
-        hash = ((p + stringLength + 4) * hash) % kLzwSlotCount;
-        int slot = hash;
-        while (slots[static_cast<std::size_t>(slot)] != kEmptySlot) {
-          const LzwEntry& e = pool[slots[static_cast<std::size_t>(slot)]];
-          if (e.prefixCode == prefix && e.suffix == p) break;
-          slot = slot == kLzwSlotCount - 1 ? 0 : slot + 1;
-        }
-        if (slots[static_cast<std::size_t>(slot)] != kEmptySlot) {
-          prefix = pool[slots[static_cast<std::size_t>(slot)]].code;
-          continue;
-        }
-        PutCode(output, prefix, packer);
-        ++lastCode;
-        pool[static_cast<std::size_t>(lastCode)] = LzwEntry{static_cast<std::uint16_t>(prefix),
-                                                            static_cast<std::uint16_t>(lastCode),
-                                                            static_cast<std::uint8_t>(p)};
-        slots[static_cast<std::size_t>(slot)] = static_cast<std::uint16_t>(lastCode);
-        prefix = p;
-        hash = StringHashSeed(p);
-        stringLength = 1;
-        if (lastCode >= capacity) {
-          capacity *= 2;
-          ++packer.codeWidth;
-        } else if (lastCode >= kLzwLastCode) {
-          PutCode(output, p, packer);
-          PutCode(output, code.clearCode, packer);
-          stringLength = 0;
-          lastCode = code.endCode;
-          packer.codeWidth = code.initialWidth;
-          capacity = 1 << code.initialWidth;
-          std::fill(slots.begin(), slots.end(), kEmptySlot);
-        }
+        compressor.Take(unpacked.data(), w);
       }
       row = interlaced ? NextInterlacedRow(row, height, pass) : row + 1;
       if (progress) {
+        compressor.WriteCompleted();
         const double share = static_cast<double>(row) / static_cast<double>(height) * 100.0;
         progress(graphics::psRunning, static_cast<std::uint8_t>(static_cast<int>(share)), std::string());
       }
     }
-    if (stringLength > 0) PutCode(output, prefix, packer);
-    PutCode(output, code.endCode, packer);
-    FinishCodes(output, packer);
+    compressor.End();
   } catch (...) {
     if (progress) progress(graphics::psEnding, 0, MessageOf(std::current_exception()));
     throw;

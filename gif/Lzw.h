@@ -5,12 +5,20 @@
 // byte 1..255 and that many bytes; every sub-block but the last holds 255),
 // and the zero-length block terminator. Codes start at the minimum code size
 // plus one bits and grow to at most 12; the dictionary is reset once code 4094
-// has been assigned.
+// has been assigned (the code of the pixel just read and a clear code follow,
+// both in the width before the reset).
 //
 // Input: the stored rows of a 1-, 4- or 8-bit palette image as a BMP keeps
 // them (bottom-up, each row padded to 4 bytes, most significant bits first).
-// Nothing is allocated per pixel, string or entry: the slot table and the
-// entry pool are allocated once per call.
+// The image is one pixel sequence: strings run on across row ends.
+//
+// Cost: constant time per pixel whatever the picture. The dictionary is an
+// open-addressing table keyed on (prefix code, pixel) with a multiplicative
+// mix, at most half full; strings that repeat one index are kept apart, one
+// code per run length, so a run of equal pixels is matched in one step per
+// code written rather than one per pixel. The working memory is allocated
+// once per call, and the output stream is given room once for the largest
+// code stream the picture can make.
 #pragma once
 
 #include <cstdint>
@@ -24,32 +32,15 @@
 
 namespace telso::gif {
 
-// Slots of the dictionary's hash table; searched by linear probing.
-inline constexpr int kLzwSlotCount = 17777;
-// One entry per code; 12-bit codes.
-inline constexpr int kLzwEntryCount = 4096;
 // The dictionary is reset once this code has been assigned, so 4095 is never used.
 inline constexpr int kLzwLastCode = 4094;
 // Bytes of a full data sub-block.
 inline constexpr int kSubBlockBytes = 255;
-// Packer buffer: one sub-block plus room for the bits that spill past it.
-inline constexpr int kPackerBufferBytes = 260;
-
-struct LzwEntry {
-  std::uint16_t prefixCode;  // code of the string without its last pixel
-  std::uint16_t code;        // code of the whole string (its pool position)
-  std::uint8_t suffix;       // last pixel of the string
-};
-
-struct LzwCodePacker {
-  int bitCount = 0;   // bits pending in buffer, 0..2039 between calls
-  int codeWidth = 0;  // width of the next code written
-  std::uint8_t buffer[kPackerBufferBytes] = {};
-};
 
 // Stage, percent and message of a progress notice: starting (0, 0, ""), running
 // after every row (1, share of rows done), ending (2, 100, "") or, when an
-// exception is passing, (2, 0, its message).
+// exception is passing, (2, 0, its message). At each notice the output holds
+// every sub-block completed so far.
 using LzwProgress = std::function<void(graphics::TProgressStage stage, std::uint8_t percent, const std::string& message)>;
 
 // Throws EInvalidGraphicOperation "Ошибка кодировки данных в формат GIF" when
@@ -58,12 +49,6 @@ using LzwProgress = std::function<void(graphics::TProgressStage stage, std::uint
 // (after the ending notice).
 void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapInfoHeader& header,
                        std::span<const std::uint8_t> pixels, bool interlaced, const LzwProgress& progress);
-
-void PutCode(graphics::TMemoryStream& output, int code, LzwCodePacker& packer);
-void FinishCodes(graphics::TMemoryStream& output, LzwCodePacker& packer);
-
-// Hash of a one-pixel string.
-inline std::int32_t StringHashSeed(int pixel) { return 301 * pixel + 903; }
 
 // The next row in GIF interlaced order (0, 8, 16, ..., 4, 12, ..., 2, 6, ...,
 // 1, 3, ...); pass (0..3) is held by the caller and starts at 0. A result not

@@ -8,6 +8,13 @@ namespace telso::graphics {
 void TMemoryStream::Write(const void* data, std::size_t count) {
   if (count == 0) return;
   const std::size_t end = position_ + count;
+  if (position_ == bytes_.size()) {
+    // Appending: one copy, no zero-fill first.
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    bytes_.insert(bytes_.end(), from, from + count);
+    position_ = end;
+    return;
+  }
   if (end > bytes_.size()) bytes_.resize(end);
   std::memcpy(bytes_.data() + position_, data, count);
   position_ = end;

@@ -26,6 +26,9 @@ class TMemoryStream {
   std::size_t Size() const { return bytes_.size(); }
   // Grows with zero bytes or cuts; the position is kept within the new size.
   void SetSize(std::size_t size);
+  // Room for size bytes in all, so writing up to there allocates nothing;
+  // the size and the bytes stay as they are.
+  void Reserve(std::size_t size) { bytes_.reserve(size); }
   void Clear();
 
   std::uint8_t* Memory() { return bytes_.data(); }
