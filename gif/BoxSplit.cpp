@@ -1,6 +1,5 @@
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,18 +73,27 @@ int ReduceBoxSplit(int width, int height, std::span<std::uint8_t> pixels, Colour
   const auto h = static_cast<std::size_t>(height);
 
   auto cells = std::make_unique<ColourCells>();
-  std::vector<std::uint16_t> cellOfPixel(w * h);
   std::vector<std::uint16_t> list;
   list.reserve(kCellCount);
   std::array<CellBox, 256> boxes{};
 
-  std::size_t pixel = 0;
-  for (std::size_t y = 0; y < h; ++y) {
-    const std::uint8_t* in = pixels.data() + y * inStride;
-    for (std::size_t x = 0; x < w; ++x, in += 3) {
-      const auto n = static_cast<std::uint16_t>(CellOf(in[2], in[1], in[0]));
-      ++cells->count[n];
-      cellOfPixel[pixel++] = n;
+  // Neighbouring pixels count into different tables, so that a run of one
+  // cell does not make each count wait for the one before.
+  {
+    auto partial = std::make_unique<std::array<std::array<std::uint32_t, kCellCount>, 4>>();
+    for (std::size_t y = 0; y < h; ++y) {
+      const std::uint8_t* in = pixels.data() + y * inStride;
+      std::size_t x = 0;
+      for (; x + 4 <= w; x += 4, in += 12) {
+        ++(*partial)[0][static_cast<std::size_t>(CellOf(in[2], in[1], in[0]))];
+        ++(*partial)[1][static_cast<std::size_t>(CellOf(in[5], in[4], in[3]))];
+        ++(*partial)[2][static_cast<std::size_t>(CellOf(in[8], in[7], in[6]))];
+        ++(*partial)[3][static_cast<std::size_t>(CellOf(in[11], in[10], in[9]))];
+      }
+      for (; x < w; ++x, in += 3) ++(*partial)[0][static_cast<std::size_t>(CellOf(in[2], in[1], in[0]))];
+    }
+    for (std::size_t n = 0; n < kCellCount; ++n) {
+      cells->count[n] = (*partial)[0][n] + (*partial)[1][n] + (*partial)[2][n] + (*partial)[3][n];
     }
   }
 
@@ -183,12 +191,15 @@ int ReduceBoxSplit(int width, int height, std::span<std::uint8_t> pixels, Colour
   }
   for (int j = boxCount; j < 256; ++j) table[static_cast<std::size_t>(j)] = graphics::RgbQuad{};
 
-  // The cell numbers were taken aside, so the whole output area can be cleared first.
-  std::memset(pixels.data(), 0, h * outStride);
-  pixel = 0;
+  // Each output byte trails its input pixel, so the cells are read again
+  // from the pixels as the indices are written; the padding is zero.
   for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* in = pixels.data() + y * inStride;
     std::uint8_t* out = pixels.data() + y * outStride;
-    for (std::size_t x = 0; x < w; ++x) out[x] = cells->box[cellOfPixel[pixel++]];
+    for (std::size_t x = 0; x < w; ++x, in += 3) {
+      out[x] = cells->box[static_cast<std::size_t>(CellOf(in[2], in[1], in[0]))];
+    }
+    ClearRowPadding(out, w, outStride);
   }
   return boxCount;
 }

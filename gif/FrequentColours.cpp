@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "gif/ReductionMethods.h"
@@ -7,67 +10,73 @@
 namespace telso::gif::detail {
 namespace {
 
-// The colour count of one reduction: a fixed-size open-addressing table.
+// A masked colour as one value: blue | green << 8 | red << 16.
+using ColourKey = std::uint32_t;
+
+ColourKey KeyOf(const std::uint8_t* p, ColourKey mask) {
+  return (static_cast<ColourKey>(p[0]) | static_cast<ColourKey>(p[1]) << 8 | static_cast<ColourKey>(p[2]) << 16) & mask;
+}
+
+ColourKey MaskKey(const ChannelMasks& m) {
+  return static_cast<ColourKey>(m.blue) | static_cast<ColourKey>(m.green) << 8 | static_cast<ColourKey>(m.red) << 16;
+}
+
+// The colour count of one reduction: the distinct masked colours in the
+// order they are first met, with their pixel counts, found through an
+// open-addressing table with a multiplicative mix. 8192 slots for at most
+// 2049 colours keep it at most a quarter full whatever the colours (a mix of
+// the channel sums would send every permutation of a colour to one slot).
 class FrequencyTable {
  public:
-  struct Entry {
-    std::uint8_t blue = 0;   // masked channels
-    std::uint8_t green = 0;
-    std::uint8_t red = 0;
-    std::uint8_t index = 0;  // palette index, once chosen or matched
-    std::int32_t count = 0;  // pixels; 0 once the entry is chosen
-  };
-
-  FrequencyTable() { Empty(); }
+  static constexpr int kSlotBits = 13;
+  static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+  // Marks a used slot, so that black (key 0) is told from an empty one.
+  static constexpr std::uint32_t kUsed = 1u << 24;
 
   void Empty() {
     used_ = 0;
-    slots_.fill(kEmptySlot);
+    std::memset(keys_, 0, sizeof keys_);
   }
 
-  // The slot of a masked colour: the one holding its entry, or the empty slot
-  // where it would go.
-  int SlotOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
-    int slot = ColourHash(r, g, b);
-    while (slots_[static_cast<std::size_t>(slot)] != kEmptySlot) {
-      const Entry& e = entries_[slots_[static_cast<std::size_t>(slot)]];
-      if (e.red == r && e.green == g && e.blue == b) break;
-      slot = slot + 1 == kFrequencySlots ? 0 : slot + 1;
+  // The entry of a colour, counting it as new when it was not met before;
+  // -1 when it is new and the entries are full.
+  int EntryOf(ColourKey colour) {
+    const std::uint32_t wanted = colour | kUsed;
+    std::uint32_t s = (colour * 0x9E3779B1u) >> (32 - kSlotBits);
+    for (;;) {
+      const std::uint32_t k = keys_[s];
+      if (k == wanted) return entryOfSlot_[s];
+      if (k == 0) break;
+      s = (s + 1) & kSlotMask;
     }
-    return slot;
-  }
-
-  // Counts one pixel; false when its colour is new and the entries are full.
-  bool Count(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    const auto slot = static_cast<std::size_t>(SlotOf(r, g, b));
-    if (slots_[slot] != kEmptySlot) {
-      ++entries_[slots_[slot]].count;
-      return true;
-    }
-    if (used_ == kFrequencyEntries) return false;
-    Entry& e = entries_[static_cast<std::size_t>(used_)];
-    e.blue = b;
-    e.green = g;
-    e.red = r;
-    e.index = 0;
-    e.count = 1;
-    slots_[slot] = static_cast<std::uint16_t>(used_);
-    ++used_;
-    return true;
+    if (used_ == kFrequencyEntries) return -1;
+    keys_[s] = wanted;
+    entryOfSlot_[s] = static_cast<std::uint16_t>(used_);
+    colour_[static_cast<std::size_t>(used_)] = colour;
+    count_[static_cast<std::size_t>(used_)] = 0;
+    return used_++;
   }
 
   // The entry of a colour that was counted.
-  const Entry& Find(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
-    return entries_[slots_[static_cast<std::size_t>(SlotOf(r, g, b))]];
+  int Find(ColourKey colour) const {
+    const std::uint32_t wanted = colour | kUsed;
+    std::uint32_t s = (colour * 0x9E3779B1u) >> (32 - kSlotBits);
+    while (keys_[s] != wanted) s = (s + 1) & kSlotMask;
+    return entryOfSlot_[s];
   }
 
   int Used() const { return used_; }
-  Entry& At(int i) { return entries_[static_cast<std::size_t>(i)]; }
+  std::int32_t& Count(int i) { return count_[static_cast<std::size_t>(i)]; }
+  ColourKey Colour(int i) const { return colour_[static_cast<std::size_t>(i)]; }
+  std::uint8_t& Index(int i) { return index_[static_cast<std::size_t>(i)]; }
 
  private:
   int used_ = 0;
-  std::array<Entry, kFrequencyEntries> entries_{};
-  std::array<std::uint16_t, kFrequencySlots> slots_{};
+  std::uint32_t keys_[1u << kSlotBits];
+  std::uint16_t entryOfSlot_[1u << kSlotBits];
+  std::array<ColourKey, kFrequencyEntries> colour_;
+  std::array<std::int32_t, kFrequencyEntries> count_;
+  std::array<std::uint8_t, kFrequencyEntries> index_;
 };
 
 // Drops one more low bit, in turns blue, red, green.
@@ -84,6 +93,127 @@ void Coarsen(ChannelMasks& m) {
 
 std::int32_t Square(std::int32_t v) { return v * v; }
 
+// Bits kept by a mask of contiguous high bits (0xFF << k).
+int KeptBits(std::uint8_t mask) { return std::popcount(mask); }
+
+// The masked colour as a dense number of kept bits: red, green, blue.
+struct DenseColour {
+  int redShift, greenShift, blueShift;  // 8 - kept bits of each channel
+  int greenBits, blueBits;
+  int bits;  // all kept bits
+
+  explicit DenseColour(const ChannelMasks& m)
+      : redShift(8 - KeptBits(m.red)),
+        greenShift(8 - KeptBits(m.green)),
+        blueShift(8 - KeptBits(m.blue)),
+        greenBits(KeptBits(m.green)),
+        blueBits(KeptBits(m.blue)),
+        bits(KeptBits(m.red) + KeptBits(m.green) + KeptBits(m.blue)) {}
+  std::uint32_t Of(ColourKey c) const {
+    return ((c >> 16) >> redShift) << (greenBits + blueBits) | (((c >> 8) & 0xFF) >> greenShift) << blueBits |
+           ((c & 0xFF) >> blueShift);
+  }
+};
+
+// The distinct masked colours of the picture in the order first met, with
+// their pixel counts, up to kWideEntries of them: a count at one mask that
+// the coarser masks can be derived from without reading the pixels again.
+class WideCount {
+ public:
+  static constexpr int kWideEntries = 8192;
+
+  // Counts the pixels at a mask; false when more than kWideEntries colours
+  // occur (then the entries hold the first kWideEntries + 1 colours met).
+  // A run of one colour is counted at once. Few kept bits index an array
+  // directly; more go through a hash table.
+  bool Count(const std::uint8_t* pixels, std::size_t w, std::size_t h, std::size_t stride, const ChannelMasks& masks) {
+    used_ = 0;
+    const ColourKey mask = MaskKey(masks);
+    const DenseColour dense(masks);
+    if (dense.bits <= kDirectBits) {
+      std::memset(direct_, 0xFF, sizeof(std::uint16_t) << dense.bits);
+      return CountWith(pixels, w, h, stride, mask, [&](ColourKey c) -> std::uint16_t& { return direct_[dense.Of(c)]; });
+    }
+    std::memset(keys_, 0, sizeof keys_);
+    return CountWith(pixels, w, h, stride, mask, [&](ColourKey c) -> std::uint16_t& {
+      const std::uint32_t wanted = c | kUsedKey;
+      std::uint32_t s = (c * 0x9E3779B1u) >> (32 - kSlotBits);
+      for (;;) {
+        const std::uint32_t k = keys_[s];
+        if (k == wanted) return entryOfSlot_[s];
+        if (k == 0) {
+          keys_[s] = wanted;
+          entryOfSlot_[s] = kNoEntry;
+          return entryOfSlot_[s];
+        }
+        s = (s + 1) & kSlotMask;
+      }
+    });
+  }
+
+  int Used() const { return used_; }
+  ColourKey Colour(int i) const { return colour_[static_cast<std::size_t>(i)]; }
+  std::int32_t PixelCount(int i) const { return count_[static_cast<std::size_t>(i)]; }
+
+ private:
+  static constexpr int kSlotBits = 14;
+  static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+  static constexpr std::uint32_t kUsedKey = 1u << 24;
+  static constexpr int kDirectBits = 15;
+  static constexpr std::uint16_t kNoEntry = 0xFFFF;
+
+  template <typename EntrySlot>
+  bool CountWith(const std::uint8_t* pixels, std::size_t w, std::size_t h, std::size_t stride, ColourKey mask,
+                 EntrySlot entrySlot) {
+    ColourKey last = 0;
+    int lastEntry = -1;
+    std::int32_t run = 0;
+    for (std::size_t y = 0; y < h; ++y) {
+      const std::uint8_t* p = pixels + y * stride;
+      for (std::size_t x = 0; x < w; ++x, p += 3) {
+        const ColourKey colour = KeyOf(p, mask);
+        if (colour == last && lastEntry >= 0) {
+          ++run;
+          continue;
+        }
+        if (lastEntry >= 0) count_[static_cast<std::size_t>(lastEntry)] += run;
+        std::uint16_t& entry = entrySlot(colour);
+        if (entry == kNoEntry) {
+          colour_[static_cast<std::size_t>(used_)] = colour;
+          count_[static_cast<std::size_t>(used_)] = 0;
+          entry = static_cast<std::uint16_t>(used_);
+          if (used_++ == kWideEntries) return false;
+        }
+        lastEntry = entry;
+        last = colour;
+        run = 1;
+      }
+    }
+    if (lastEntry >= 0) count_[static_cast<std::size_t>(lastEntry)] += run;
+    return true;
+  }
+
+  int used_ = 0;
+  std::array<ColourKey, kWideEntries + 1> colour_;
+  std::array<std::int32_t, kWideEntries + 1> count_;
+  std::uint32_t keys_[1u << kSlotBits];
+  std::uint16_t entryOfSlot_[1u << kSlotBits];
+  std::uint16_t direct_[1u << kDirectBits];
+};
+
+// The colours of a wide count at a (coarser or equal) mask, in the order
+// first met, with their counts summed: exactly what counting the pixels at
+// that mask gives. False when more than 2049 colours remain.
+bool DeriveCount(const WideCount& wide, ColourKey mask, FrequencyTable& table) {
+  table.Empty();
+  for (int i = 0; i < wide.Used(); ++i) {
+    const int e = table.EntryOf(wide.Colour(i) & mask);
+    if (e < 0) return false;
+    table.Count(e) += wide.PixelCount(i);
+  }
+  return true;
+}
+
 }  // namespace
 
 ChannelMasks ReduceFrequentColours(int width, int height, std::span<std::uint8_t> pixels, ColourTable table,
@@ -92,67 +222,88 @@ ChannelMasks ReduceFrequentColours(int width, int height, std::span<std::uint8_t
   const auto outStride = static_cast<std::size_t>(IndexRowBytes(width));
   const auto w = static_cast<std::size_t>(width);
   const auto h = static_cast<std::size_t>(height);
-  auto frequencies = std::make_unique<FrequencyTable>();
+  auto frequencies = std::make_unique_for_overwrite<FrequencyTable>();
+  auto wide = std::make_unique_for_overwrite<WideCount>();
   ChannelMasks masks;
 
-  // Counting passes: start over with coarser masks until every colour fits.
+  // A count at some masks tells for every coarser mask whether its colours
+  // fit: a complete count exactly, an overflowing one at least that they do
+  // not when even its first colours do not. So the pixels are counted again
+  // only at the first masks not ruled out, and the masks the count settles
+  // on are those of starting over with coarser masks until every colour fits.
   for (;;) {
-    bool fitted = true;
-    for (std::size_t y = 0; y < h && fitted; ++y) {
-      const std::uint8_t* p = pixels.data() + y * inStride;
-      for (std::size_t x = 0; x < w; ++x, p += 3) {
-        if (!frequencies->Count(p[2] & masks.red, p[1] & masks.green, p[0] & masks.blue)) {
-          fitted = false;
-          break;
-        }
-      }
-    }
-    if (fitted) break;
-    Coarsen(masks);
-    frequencies->Empty();
+    const bool complete = wide->Count(pixels.data(), w, h, inStride, masks);
+    while (!DeriveCount(*wide, MaskKey(masks), *frequencies)) Coarsen(masks);
+    if (complete) break;
   }
 
-  // The most frequent first; a strictly larger count is needed to win, so the
-  // colour met first wins among equals. A chosen entry's count becomes 0.
+  // The most frequent first, and among equal counts the colour met first:
+  // the order of repeatedly taking the first largest count.
   const int used = frequencies->Used();
-  int chosen = 0;
-  for (; chosen < wanted && chosen < used; ++chosen) {
-    int best = 0;
-    std::int32_t bestCount = 0;
-    for (int i = 0; i < used; ++i) {
-      if (frequencies->At(i).count > bestCount) {
-        bestCount = frequencies->At(i).count;
-        best = i;
-      }
-    }
-    FrequencyTable::Entry& e = frequencies->At(best);
-    e.index = static_cast<std::uint8_t>(chosen);
-    e.count = 0;
-    table[static_cast<std::size_t>(chosen)] = graphics::RgbQuad{e.blue, e.green, e.red, 0};
+  std::array<std::uint16_t, kFrequencyEntries> order;
+  for (int i = 0; i < used; ++i) order[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i);
+  const int chosen = std::min(wanted, used);
+  std::partial_sort(order.begin(), order.begin() + chosen, order.begin() + used, [&](std::uint16_t a, std::uint16_t b) {
+    const std::int32_t ca = frequencies->Count(a), cb = frequencies->Count(b);
+    return ca != cb ? ca > cb : a < b;
+  });
+  for (int k = 0; k < chosen; ++k) {
+    const int e = order[static_cast<std::size_t>(k)];
+    const ColourKey c = frequencies->Colour(e);
+    frequencies->Index(e) = static_cast<std::uint8_t>(k);
+    frequencies->Count(e) = 0;  // a zero count marks a chosen entry
+    table[static_cast<std::size_t>(k)] = graphics::RgbQuad{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                                                           static_cast<std::uint8_t>(c >> 16), 0};
   }
   for (int i = chosen; i < 256; ++i) table[static_cast<std::size_t>(i)] = kFrequentFill;
 
   // Every colour left out takes the nearest chosen one, the lowest index on a tie.
   for (int i = 0; i < used; ++i) {
-    FrequencyTable::Entry& e = frequencies->At(i);
-    if (e.count == 0) continue;
+    if (frequencies->Count(i) == 0) continue;
+    const ColourKey c = frequencies->Colour(i);
+    const std::int32_t blue = c & 0xFF, green = (c >> 8) & 0xFF, red = (c >> 16) & 0xFF;
     std::int32_t bestDistance = kDistanceBound;
+    int best = 0;
     for (int k = 0; k < wanted; ++k) {
       const graphics::RgbQuad& t = table[static_cast<std::size_t>(k)];
-      const std::int32_t d = Square(t.blue - e.blue) + Square(t.green - e.green) + Square(t.red - e.red);
+      const std::int32_t d = Square(t.blue - blue) + Square(t.green - green) + Square(t.red - red);
       if (d < bestDistance) {
         bestDistance = d;
-        e.index = static_cast<std::uint8_t>(k);
+        best = k;
       }
     }
+    frequencies->Index(i) = static_cast<std::uint8_t>(best);
   }
 
-  // Mapping pass, in place: each output byte trails its input pixel.
+  // Mapping pass, in place: each output byte trails its input pixel. Few
+  // kept bits look the index up in an array (only the counted colours'
+  // places are written); more go through the table. A run of one colour is
+  // looked up once.
+  const ColourKey mask = MaskKey(masks);
+  const DenseColour dense(masks);
+  std::unique_ptr<std::uint8_t[]> direct;
+  if (dense.bits <= 16) {
+    direct = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{1} << dense.bits);
+    for (int i = 0; i < used; ++i) direct[dense.Of(frequencies->Colour(i))] = frequencies->Index(i);
+  }
+  ColourKey last = 0;
+  std::uint8_t lastIndex = 0;
+  bool haveLast = false;
   for (std::size_t y = 0; y < h; ++y) {
     const std::uint8_t* in = pixels.data() + y * inStride;
     std::uint8_t* out = pixels.data() + y * outStride;
-    for (std::size_t x = 0; x < w; ++x, in += 3) {
-      out[x] = frequencies->Find(in[2] & masks.red, in[1] & masks.green, in[0] & masks.blue).index;
+    if (direct) {
+      for (std::size_t x = 0; x < w; ++x, in += 3) out[x] = direct[dense.Of(KeyOf(in, mask))];
+    } else {
+      for (std::size_t x = 0; x < w; ++x, in += 3) {
+        const ColourKey colour = KeyOf(in, mask);
+        if (!haveLast || colour != last) {
+          lastIndex = frequencies->Index(frequencies->Find(colour));
+          last = colour;
+          haveLast = true;
+        }
+        out[x] = lastIndex;
+      }
     }
     ClearRowPadding(out, w, outStride);
   }

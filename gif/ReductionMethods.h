@@ -45,21 +45,13 @@ inline void ClearRowPadding(std::uint8_t* row, std::size_t width, std::size_t st
 
 // --- frequent colours ---------------------------------------------------------
 
-// Table sizes of the colour count: at most 2049 distinct colours, in 5191
-// slots (at most 40 % full, so linear probing stays short).
+// At most 2049 distinct (masked) colours are counted; one more makes the
+// count start over with coarser masks.
 inline constexpr int kFrequencyEntries = 2049;
-inline constexpr int kFrequencySlots = 5191;
-// A slot that holds no entry number.
-inline constexpr std::uint16_t kEmptySlot = 0xFFFF;
 // Table entries after the chosen colours.
 inline constexpr graphics::RgbQuad kFrequentFill{128, 128, 128, 0};
 // Above the largest squared distance of two colours (3 * 255^2).
 inline constexpr std::int32_t kDistanceBound = 0x30000;
-
-// Start slot of a masked colour.
-constexpr int ColourHash(std::int32_t r, std::int32_t g, std::int32_t b) {
-  return static_cast<int>(((r + g) * (g + b) * (b + r)) % kFrequencySlots);
-}
 
 // The channel masks the counting ended with (0xFF each when every colour fitted).
 struct ChannelMasks {
