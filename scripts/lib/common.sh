@@ -13,6 +13,10 @@ TELSO_PACKAGES=(
   xvfb xauth xdotool x11-utils
 )
 
+# What scripts/bench-inprocess needs beyond these: the peers it runs beside
+# our encoder (giflib is above) and the table's formatting.
+TELSO_INPROCESS_BENCH_PACKAGES=(libcgif-dev python3)
+
 telso_missing_packages() {
   local p missing=()
   for p in "${TELSO_PACKAGES[@]}"; do
