@@ -44,17 +44,17 @@ std::string MessageOf(std::exception_ptr error) {
 }
 
 // The strings of two pixels that begin with a root (a single pixel's code):
-// (root r, pixel p) is entry r << 8 | p, which holds the generation (the
-// number of resets so far, plus one) in its high half and the code in its
-// low half. An entry of an earlier generation is empty, so a reset touches
-// nothing; one load decides, with no probing. This is where most lookups of
-// a busy picture go.
+// (root r, pixel p) is entry r << 8 | p, which holds the generation (1 to
+// 15, counting resets) in its top 4 bits and the code in its low 12. An
+// entry of another generation is empty, so a reset touches nothing but
+// every 15th, which clears the 128 KiB; one load decides, with no probing.
+// This is where most lookups of a busy picture go.
 struct PairTable {
-  std::uint32_t child[256 * 256];
-  std::uint32_t generation;  // 0 until the first use: calloc'ed entries are empty
+  std::uint16_t child[256 * 256];
+  std::uint16_t generation;  // 0 until the first use: calloc'ed entries are empty
 
   void Empty() {
-    if (++generation == 0x10000) {
+    if (++generation == 16) {
       std::memset(child, 0, sizeof child);
       generation = 1;
     }
@@ -320,13 +320,13 @@ class Compressor {
         ++i;
         if (prefix < roots) {
           const std::uint32_t entry = pairs.child[key];
-          if ((entry >> 16) == pairGeneration) {
-            prefix = static_cast<int>(entry & 0xFFFF);
+          if ((entry >> 12) == pairGeneration) {
+            prefix = static_cast<int>(entry & 0xFFF);
             runValue = -1;
             continue;
           }
           put(prefix);
-          pairs.child[key] = pairGeneration << 16 | static_cast<std::uint32_t>(++lastCode);
+          pairs.child[key] = static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
           prefix = p;
           runValue = p;
           runLength = 1;
