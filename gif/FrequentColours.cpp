@@ -98,21 +98,22 @@ int KeptBits(std::uint8_t mask) { return std::popcount(mask); }
 
 // The masked colour as a dense number of kept bits: red, green, blue.
 struct DenseColour {
-  int redShift, greenShift, blueShift;  // 8 - kept bits of each channel
-  int greenBits, blueBits;
   int bits;  // all kept bits
+  // Each channel's kept bits in their place: the number is red | green | blue.
+  std::array<std::uint32_t, 256> red, green, blue;
 
   explicit DenseColour(const ChannelMasks& m)
-      : redShift(8 - KeptBits(m.red)),
-        greenShift(8 - KeptBits(m.green)),
-        blueShift(8 - KeptBits(m.blue)),
-        greenBits(KeptBits(m.green)),
-        blueBits(KeptBits(m.blue)),
-        bits(KeptBits(m.red) + KeptBits(m.green) + KeptBits(m.blue)) {}
-  std::uint32_t Of(ColourKey c) const {
-    return ((c >> 16) >> redShift) << (greenBits + blueBits) | (((c >> 8) & 0xFF) >> greenShift) << blueBits |
-           ((c & 0xFF) >> blueShift);
+      : bits(KeptBits(m.red) + KeptBits(m.green) + KeptBits(m.blue)) {
+    const int greenBits = KeptBits(m.green), blueBits = KeptBits(m.blue);
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      red[v] = (v >> (8 - KeptBits(m.red))) << (greenBits + blueBits);
+      green[v] = (v >> (8 - greenBits)) << blueBits;
+      blue[v] = v >> (8 - blueBits);
+    }
   }
+  // Of a pixel's bytes (blue, green, red); the masked-off bits drop out.
+  std::uint32_t Of(const std::uint8_t* p) const { return red[p[2]] | green[p[1]] | blue[p[0]]; }
+  std::uint32_t Of(ColourKey c) const { return red[(c >> 16) & 0xFF] | green[(c >> 8) & 0xFF] | blue[c & 0xFF]; }
 };
 
 // The distinct masked colours of the picture in the order first met, with
@@ -132,7 +133,7 @@ class WideCount {
     const DenseColour dense(masks);
     if (dense.bits <= kDirectBits) {
       std::memset(direct_, 0xFF, sizeof(std::uint16_t) << dense.bits);
-      return CountWith(pixels, w, h, stride, mask, [&](ColourKey c) -> std::uint16_t& { return direct_[dense.Of(c)]; });
+      return CountDirect(pixels, w, h, stride, mask, dense);
     }
     std::memset(keys_, 0, sizeof keys_);
     return CountWith(pixels, w, h, stride, mask, [&](ColourKey c) -> std::uint16_t& {
@@ -161,6 +162,44 @@ class WideCount {
   static constexpr std::uint32_t kUsedKey = 1u << 24;
   static constexpr int kDirectBits = 15;
   static constexpr std::uint16_t kNoEntry = 0xFFFF;
+
+  // Few kept bits: no lookup to speak of, so no run shortcut either (its
+  // branch would cost more on pictures whose colours change all the time);
+  // neighbouring pixels count into different tables instead, so that a run
+  // of one colour does not make each count wait for the one before.
+  bool CountDirect(const std::uint8_t* pixels, std::size_t w, std::size_t h, std::size_t stride, ColourKey mask,
+                   const DenseColour& dense) {
+    const auto countPixel = [&](const std::uint8_t* p, std::size_t lane) {
+      const std::uint32_t d = dense.Of(p);
+      std::uint16_t e = direct_[d];
+      if (e == kNoEntry) [[unlikely]] {
+        if (used_ == kWideEntries + 1) return false;
+        e = static_cast<std::uint16_t>(used_);
+        direct_[d] = e;
+        colour_[e] = KeyOf(p, mask);
+        for (auto& lanes : lanes_) lanes[e] = 0;
+        ++used_;
+        if (used_ == kWideEntries + 1) return false;
+      }
+      ++lanes_[lane][e];
+      return true;
+    };
+    for (std::size_t y = 0; y < h; ++y) {
+      const std::uint8_t* p = pixels + y * stride;
+      std::size_t x = 0;
+      for (; x + 4 <= w; x += 4, p += 12) {
+        if (!countPixel(p, 0) || !countPixel(p + 3, 1) || !countPixel(p + 6, 2) || !countPixel(p + 9, 3)) return false;
+      }
+      for (; x < w; ++x, p += 3) {
+        if (!countPixel(p, 0)) return false;
+      }
+    }
+    for (int e = 0; e < used_; ++e) {
+      const auto i = static_cast<std::size_t>(e);
+      count_[i] = static_cast<std::int32_t>(lanes_[0][i] + lanes_[1][i] + lanes_[2][i] + lanes_[3][i]);
+    }
+    return true;
+  }
 
   template <typename EntrySlot>
   bool CountWith(const std::uint8_t* pixels, std::size_t w, std::size_t h, std::size_t stride, ColourKey mask,
@@ -199,6 +238,7 @@ class WideCount {
   std::uint32_t keys_[1u << kSlotBits];
   std::uint16_t entryOfSlot_[1u << kSlotBits];
   std::uint16_t direct_[1u << kDirectBits];
+  std::array<std::array<std::uint32_t, kWideEntries + 1>, 4> lanes_;
 };
 
 // The colours of a wide count at a (coarser or equal) mask, in the order
@@ -293,7 +333,7 @@ ChannelMasks ReduceFrequentColours(int width, int height, std::span<std::uint8_t
     const std::uint8_t* in = pixels.data() + y * inStride;
     std::uint8_t* out = pixels.data() + y * outStride;
     if (direct) {
-      for (std::size_t x = 0; x < w; ++x, in += 3) out[x] = direct[dense.Of(KeyOf(in, mask))];
+      for (std::size_t x = 0; x < w; ++x, in += 3) out[x] = direct[dense.Of(in)];
     } else {
       for (std::size_t x = 0; x < w; ++x, in += 3) {
         const ColourKey colour = KeyOf(in, mask);
