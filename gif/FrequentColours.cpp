@@ -184,21 +184,20 @@ class WideCount {
       ++lanes_[lane][e];
       return true;
     };
-    for (std::size_t y = 0; y < h; ++y) {
+    bool fitted = true;
+    for (std::size_t y = 0; y < h && fitted; ++y) {
       const std::uint8_t* p = pixels + y * stride;
       std::size_t x = 0;
-      for (; x + 4 <= w; x += 4, p += 12) {
-        if (!countPixel(p, 0) || !countPixel(p + 3, 1) || !countPixel(p + 6, 2) || !countPixel(p + 9, 3)) return false;
+      for (; x + 4 <= w && fitted; x += 4, p += 12) {
+        fitted = countPixel(p, 0) && countPixel(p + 3, 1) && countPixel(p + 6, 2) && countPixel(p + 9, 3);
       }
-      for (; x < w; ++x, p += 3) {
-        if (!countPixel(p, 0)) return false;
-      }
+      for (; x < w && fitted; ++x, p += 3) fitted = countPixel(p, 0);
     }
     for (int e = 0; e < used_; ++e) {
       const auto i = static_cast<std::size_t>(e);
       count_[i] = static_cast<std::int32_t>(lanes_[0][i] + lanes_[1][i] + lanes_[2][i] + lanes_[3][i]);
     }
-    return true;
+    return fitted;
   }
 
   template <typename EntrySlot>
