@@ -12,13 +12,16 @@
 // them (bottom-up, each row padded to 4 bytes, most significant bits first).
 // The image is one pixel sequence: strings run on across row ends.
 //
-// Cost: constant time per pixel whatever the picture. The dictionary is an
-// open-addressing table keyed on (prefix code, pixel) with a multiplicative
-// mix, at most half full; strings that repeat one index are kept apart, one
+// Cost: constant time per pixel whatever the picture. The dictionary is
+// keyed on (prefix code, pixel): two-pixel strings in a directly indexed
+// table, longer ones in an open-addressing table with a multiplicative mix,
+// at most a quarter full; strings that repeat one index are kept apart, one
 // code per run length, so a run of equal pixels is matched in one step per
-// code written rather than one per pixel. The working memory is allocated
-// once per call, and the output stream is given room once for the largest
-// code stream the picture can make.
+// code written rather than one per pixel. A reset touches little: the
+// two-pixel table moves to a new generation (it is cleared every 15th time)
+// and only the filled slots of the other table are emptied. The memory is
+// allocated once per call, and the output stream is given room once for the
+// largest code stream the picture can make.
 #pragma once
 
 #include <cstdint>
