@@ -51,6 +51,10 @@ Decoded Decode(const std::vector<std::uint8_t>& bytes, int frameIndex = 0) {
   d.width = image.ImageDesc.Width;
   d.height = image.ImageDesc.Height;
   const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : file->SColorMap;
+  if (map == nullptr) {
+    DGifCloseFile(file, &error);
+    throw std::runtime_error("a frame without any colour table");
+  }
   for (int i = 0; i < d.width * d.height; ++i) {
     const int index = image.RasterBits[i];
     d.indices.push_back(index);
@@ -166,6 +170,43 @@ TEST(GifRoundTripMore, FramesCommentsAndLoopingAreRead) {
   EXPECT_EQ(second.frames, 2);
   EXPECT_EQ(second.pixels, PixelsOf(*b));
   EXPECT_EQ(second.comments, std::vector<std::string>{std::string(300, 'q')});  // all of the long line
+}
+
+// Frames share their encoded items between images, and an item may be
+// encoded through either image first. Whichever image writes it later, each
+// of its frames is written with the table its code stream was made for.
+TEST(GifRoundTripMore, AnItemEncodedThroughAnotherImageKeepsItsTable) {
+  auto a = testing::ColourBitmap(6, 5, graphics::pf24bit, 11);
+  auto b = testing::PaletteBitmap(3, 7, graphics::pf4bit);
+  const struct {
+    const char* name;
+    bool shareScreen;  // the second image is assigned the whole first image
+  } cases[] = {{"a frame assigned: separate screen data", false},
+               {"an image assigned: shared screen data", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGIFImage first;
+    first.Assign(a.get());
+    first.AppendGraphicFrame(b.get());
+    TGIFImage second;
+    if (c.shareScreen) {
+      second.Assign(&first);
+    } else {
+      second.Assign(first.FrameAt(0));
+      second.AppendGraphicFrame(b.get());
+      second.FrameAt(1)->Assign(first.FrameAt(1));
+    }
+    ASSERT_EQ(second.FrameAt(0)->ItemData, first.FrameAt(0)->ItemData);
+    ASSERT_EQ(second.FrameAt(1)->ItemData, first.FrameAt(1)->ItemData);
+    const auto secondBytes = second.GifBytes();  // encodes the shared items
+    const auto firstBytes = first.GifBytes();
+    for (const auto* bytes : {&secondBytes, &firstBytes}) {
+      EXPECT_EQ(Decode(*bytes, 0).pixels, PixelsOf(*a));
+      EXPECT_EQ(Decode(*bytes, 1).pixels, PixelsOf(*b));
+    }
+    // Written again, the first image does not change.
+    EXPECT_EQ(first.GifBytes(), firstBytes);
+  }
 }
 
 }  // namespace
