@@ -34,6 +34,8 @@ struct Decoded {
   std::vector<int> indices;
   std::vector<std::string> comments;
   int frames = 0;
+  std::vector<int> delays;  // per frame, hundredths of a second; -1 without a control block
+  int loopCount = -1;       // from the looping block before the first frame; -1 without one
 };
 
 Decoded Decode(const std::vector<std::uint8_t>& bytes, int frameIndex = 0) {
@@ -60,6 +62,21 @@ Decoded Decode(const std::vector<std::uint8_t>& bytes, int frameIndex = 0) {
     d.indices.push_back(index);
     const GifColorType c = map->Colors[index];
     d.pixels.push_back(graphics::RGB(c.Red, c.Green, c.Blue));
+  }
+  for (int i = 0; i < file->ImageCount; ++i) {
+    GraphicsControlBlock control;
+    d.delays.push_back(DGifSavedExtensionToGCB(file, i, &control) == GIF_OK ? control.DelayTime : -1);
+  }
+  if (file->ImageCount > 0) {
+    const SavedImage& head = file->SavedImages[0];
+    for (int i = 0; i + 1 < head.ExtensionBlockCount; ++i) {
+      const ExtensionBlock& e = head.ExtensionBlocks[i];
+      const ExtensionBlock& data = head.ExtensionBlocks[i + 1];
+      if (e.Function == APPLICATION_EXT_FUNC_CODE && e.ByteCount == 11 &&
+          std::memcmp(e.Bytes, "NETSCAPE2.0", 11) == 0 && data.Function == CONTINUE_EXT_FUNC_CODE &&
+          data.ByteCount == 3 && data.Bytes[0] == 1)
+        d.loopCount = data.Bytes[1] | (data.Bytes[2] << 8);
+    }
   }
   for (int i = 0; i < file->ExtensionBlockCount; ++i) {
     const ExtensionBlock& e = file->ExtensionBlocks[i];
@@ -163,13 +180,20 @@ TEST(GifRoundTripMore, FramesCommentsAndLoopingAreRead) {
   image.Assign(a.get());
   image.AppendGraphicFrame(b.get());
   image.LoopFlag = true;
+  image.LoopCount = 0x0203;
   image.FrameAt(1)->DelayMs = 250;
   image.ScreenData->CommentLines.Add(std::string(300, 'q'));
   const auto bytes = image.GifBytes();
   const Decoded second = Decode(bytes, 1);
   EXPECT_EQ(second.frames, 2);
   EXPECT_EQ(second.pixels, PixelsOf(*b));
+  EXPECT_EQ(Decode(bytes, 0).pixels, PixelsOf(*a));
   EXPECT_EQ(second.comments, std::vector<std::string>{std::string(300, 'q')});  // all of the long line
+  EXPECT_EQ(second.delays, (std::vector<int>{-1, 25}));  // only the second frame has a control block
+  EXPECT_EQ(second.loopCount, 0x0203);
+
+  image.LoopFlag = false;
+  EXPECT_EQ(Decode(image.GifBytes()).loopCount, -1);
 }
 
 // Frames share their encoded items between images, and an item may be
