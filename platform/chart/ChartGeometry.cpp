@@ -40,6 +40,17 @@ double NiceStep(double rawStep) {
   return 10 * power;
 }
 
+// Half a range end, rounded outwards where halving rounds at all (below
+// the normal doubles), so that the range still holds the value.
+double HalfBelow(double value) {
+  const double half = value / 2;
+  return 2 * half > value ? std::nextafter(half, -kLargest) : half;
+}
+double HalfAbove(double value) {
+  const double half = value / 2;
+  return 2 * half < value ? std::nextafter(half, kLargest) : half;
+}
+
 // Keeps half a range end where twice it is still finite.
 double SaturateHalf(double half) { return std::clamp(half, -kLargest / 2, kLargest / 2); }
 
@@ -59,20 +70,23 @@ AxisScale ComputeAxisScale(double dataMin, double dataMax, int pixelLength, int 
   }
   // The range is worked out in halves of its values, so that neither its
   // width nor its inflation can overflow even between the largest doubles
-  // of either sign; halving is exact, so ordinary values come out the same
-  // as in whole values. An overflowed value stands at the largest finite one.
-  double low = std::clamp(dataMin, -kLargest, kLargest) / 2;
-  double high = std::clamp(dataMax, -kLargest, kLargest) / 2;
+  // of either sign; halving is exact above the subnormal numbers, so
+  // ordinary values come out the same as in whole values. An overflowed
+  // value stands at the largest finite one.
+  dataMin = std::clamp(dataMin, -kLargest, kLargest);
+  dataMax = std::clamp(dataMax, -kLargest, kLargest);
+  double low = HalfBelow(dataMin);
+  double high = HalfAbove(dataMax);
   const double narrowest =
       std::max(std::max(std::abs(low), std::abs(high)) * kNarrowestShare, kNarrowestSpan);
-  if (low == high) {
+  if (dataMin == dataMax) {
     const double open = std::max(0.5, narrowest);  // one unit each side in whole values
     low = SaturateHalf(low - open);
     high = SaturateHalf(high + open);
   } else if (high - low < narrowest) {
     const double centre = low / 2 + high / 2;
-    low = SaturateHalf(centre - narrowest / 2);
-    high = SaturateHalf(centre + narrowest / 2);
+    low = SaturateHalf(std::min(low, centre - narrowest / 2));
+    high = SaturateHalf(std::max(high, centre + narrowest / 2));
   }
   const int usable = pixelLength - 2 * inflatePixels;
   if (inflatePixels > 0 && usable > 0) {

@@ -81,6 +81,7 @@ TEST(AxisScale, HostileRangesGiveAFiniteAxisWithFewLabels) {
       {"flat where a unit is two steps", 1e16, 1e16, 300, 7},
       {"subnormal range", 0, 5e-324, 300, 7},
       {"flat subnormal", 5e-324, 5e-324, 300, 7},
+      {"subnormal end that halving rounds", -0x0.024d116e1cc55p-1022, 0x1.039d66589688p-104, -1, 7},
       {"huge and tiny", -1e-300, 1.7e308, 300, 7},
       {"no axis length", 1, 1e300, 0, 7},
       {"negative axis length", -1e300, 1e300, -40, 7},
