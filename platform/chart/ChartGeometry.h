@@ -32,10 +32,11 @@ struct AxisScale {
 // labels minimumSpacingPixels apart. An empty or zero-width range is opened
 // to one unit on each side, as a flat series still needs an axis.
 //
-// Any input gives a finite range and at most pixelLength /
-// minimumSpacingPixels + 2 labels: an infinite end counts as the largest
-// finite double, and a range too narrow for its magnitude (a flat one at
-// 1e300, where one unit is lost) is widened to a trillionth of it.
+// Any input gives a finite range that holds the data and at most
+// max(1, pixelLength / minimumSpacingPixels) + 2 labels: an infinite end
+// counts as the largest finite double, and a range too narrow for its
+// magnitude (a flat one at 1e300, where one unit is lost) is widened to a
+// trillionth of it.
 AxisScale ComputeAxisScale(double dataMin, double dataMax, int pixelLength, int inflatePixels,
                            int minimumSpacingPixels, double minimumStep);
 
