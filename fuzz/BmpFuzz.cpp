@@ -4,6 +4,9 @@
 // makes its 8-bit image. The input's length picks the reduction method, so
 // that every method sees every kind of picture.
 //
+// The same bytes also go to the encoder's own reading of 1-, 4- and 8-bit
+// file images (the form the reduction hands it).
+//
 // Checks: a refused file leaves the bitmap empty; the GIF reads back with
 // giflib at the bitmap's size, every pixel the colour the reduction chose
 // (or the bitmap's own for palette bitmaps, which are not reduced); the
@@ -49,6 +52,44 @@ std::uint32_t ReducedColour(std::span<const std::uint8_t> dib, int width, int he
   return graphics::RGB(quad[2], quad[1], quad[0]);
 }
 
+// The encoder's own reading of a 1-, 4- or 8-bit BMP file image, which it
+// takes from the reduction: refused with its message and no code stream,
+// or written as a GIF that giflib reads. Where the file is laid out the way
+// the reduction lays it out (40-byte header, full colour table, bottom-up
+// rows), the GIF shows the colours the bitmap reader saw.
+void EncodeInPlace(const graphics::TMemoryStream& file, const graphics::TBitmap* bitmap) {
+  graphics::TBitmap placeholder(1, 1, graphics::pf8bit);
+  gif::TGIFImage image;
+  image.Assign(&placeholder);
+  gif::TGIFFrame* frame = image.FrameAt(0);
+  try {
+    frame->EncodeFrameFromDib(file);
+  } catch (const graphics::EInvalidGraphicOperation& e) {
+    Check(std::strcmp(e.what(), gif::kEncodingErrorMessage) == 0 || std::strcmp(e.what(), gif::kTooLargeMessage) == 0,
+          "the encoder's refusal");
+    Check(!frame->ItemData->CodeStream || frame->ItemData->CodeStream->Size() == 0, "a refusal writes no code");
+    return;
+  }
+  graphics::TMemoryStream out;
+  image.SaveToStream(out);
+  const fuzzing::DecodedGif decoded = fuzzing::DecodeFirstFrame(std::span(out.Memory(), out.Size()));
+  Check(decoded.error.empty(), "giflib reads the GIF of a file image");
+  Check(decoded.width == frame->ItemData->PixelWidth && decoded.height == frame->ItemData->PixelHeight,
+        "the GIF of a file image has its size");
+
+  const std::span<const std::uint8_t> bytes(file.Memory(), file.Size());
+  const graphics::BitmapInfoHeader header = graphics::ParseInfoHeader(bytes.data() + graphics::kFileHeaderSize);
+  if (bitmap == nullptr || header.biSize != graphics::kInfoHeaderSize || header.biClrUsed != 0 || header.biHeight <= 0)
+    return;
+  Check(decoded.width == bitmap->Width() && decoded.height == bitmap->Height(), "both readers see one size");
+  for (int y = 0; y < bitmap->Height(); ++y) {
+    for (int x = 0; x < bitmap->Width(); ++x) {
+      Check(decoded.pixels[static_cast<std::size_t>(y) * bitmap->Width() + x] == bitmap->GetPixel(x, y),
+            "both readers see one picture");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const graphics::EInvalidGraphic& e) {
     Check(std::strcmp(e.what(), graphics::kInvalidBitmapMessage) == 0, "the refusal's message");
     Check(bitmap.Empty(), "a refused file leaves the bitmap empty");
+    EncodeInPlace(file, nullptr);
     return 0;
   }
+  EncodeInPlace(file, &bitmap);
   Check(!bitmap.Empty(), "a bitmap that was read has pixels");
   const int width = bitmap.Width();
   const int height = bitmap.Height();
