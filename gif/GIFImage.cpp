@@ -221,12 +221,34 @@ std::vector<std::uint8_t> TGIFImage::GifBytes(bool withLength) {
   return stream.Vector();
 }
 
+namespace {
+
+// A frame whose item was encoded before may have been encoded through
+// another image that shares the item but not this image's screen data, or
+// whose frame stood elsewhere. Its table goes where encoding here would have
+// put it: into the global table while this image has none, else into the
+// frame's own table unless the global one is the very same.
+void PlaceEncodedTable(TGIFFrame& frame, TGIFData& screen) {
+  if (frame.OwnTableFlag) return;
+  const TGIFItem& item = *frame.ItemData;
+  if (screen.GlobalTable.EntryCount == 0) {
+    screen.GlobalTable = item.LocalTable;
+    screen.GlobalBits = item.TableBits;
+  } else if (screen.GlobalTable != item.LocalTable) {
+    frame.OwnTableFlag = true;
+  }
+}
+
+}  // namespace
+
 void TGIFImage::EncodePendingFrames() {
   for (auto& frame : FrameList) {
     auto& code = frame->ItemData->CodeStream;
     if (!code || code->Size() == 0) {
       code.reset();
       frame->EncodeFrameBitmap();
+    } else {
+      PlaceEncodedTable(*frame, *ScreenData);
     }
     frame->PrepareControlBlock();
   }

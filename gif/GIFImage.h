@@ -9,7 +9,10 @@
 // Writing (SaveToStream, WriteData, SaveToFile, WriteGifStream) first encodes
 // every frame without image data: a 1-, 4- or 8-bit bitmap with its own
 // palette, any other one after reduction to 8 bits (ReduceBitmapColours with
-// rmGreyLevels for a frame marked grey, else StandardReduction). The stream is
+// rmGreyLevels for a frame marked grey, else StandardReduction). A frame
+// whose shared item was encoded through another image has its table placed
+// as encoding here would have placed it, so every written frame has the
+// table its image data was made for. The stream is
 // assembled in memory and handed to the target only when complete, so on an
 // error the target receives nothing.
 //

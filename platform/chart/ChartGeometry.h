@@ -6,6 +6,7 @@
 // Nothing here throws.
 #pragma once
 
+#include <QFontMetrics>
 #include <QPointF>
 #include <QRect>
 #include <QString>
@@ -30,11 +31,19 @@ struct AxisScale {
 // 1, 2 or 5 times a power of ten (and at least minimumStep) that keeps
 // labels minimumSpacingPixels apart. An empty or zero-width range is opened
 // to one unit on each side, as a flat series still needs an axis.
+//
+// Any input gives a finite range that holds the data and at most
+// max(1, pixelLength / minimumSpacingPixels) + 2 labels: an infinite end
+// counts as the largest finite double, and a range too narrow for its
+// magnitude (a flat one at 1e300, where one unit is lost) is widened to a
+// trillionth of it.
 AxisScale ComputeAxisScale(double dataMin, double dataMax, int pixelLength, int inflatePixels,
                            int minimumSpacingPixels, double minimumStep);
 
 // Maps data values into a plotting rectangle: the range minimum to the left
-// (bottom) edge, the maximum to the right (top) edge.
+// (bottom) edge, the maximum to the right (top) edge. Pixels of values far
+// outside the range are held at a million pixels or so beyond the chart,
+// which keeps them in int range however large the value.
 struct DataMapping {
   QRect plot;
   double xMinimum = 0, xMaximum = 1;
@@ -63,8 +72,19 @@ inline constexpr int kPartGap = 3;      // space between a title, labels and the
 
 // The rectangle enclosed by the axes: the client area less the margins
 // (percent of width left/right, of height top/bottom), the title, the foot,
-// the axis labels and titles. Never negative in size.
+// the axis labels and titles. Never negative in size. The left labels get
+// at most half of the width.
 QRect PlotRectangle(const ChartFrame& frame);
+
+// The width the left axis labels may take: from the left axis title (or
+// the margin) to the gap before the ticks of the rectangle `plot`, which
+// PlotRectangle gave for a frame of clientWidth with that title's height.
+int LeftLabelRoom(const QRect& plot, int clientWidth, int leftTitleHeight);
+
+// The label text as drawn in `room` pixels: the text itself when its
+// advance fits, else cut at the right with an ellipsis (labels of huge
+// values only).
+QString FitLabel(const QString& text, const QFontMetrics& metrics, int room);
 
 // Whether a client point lies in the plotting rectangle, the left and top
 // edges inside, the right and bottom edges outside.

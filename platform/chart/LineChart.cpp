@@ -198,6 +198,9 @@ void LineChart::paintEvent(QPaintEvent*) {
   // Grid, ticks and labels.
   painter.setFont(labelFont_);
   const QFontMetrics labelMetrics(labelFont_);
+  const QFontMetrics axisTitleMetrics(axisTitleFont_);
+  const int labelRoom = LeftLabelRoom(
+      plot, width(), leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height());
   for (double value : layout.yScale.labels) {
     const int y = qRound(layout.mapping.ToPixel(0, value).y());
     painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
@@ -207,7 +210,8 @@ void LineChart::paintEvent(QPaintEvent*) {
     const QRect box(0, y - labelMetrics.height() / 2, plot.left() - kTickLength - kPartGap,
                     labelMetrics.height());
     painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
-                     FormatTwoDecimalLabel(value, decimalSeparator_));
+                     FitLabel(FormatTwoDecimalLabel(value, decimalSeparator_), labelMetrics,
+                              labelRoom));
   }
   for (double value : layout.xScale.labels) {
     const int x = qRound(layout.mapping.ToPixel(value, 0).x());
@@ -224,7 +228,6 @@ void LineChart::paintEvent(QPaintEvent*) {
 
   // Axis titles.
   painter.setFont(axisTitleFont_);
-  const QFontMetrics axisTitleMetrics(axisTitleFont_);
   const int bottomTitleTop =
       plot.bottom() + 1 + kTickLength + kPartGap + labelMetrics.height() + kPartGap;
   painter.drawText(QRect(plot.left(), bottomTitleTop, plot.width(), axisTitleMetrics.height()),

@@ -378,6 +378,8 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
   if (h.biCompression == kBiBitfields && (h.biBitCount == 16 || h.biBitCount == 32)) {
     if (h.biSize == kInfoHeaderSize) tableEnd += 12;
     if (tableEnd > available) throw bad();
+    // The masks follow the 40-byte header, also when a longer header holds them.
+    if (kFileHeaderSize + kInfoHeaderSize + 12 > available) throw bad();
     const std::uint8_t* masks = base + kFileHeaderSize + kInfoHeaderSize;
     const std::uint32_t r = ReadLE32(masks), g = ReadLE32(masks + 4), b = ReadLE32(masks + 8);
     if (h.biBitCount == 16 && r == 0xF800 && g == 0x07E0 && b == 0x001F) {

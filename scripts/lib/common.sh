@@ -11,6 +11,7 @@ TELSO_PACKAGES=(
   libgif-dev
   fonts-liberation fontconfig
   xvfb xauth xdotool x11-utils
+  clang libclang-rt-14-dev
 )
 
 # What scripts/bench-inprocess needs beyond these: the peers it runs beside
@@ -51,4 +52,26 @@ telso_build() {
   local dir="$1"; shift
   cmake -S "$TELSO_ROOT" -B "$TELSO_ROOT/$dir" -G Ninja "$@"
   cmake --build "$TELSO_ROOT/$dir" --parallel "$(nproc)"
+}
+
+# The libFuzzer targets of fuzz/, built with clang (AddressSanitizer,
+# UndefinedBehaviorSanitizer, LeakSanitizer) into build-fuzz/.
+TELSO_FUZZERS=(analysis bmp reduction)
+
+telso_build_fuzzers() {
+  cmake -S "$TELSO_ROOT" -B "$TELSO_ROOT/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELSO_FUZZ=ON -DTELSO_BENCH=OFF
+  cmake --build "$TELSO_ROOT/build-fuzz" --parallel "$(nproc)" --target telso-fuzzers
+}
+
+# telso_run_fuzzer <name> <libFuzzer options...>
+# Runs fuzz/<name> over its seeds and the inputs it found before (kept in
+# build-fuzz/corpus/<name>); a failing input is written to
+# build-fuzz/findings/. Each input has 10 seconds, so a hang is a finding.
+telso_run_fuzzer() {
+  local name="$1"; shift
+  local corpus="$TELSO_ROOT/build-fuzz/corpus/$name" findings="$TELSO_ROOT/build-fuzz/findings"
+  mkdir -p "$corpus" "$findings"
+  "$TELSO_ROOT/build-fuzz/bin/telso-fuzz-$name" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$findings/$name-" -print_final_stats=1 "$@" "$corpus" "$TELSO_ROOT/fuzz/corpus/$name"
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace telso::chart {
@@ -52,6 +54,106 @@ TEST(AxisScale, FlatOrEmptyDataStillGetsAnAxis) {
   EXPECT_EQ(flat.maximum, 13.5);
   const AxisScale empty = ComputeAxisScale(1, -1, 300, 5, 30, 0);
   EXPECT_LT(empty.minimum, empty.maximum);
+}
+
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Ranges a hostile record can give: each must come out finite, hold its
+// data, and carry few, distinct labels inside it.
+TEST(AxisScale, HostileRangesGiveAFiniteAxisWithFewLabels) {
+  const struct Case {
+    const char* name;
+    double min, max;
+    int pixels, inflate;
+  } cases[] = {
+      {"flat at 1e300, one unit is lost", 1e300, 1e300, 300, 7},
+      {"flat at the largest double", kMax, kMax, 300, 7},
+      {"flat at the lowest double", -kMax, -kMax, 300, 0},
+      {"the whole double range", -kMax, kMax, 300, 7},
+      {"the whole range on a tiny axis", -kMax, kMax, 15, 7},
+      {"the whole range on one pixel", -kMax, kMax, 1, 7},
+      {"an overflowed mean + 2 SD", -kInf, kInf, 300, 7},
+      {"one end overflowed", 0, kInf, 300, 7},
+      {"one step of a double at 1e300", 1e300, std::nextafter(1e300, kInf), 300, 7},
+      {"one step of a double at 1e15", 1e15, std::nextafter(1e15, kInf), 300, 7},
+      {"flat where a unit is two steps", 1e16, 1e16, 300, 7},
+      {"subnormal range", 0, 5e-324, 300, 7},
+      {"flat subnormal", 5e-324, 5e-324, 300, 7},
+      {"subnormal end that halving rounds", -0x0.024d116e1cc55p-1022, 0x1.039d66589688p-104, -1, 7},
+      {"huge and tiny", -1e-300, 1.7e308, 300, 7},
+      {"no axis length", 1, 1e300, 0, 7},
+      {"negative axis length", -1e300, 1e300, -40, 7},
+  };
+  for (const auto& c : cases) {
+    const AxisScale scale = ComputeAxisScale(c.min, c.max, c.pixels, c.inflate, 26, 0);
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(std::isfinite(scale.minimum));
+    ASSERT_TRUE(std::isfinite(scale.maximum));
+    EXPECT_LT(scale.minimum, scale.maximum);
+    EXPECT_LE(scale.minimum, std::max(c.min, -kMax));
+    EXPECT_GE(scale.maximum, std::min(c.max, kMax));
+    EXPECT_TRUE(std::isfinite(scale.step) && scale.step > 0) << scale.step;
+    EXPECT_LE(static_cast<int>(scale.labels.size()), std::max(1, c.pixels / 26) + 2);
+    for (std::size_t i = 0; i < scale.labels.size(); ++i) {
+      EXPECT_GT(scale.labels[i], scale.minimum);
+      EXPECT_LT(scale.labels[i], scale.maximum);
+      if (i > 0) {
+        EXPECT_GT(scale.labels[i], scale.labels[i - 1]);
+      }
+    }
+  }
+  const AxisScale nan = ComputeAxisScale(kNaN, 5, 300, 7, 26, 0);
+  EXPECT_LT(nan.minimum, nan.maximum);
+  EXPECT_LT(nan.labels.size(), 14u);
+}
+
+TEST(AxisScale, FlatRangeAtAHugeValueIsOpenedByAShareOfIt) {
+  const AxisScale scale = ComputeAxisScale(1e300, 1e300, 300, 0, 30, 0);
+  EXPECT_DOUBLE_EQ(scale.minimum, 1e300 - 1e288);
+  EXPECT_DOUBLE_EQ(scale.maximum, 1e300 + 1e288);
+  // Labels a whole step apart, although a step is only a few thousand
+  // doubles at this magnitude.
+  ASSERT_GE(scale.labels.size(), 3u);
+  EXPECT_NEAR(scale.labels[1] - scale.labels[0], scale.step, scale.step * 1e-3);
+}
+
+TEST(DataMapping, HostileValuesMapToBoundedPixels) {
+  const QRect plot(10, 20, 101, 51);
+  const DataMapping whole{plot, -kMax, kMax, -kMax, kMax};
+  EXPECT_EQ(whole.ToPixel(-kMax, kMax), QPointF(10, 20));
+  EXPECT_EQ(whole.ToPixel(kMax, -kMax), QPointF(110, 70));
+  EXPECT_EQ(whole.ToPixel(0, 0), QPointF(60, 45));
+
+  const DataMapping flat{plot, 3, 3, 1e300, 1e300};  // no range at all
+  const DataMapping narrow{plot, 1, 5, 0, 1e-300};
+  for (const DataMapping& mapping : {whole, flat, narrow}) {
+    for (double value : {kInf, -kInf, kNaN, kMax, -kMax, 1e300, 0.0}) {
+      const QPointF pixel = mapping.ToPixel(value, value);
+      for (double coordinate : {pixel.x(), pixel.y()}) {
+        ASSERT_TRUE(std::isfinite(coordinate)) << value;
+        ASSERT_LE(std::abs(coordinate), 1 << 21) << value;
+      }
+      const QPoint rounded = pixel.toPoint();  // safe for int
+      EXPECT_EQ(QPointF(rounded).x(), std::round(pixel.x()));
+    }
+  }
+}
+
+TEST(PlotRectangle, HugeLeftLabelsTakeAtMostHalfTheWidth) {
+  ChartFrame frame;
+  frame.client = QSize(1000, 500);
+  frame.leftTitleHeight = 15;
+  frame.leftLabelWidth = 40;
+  const QRect normal = PlotRectangle(frame);
+  EXPECT_EQ(LeftLabelRoom(normal, 1000, 15), 40);
+  frame.leftLabelWidth = 2000;
+  const QRect huge = PlotRectangle(frame);
+  EXPECT_EQ(huge.left(), 10 + 15 + kPartGap + 500 + kPartGap + kTickLength);
+  EXPECT_EQ(huge.right(), normal.right());
+  EXPECT_EQ(LeftLabelRoom(huge, 1000, 15), 500);
+  EXPECT_EQ(LeftLabelRoom(huge, 1000, 0), 500 + 15 + kPartGap);
 }
 
 TEST(DataMapping, RangeEndsMapToTheRectangleEdges) {
@@ -118,6 +220,8 @@ TEST(AxisLabels, WholeAndTwoDecimalFormats) {
   EXPECT_EQ(FormatWholeLabel(3), "3");
   EXPECT_EQ(FormatWholeLabel(2.6), "3");
   EXPECT_EQ(FormatWholeLabel(-0.2), "0");
+  EXPECT_EQ(FormatWholeLabel(1e19), "10000000000000000000");
+  EXPECT_EQ(FormatWholeLabel(-kMax).size(), 310);
   EXPECT_EQ(FormatTwoDecimalLabel(12.5, QLatin1Char(',')), "12,50");
   EXPECT_EQ(FormatTwoDecimalLabel(-1.234, QLatin1Char('.')), "-1.23");
   EXPECT_EQ(FormatTwoDecimalLabel(-0.001, QLatin1Char(',')), "0,00");

@@ -1,10 +1,14 @@
 #include "platform/chart/LineChart.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace telso::chart {
 namespace {
@@ -182,6 +186,69 @@ TEST_F(LineChartTest, CaptionRepaintsOnlyWhenItChanges) {
   QApplication::processEvents();
   EXPECT_GE(counter.paints, 1);
   EXPECT_EQ(chart.BottomAxisCaption(), "point 2");
+}
+
+// Records of extreme numbers, charted as the window charts a record: four
+// series with the times, the mean and mean +/- 2 SD. The paint ends, the
+// left axis has a few labels, and every time is drawn as its marker inside
+// the plotting rectangle.
+TEST(LineChartHostile, ExtremeRecordsAreDrawnWithEveryMarker) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const struct Record {
+    const char* name;
+    double times[5];
+    double mean, sd;
+  } records[] = {
+      {"flat at 1e300", {1e300, 1e300, 1e300, 1e300, 1e300}, 1e300, 0},
+      {"the largest of both signs", {-kMax, kMax, -1.7e308, 1.7e308, 0}, 0, 0},
+      {"mean + 2 SD overflows", {1, 2, 3, 4, 5}, 1.7e308, 1.7e308},
+      {"negative mean - 2 SD overflows", {0, 0, 0, 0, 0}, -1.7e308, 1.7e308},
+      {"one double apart", {1e300, std::nextafter(1e300, kMax), 1e300, 1e300, 1e300}, 1e300, 0},
+      {"tiny", {5e-324, 0, 1e-310, 0, 5e-324}, 0, 5e-324},
+  };
+  for (const Record& r : records) {
+    SCOPED_TRACE(r.name);
+    LineChart chart;
+    chart.resize(640, 300);
+    chart.AddSeries("times", kRed, psSolid, true);
+    for (int s = 0; s < 3; ++s) chart.AddSeries("reference", kBlue, psDashDot, false);
+    chart.SetLeftAxisCaption("Seconds");
+    chart.SetBottomAxisCaption("Task");
+    chart.SetTitleLines({"Title"});
+    for (int i = 0; i < 5; ++i) {
+      chart.AddPoint(0, i + 1, r.times[i], {}, kGreen);
+      chart.AddPoint(1, i + 1, r.mean, {}, kDefaultColour);
+      chart.AddPoint(2, i + 1, r.mean + 2 * r.sd, {}, kDefaultColour);
+      chart.AddPoint(3, i + 1, r.mean - 2 * r.sd, {}, kDefaultColour);
+    }
+    QImage image(chart.size(), QImage::Format_RGB32);
+    chart.render(&image);
+    const QRect plot = chart.PlotRect();
+    EXPECT_GE(plot.width(), 200);
+    EXPECT_LE(chart.LeftAxisLabels().size(), plot.height() / 26 + 2);
+    for (int i = 0; i < 5; ++i) {
+      const QPoint centre = chart.PointPixel(0, i).toPoint();
+      EXPECT_TRUE(plot.contains(centre)) << "task " << i + 1;
+      EXPECT_EQ(image.pixelColor(centre), QColor(0, 128, 0)) << "task " << i + 1;
+    }
+  }
+}
+
+// A label that fits its room by the layout's measure is drawn whole; only
+// a longer one is cut.
+TEST(FitLabel, OnlyLabelsWiderThanTheirRoomAreCut) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  const QFontMetrics metrics(font);
+  for (const QString& text : {QStringLiteral("30,00"), QStringLiteral("-1.23"),
+                             QStringLiteral("1000,00"), QStringLiteral("0,00")}) {
+    EXPECT_EQ(FitLabel(text, metrics, metrics.horizontalAdvance(text)), text);
+  }
+  const QString huge = QString(300, QLatin1Char('9')) + QStringLiteral(".00");
+  const QString cut = FitLabel(huge, metrics, 100);
+  EXPECT_TRUE(cut.startsWith(QStringLiteral("99"))) << cut.toStdString();
+  EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+  EXPECT_LE(metrics.horizontalAdvance(cut), 100);
 }
 
 TEST(ToQColour, PlatformEncodingIsBlueGreenRed) {

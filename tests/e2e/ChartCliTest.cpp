@@ -303,6 +303,52 @@ TEST_F(ChartCliTest, BatchCsvKeepsRecordTextsFromBeingFormulas) {
   EXPECT_NE(rows[1].find(";27;-3;64;115;8;27;-3;64;115;8;1;1;1;1;1"), std::string::npos) << rows[1];
 }
 
+// The record with the given mean and SD lines and task times (9-column
+// fields from column 36), scrambled again.
+std::string WithNumbers(const std::string& plain, const std::string& mean, const std::string& sd,
+                        const std::vector<std::string>& times) {
+  std::vector<std::string> lines = Lines(plain, "\r\n");
+  lines.at(9) = mean;
+  lines.at(10) = sd;
+  for (std::size_t task = 0; task < 5; ++task) {
+    std::string& row = lines.at(12 + task);
+    row.resize(35, ' ');
+    const std::string& time = times.at(task % times.size());
+    row += std::string(9 - time.size(), ' ') + time;
+  }
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return telso::analysis::ScrambleText(text, kKey);
+}
+
+// Extreme numbers that the conversions accept give a chart, through the
+// chart command and through batch alike.
+TEST_F(ChartCliTest, ExtremeNumbersGiveAChart) {
+  const struct {
+    const char* file;
+    const char* mean;
+    const char* sd;
+    std::vector<std::string> times;
+  } records[] = {
+      {"flat.txt", "1e300", "0", {"1e300"}},
+      {"wide.txt", "0", "0", {"-1.7e308", "1.7e308"}},
+      {"overflow.txt", "1.7e308", "1.7e308", {"1.7e308", "1", "-1.7e308"}},
+  };
+  for (const auto& r : records) {
+    WriteText(dir_ / "in" / r.file, WithNumbers(samples_[0].plain, r.mean, r.sd, r.times));
+    const Run run = RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ".",
+                            (fs::path("in") / r.file).string(), "-o", std::string(r.file) + ".gif"});
+    ASSERT_EQ(run.exitCode, 0) << r.file << ": " << run.err;
+    const auto decoded = DecodeGif(ReadBytes(dir_ / (std::string(r.file) + ".gif")));
+    ASSERT_EQ(decoded.error, "") << r.file;
+    EXPECT_GE(CountPixels(decoded.image, qRgb(0, 128, 0)), 7 * 7) << r.file;  // markers drawn
+  }
+  const Run batch = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ".",
+                            "--csv", "table.csv", "-o", "out", "in"});
+  EXPECT_EQ(batch.exitCode, 0) << batch.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 6);
+}
+
 TEST_F(ChartCliTest, BatchOfGoodFilesEndsWithSuccess) {
   WriteSample(0, "one.txt");
   const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o",

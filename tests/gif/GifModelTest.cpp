@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gif/GIFImage.h"
 #include "gif/GifFixtures.h"
 #include "platform/graphics/Icon.h"
@@ -310,10 +312,43 @@ TEST(GifModel, DrawingLeavesOutTheKeyColourOnlyWhenTransparent) {
   }
 }
 
+// Each of the three readers refuses with the message and leaves the image
+// and the data it was given as they were, even for a real GIF stream.
 TEST(GifModel, ReadingIsReportedUnsupported) {
-  TGIFImage image;
-  graphics::TMemoryStream in;
-  EXPECT_THROW(image.LoadFromStream(in), graphics::EInvalidGraphicOperation);
+  auto bitmap = PaletteBitmap(6, 5, graphics::pf8bit);
+  TGIFImage source;
+  source.Assign(bitmap.get());
+  TClipboardData clipboard;
+  source.SaveToClipboardFormat(clipboard);  // a bitmap only: nothing is encoded yet
+  const std::vector<std::uint8_t> gif = source.GifBytes();
+  source.SaveToClipboardFormat(clipboard);  // now with the GIF bytes too
+  ASSERT_FALSE(clipboard.gifBytes.empty());
+
+  const struct {
+    const char* name;
+    std::function<void(TGIFImage&, graphics::TMemoryStream&)> read;
+  } readers[] = {
+      {"LoadFromStream", [](TGIFImage& image, graphics::TMemoryStream& in) { image.LoadFromStream(in); }},
+      {"ReadData", [](TGIFImage& image, graphics::TMemoryStream& in) { image.ReadData(in); }},
+      {"LoadFromClipboardFormat",
+       [&](TGIFImage& image, graphics::TMemoryStream&) { image.LoadFromClipboardFormat(clipboard); }},
+  };
+  for (const auto& r : readers) {
+    TGIFImage image;
+    image.Assign(bitmap.get());
+    graphics::TMemoryStream in;
+    in.Write(gif);
+    in.SetPosition(0);
+    try {
+      r.read(image, in);
+      ADD_FAILURE() << r.name << " did not refuse";
+    } catch (const graphics::EInvalidGraphicOperation& e) {
+      EXPECT_STREQ(e.what(), kReadingUnsupportedMessage) << r.name;
+    }
+    EXPECT_EQ(in.Position(), 0u) << r.name;
+    EXPECT_EQ(image.FrameCount(), 1) << r.name;
+    EXPECT_EQ(image.GifBytes(), gif) << r.name;
+  }
 }
 
 }  // namespace

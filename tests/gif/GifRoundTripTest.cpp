@@ -34,6 +34,8 @@ struct Decoded {
   std::vector<int> indices;
   std::vector<std::string> comments;
   int frames = 0;
+  std::vector<int> delays;  // per frame, hundredths of a second; -1 without a control block
+  int loopCount = -1;       // from the looping block before the first frame; -1 without one
 };
 
 Decoded Decode(const std::vector<std::uint8_t>& bytes, int frameIndex = 0) {
@@ -51,11 +53,30 @@ Decoded Decode(const std::vector<std::uint8_t>& bytes, int frameIndex = 0) {
   d.width = image.ImageDesc.Width;
   d.height = image.ImageDesc.Height;
   const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : file->SColorMap;
+  if (map == nullptr) {
+    DGifCloseFile(file, &error);
+    throw std::runtime_error("a frame without any colour table");
+  }
   for (int i = 0; i < d.width * d.height; ++i) {
     const int index = image.RasterBits[i];
     d.indices.push_back(index);
     const GifColorType c = map->Colors[index];
     d.pixels.push_back(graphics::RGB(c.Red, c.Green, c.Blue));
+  }
+  for (int i = 0; i < file->ImageCount; ++i) {
+    GraphicsControlBlock control;
+    d.delays.push_back(DGifSavedExtensionToGCB(file, i, &control) == GIF_OK ? control.DelayTime : -1);
+  }
+  if (file->ImageCount > 0) {
+    const SavedImage& head = file->SavedImages[0];
+    for (int i = 0; i + 1 < head.ExtensionBlockCount; ++i) {
+      const ExtensionBlock& e = head.ExtensionBlocks[i];
+      const ExtensionBlock& data = head.ExtensionBlocks[i + 1];
+      if (e.Function == APPLICATION_EXT_FUNC_CODE && e.ByteCount == 11 &&
+          std::memcmp(e.Bytes, "NETSCAPE2.0", 11) == 0 && data.Function == CONTINUE_EXT_FUNC_CODE &&
+          data.ByteCount == 3 && data.Bytes[0] == 1)
+        d.loopCount = data.Bytes[1] | (data.Bytes[2] << 8);
+    }
   }
   for (int i = 0; i < file->ExtensionBlockCount; ++i) {
     const ExtensionBlock& e = file->ExtensionBlocks[i];
@@ -159,13 +180,57 @@ TEST(GifRoundTripMore, FramesCommentsAndLoopingAreRead) {
   image.Assign(a.get());
   image.AppendGraphicFrame(b.get());
   image.LoopFlag = true;
+  image.LoopCount = 0x0203;
   image.FrameAt(1)->DelayMs = 250;
   image.ScreenData->CommentLines.Add(std::string(300, 'q'));
   const auto bytes = image.GifBytes();
   const Decoded second = Decode(bytes, 1);
   EXPECT_EQ(second.frames, 2);
   EXPECT_EQ(second.pixels, PixelsOf(*b));
+  EXPECT_EQ(Decode(bytes, 0).pixels, PixelsOf(*a));
   EXPECT_EQ(second.comments, std::vector<std::string>{std::string(300, 'q')});  // all of the long line
+  EXPECT_EQ(second.delays, (std::vector<int>{-1, 25}));  // only the second frame has a control block
+  EXPECT_EQ(second.loopCount, 0x0203);
+
+  image.LoopFlag = false;
+  EXPECT_EQ(Decode(image.GifBytes()).loopCount, -1);
+}
+
+// Frames share their encoded items between images, and an item may be
+// encoded through either image first. Whichever image writes it later, each
+// of its frames is written with the table its code stream was made for.
+TEST(GifRoundTripMore, AnItemEncodedThroughAnotherImageKeepsItsTable) {
+  auto a = testing::ColourBitmap(6, 5, graphics::pf24bit, 11);
+  auto b = testing::PaletteBitmap(3, 7, graphics::pf4bit);
+  const struct {
+    const char* name;
+    bool shareScreen;  // the second image is assigned the whole first image
+  } cases[] = {{"a frame assigned: separate screen data", false},
+               {"an image assigned: shared screen data", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGIFImage first;
+    first.Assign(a.get());
+    first.AppendGraphicFrame(b.get());
+    TGIFImage second;
+    if (c.shareScreen) {
+      second.Assign(&first);
+    } else {
+      second.Assign(first.FrameAt(0));
+      second.AppendGraphicFrame(b.get());
+      second.FrameAt(1)->Assign(first.FrameAt(1));
+    }
+    ASSERT_EQ(second.FrameAt(0)->ItemData, first.FrameAt(0)->ItemData);
+    ASSERT_EQ(second.FrameAt(1)->ItemData, first.FrameAt(1)->ItemData);
+    const auto secondBytes = second.GifBytes();  // encodes the shared items
+    const auto firstBytes = first.GifBytes();
+    for (const auto* bytes : {&secondBytes, &firstBytes}) {
+      EXPECT_EQ(Decode(*bytes, 0).pixels, PixelsOf(*a));
+      EXPECT_EQ(Decode(*bytes, 1).pixels, PixelsOf(*b));
+    }
+    // Written again, the first image does not change.
+    EXPECT_EQ(first.GifBytes(), firstBytes);
+  }
 }
 
 }  // namespace

@@ -117,6 +117,16 @@ TEST(Bitmap, ShortOrInconsistentFilesAreRefused) {
       {"compressed", [](auto& b) { WriteLE32(b.data() + 30, 2); }},
       {"too many colours", [](auto& b) { WriteLE32(b.data() + 46, 17); }},
       {"header size", [](auto& b) { WriteLE32(b.data() + 14, 12); }},
+      // The colour masks follow the 40-byte header even when the header
+      // claims 42 bytes; here the file ends before them.
+      {"masks past the end",
+       [](auto& b) {
+         TMemoryStream masked;
+         static_cast<const TBitmap&>(*Picture(pf16bit)).SaveToStream(masked);
+         b = masked.Vector();
+         WriteLE32(b.data() + 14, 42);
+         b.resize(14 + 42);
+       }},
   };
   for (const auto& [name, damage] : cases) {
     std::vector<std::uint8_t> bytes = good.Vector();

@@ -5,17 +5,49 @@
 namespace telso::graphics {
 namespace {
 
+// Every field marked with a value no query gives, so that a field the query
+// wrote and one it left alone can be told apart.
+const int kMarkedBits = 77;
+
+DibSectionRecord MarkedRecord() {
+  DibSectionRecord ds;
+  ds.dsBm = BitmapRecord{77, 77, 77, 77, 77, 77, &kMarkedBits};
+  ds.dsBmih.biSize = 77;
+  ds.dsBmih.biWidth = 77;
+  ds.dsBmih.biHeight = 77;
+  ds.dsBmih.biBitCount = 77;
+  ds.dsBmih.biSizeImage = 77;
+  ds.dsBmih.biClrUsed = 77;
+  ds.dsBitfields[0] = 77;
+  ds.dsOffset = 77;
+  return ds;
+}
+
 TEST(ObjectQuery, DeviceBitmapFillsThePlainRecord) {
   TBitmap b(6, 5);
-  DibSectionRecord ds;
+  DibSectionRecord ds = MarkedRecord();
   EXPECT_EQ(GetObjectInfo(b.Handle(), kDibSectionRecordSize, &ds), kBitmapRecordSize);
+  EXPECT_EQ(ds.dsBm.bmType, 0);
   EXPECT_EQ(ds.dsBm.bmWidth, 6);
   EXPECT_EQ(ds.dsBm.bmHeight, 5);
+  EXPECT_EQ(ds.dsBm.bmWidthBytes, 6 * 4);
   EXPECT_EQ(ds.dsBm.bmPlanes, 1);
   EXPECT_EQ(ds.dsBm.bmBitsPixel, 32);
-  EXPECT_EQ(ds.dsBmih.biSize, 40u);  // untouched default
-  EXPECT_EQ(GetObjectInfo(nullptr, kDibSectionRecordSize, &ds), 0);
-  EXPECT_EQ(GetObjectInfo(b.Handle(), 10, &ds), 0);
+  EXPECT_EQ(ds.dsBm.bmBits, nullptr);  // no section to point at
+  // Only the plain record is written; what follows it keeps its marks.
+  EXPECT_EQ(ds.dsBmih.biSize, 77u);
+  EXPECT_EQ(ds.dsBmih.biWidth, 77);
+  EXPECT_EQ(ds.dsBmih.biBitCount, 77);
+  EXPECT_EQ(ds.dsBitfields[0], 77u);
+  EXPECT_EQ(ds.dsOffset, 77u);
+
+  // Nothing at all for no bitmap or a buffer smaller than the plain record.
+  for (const auto& [handle, size] : {std::pair{HBITMAP{}, kDibSectionRecordSize}, std::pair{b.Handle(), 10}}) {
+    ds = MarkedRecord();
+    EXPECT_EQ(GetObjectInfo(handle, size, &ds), 0) << size;
+    EXPECT_EQ(ds.dsBm.bmWidth, 77) << size;
+    EXPECT_EQ(ds.dsBm.bmBits, &kMarkedBits) << size;
+  }
 }
 
 TEST(ObjectQuery, SectionsFillTheirInfoHeader) {
