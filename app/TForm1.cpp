@@ -6,6 +6,7 @@
 #include "app/Icons.h"
 #include "app/MenuBarStyle.h"
 #include "app/TAboutBox.h"
+#include "app/TOverviewForm.h"
 #include "export/AnalysisExport.h"
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLocale>
 #include <QMenu>
@@ -48,6 +50,9 @@ std::filesystem::path ToPath(const QString& file) {
   return std::filesystem::path(QFile::encodeName(file).toStdString());
 #endif
 }
+
+// One spelling of a file's path, to find it in the overview's list.
+QString ComparablePath(const QString& file) { return QDir::cleanPath(QFileInfo(file).absoluteFilePath()); }
 
 QFont ReportFont() {
   QFont font(QStringLiteral("Courier New"));
@@ -108,6 +113,25 @@ void TForm1::CreateMenus() {
   connect(mmSaveChart5sec, &QAction::triggered, this,
           [this] { RunCommand([this] { btSaveClick(); }); });
   mmSave->addAction(mmSaveChart5sec);
+
+  mmOverview = new QAction(QStringLiteral("Обзор"), this);
+  mmOverview->setObjectName(QStringLiteral("mmOverview"));
+  mmOverview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(mmOverview, &QAction::triggered, this,
+          [this] { RunCommand([this] { mmOverviewClick(); }); });
+  MainMenu1->addAction(mmOverview);
+
+  // Stepping through the overview's files, once Data is enabled.
+  const struct {
+    QKeyCombination keys;
+    int step;
+  } steps[] = {{Qt::CTRL | Qt::Key_PageDown, 1}, {Qt::CTRL | Qt::Key_PageUp, -1}};
+  for (const auto& step : steps) {
+    auto* shortcut = new QShortcut(QKeySequence(step.keys), this);
+    connect(shortcut, &QShortcut::activated, this, [this, by = step.step] {
+      if (mmOpen->isEnabled()) RunCommand([this, by] { StepResultFile(by); });
+    });
+  }
 }
 
 // Where the window manager owns the system menu, the window carries its own
@@ -222,6 +246,7 @@ void TForm1::FormCreate() {
   Chart5sec->raise();
   mmSave->menuAction()->setEnabled(false);
   mmOpen->setEnabled(false);
+  mmOverview->setEnabled(false);
   paWork->hide();
   SaveDialog_.filter = exporting::kSaveDialogFilter;
   OpenDialog1.filter = kOpenDialogFilter;
@@ -272,7 +297,10 @@ void TForm1::mmAboutClick() {
   if (aboutBox_ != nullptr) aboutBox_->BringToFront();
 }
 
-void TForm1::EnableData() { mmOpen->setEnabled(true); }
+void TForm1::EnableData() {
+  mmOpen->setEnabled(true);
+  mmOverview->setEnabled(true);
+}
 
 char TForm1::DecimalSeparator() const {
   const QString point = QLocale::system().decimalPoint();
@@ -287,9 +315,13 @@ void TForm1::mmOpenClick() {
   OpenDialog1.initialFolder = ProgramDir_ + kDataFolder;
   const auto file = dialogs_->GetOpenFileName(this, OpenDialog1);
   if (!file) return;
+  OpenResultFile(*file);
+}
 
+void TForm1::OpenResultFile(const QString& file) {
+  openedFile_ = ComparablePath(file);
   BusyCursor busy;
-  DecodeMemo_ = analysis::DecodeResultFile(ToPath(*file), DataKey_);
+  DecodeMemo_ = analysis::DecodeResultFile(ToPath(file), DataKey_);
   // The whole analysis before the window is touched: a record that fails
   // leaves the window as it was.
   const char separator = DecimalSeparator();
@@ -314,6 +346,33 @@ void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalS
 
   mmSave->menuAction()->setEnabled(true);
   paWork->show();
+}
+
+void TForm1::mmOverviewClick() {
+  if (overview_ == nullptr) {
+    overview_ = new TOverviewForm({ProgramDir_ + kDataFolder, DataKey_, DecimalSeparator()}, this);
+    connect(overview_, &TOverviewForm::openRequested, this,
+            [this](const QString& file) { RunCommand([this, &file] { OpenResultFile(file); }); });
+  }
+  overview_->show();
+  overview_->raise();
+  overview_->activateWindow();
+}
+
+void TForm1::StepResultFile(int step) {
+  if (overview_ == nullptr) return;
+  const QStringList files = overview_->OrderedFiles();
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < files.size() && at < 0; ++i) {
+    if (ComparablePath(files[i]) == openedFile_) at = i;
+  }
+  if (at < 0) {
+    at = step > 0 ? -1 : files.size();  // from outside the list: its first or last file
+  }
+  const qsizetype next = at + step;
+  if (next < 0 || next >= files.size()) return;
+  overview_->SelectFile(files[next]);
+  OpenResultFile(files[next]);
 }
 
 void TForm1::mmSaveAnalysisClick() {

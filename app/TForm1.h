@@ -37,6 +37,7 @@ class LineChart;
 namespace telso::app {
 
 class TAboutBox;
+class TOverviewForm;
 
 // The identifiers of the window commands, as the system menu has them
 // (Windows defines the standard ones itself).
@@ -77,14 +78,25 @@ class TForm1 : public QMainWindow {
   // command then gets the window's standard handling.
   void WMSysCommand(unsigned command);
 
-  // Enables Data (the About box's OK).
+  // Enables Data and the overview (the About box's OK).
   void EnableData();
+
+  // What the Data command does with the file its dialog returned: load,
+  // unscramble and analyse it, then apply the whole result (busy cursor
+  // throughout). Throws the error the report shows; the window is then
+  // unchanged.
+  void OpenResultFile(const QString& file);
+  // Opens the file `step` places after (before, when negative) the one
+  // opened last, in the overview's current order; at either end nothing.
+  void StepResultFile(int step);
+  TOverviewForm* Overview() const { return overview_; }
 
  public slots:
   void mmOpenClick();
   void mmSaveAnalysisClick();
   void btSaveClick();
   void mmAboutClick();
+  void mmOverviewClick();
   void Chart5secMouseMove(QPoint position);
 
  protected:
@@ -116,6 +128,9 @@ class TForm1 : public QMainWindow {
   QPlainTextEdit* meAnalysis = nullptr;
   QToolButton* windowMenuButton_ = nullptr;
   QMenu* windowMenu_ = nullptr;
+  QAction* mmOverview = nullptr;
+  TOverviewForm* overview_ = nullptr;  // made when first opened, kept while hidden
+  QString openedFile_;                 // the file the last open was for
 
   QString ProgramDir_;
   std::string DataKey_;

@@ -1,0 +1,445 @@
+#include "app/TOverviewForm.h"
+
+#include "analysis/ResultFile.h"
+#include "analysis/ResultFolder.h"
+#include "app/TAboutBox.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSet>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
+
+namespace telso::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Обзор данных");
+const char* const kColumnTitles[analysis::ovColumnCount] = {
+    "Файл",    "Шифр",    "Испытуемый", "Обследование", "Среднее", "Ст. откл.",
+    "Ошибок",  "Время 1", "Время 2",    "Время 3",      "Время 4", "Время 5"};
+const QColor kErrorColour(255, 0, 0);  // clRed, as the chart marks a wrong answer
+constexpr int kRescanDelayMs = 150;
+constexpr int kRedrawDelayMs = 50;
+constexpr QSize kInitialSize(1000, 520);
+
+QString FromNative(const fs::path& path) { return QFile::decodeName(path.c_str()); }
+fs::path ToNative(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Every folder under `folder` (itself included), without following links.
+QStringList FoldersUnder(const fs::path& folder) {
+  QStringList folders;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return folders;
+  folders.append(FromNative(folder));
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_directory(typeError) && !it->is_symlink(typeError)) folders.append(FromNative(it->path()));
+  }
+  return folders;
+}
+
+// A table that also opens the current row on Enter.
+class FileTable : public QTableView {
+ public:
+  using QTableView::QTableView;
+  std::function<void()> onEnter;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onEnter &&
+        currentIndex().isValid()) {
+      onEnter();
+      return;
+    }
+    QTableView::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+// The rows as the table shows them: the pure overview table arranged by
+// the header's sorting and the filter text.
+class OverviewModel : public QAbstractTableModel {
+ public:
+  OverviewModel(char decimalSeparator, QObject* parent)
+      : QAbstractTableModel(parent), separator_(decimalSeparator) {}
+
+  void SetRows(std::vector<analysis::OverviewRow> rows) {
+    rows_ = std::move(rows);
+    Arrange();
+  }
+  void SetFilter(const QString& filter) {
+    order_.filter = filter.trimmed().toStdString();
+    Arrange();
+  }
+  const analysis::OverviewRow& RowAt(int row) const { return rows_[shown_[static_cast<std::size_t>(row)]]; }
+  QString PathAt(int row) const { return FromNative(RowAt(row).path); }
+  int RowOf(const QString& path) const {
+    for (int r = 0; r < rowCount(); ++r) {
+      if (PathAt(r) == path) return r;
+    }
+    return -1;
+  }
+  int AllRows() const { return static_cast<int>(rows_.size()); }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : analysis::ovColumnCount;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    const analysis::OverviewRow& row = RowAt(index.row());
+    switch (role) {
+      case Qt::DisplayRole:
+        return Utf8(analysis::OverviewCellText(row, index.column(), separator_));
+      case Qt::ToolTipRole:
+        return row.failed && index.column() != analysis::ovFile ? Utf8(row.message) : QVariant();
+      case Qt::ForegroundRole:
+        return row.failed ? QVariant(kErrorColour) : QVariant();
+      case Qt::TextAlignmentRole:
+        return analysis::IsNumericColumn(index.column()) && !row.failed
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+      default:
+        return {};
+    }
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= analysis::ovColumnCount) {
+      return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return QString::fromUtf8(kColumnTitles[section]);
+  }
+  void sort(int column, Qt::SortOrder order) override {
+    order_.column = column;
+    order_.ascending = order == Qt::AscendingOrder;
+    Arrange();
+  }
+
+ private:
+  void Arrange() {
+    beginResetModel();
+    shown_ = analysis::ArrangeOverview(rows_, order_, separator_);
+    endResetModel();
+  }
+
+  char separator_;
+  std::vector<analysis::OverviewRow> rows_;
+  analysis::OverviewOrder order_;
+  std::vector<std::size_t> shown_;
+};
+
+TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
+    : QWidget(parent, Qt::Window), options_(std::move(options)) {
+  setObjectName(QStringLiteral("OverviewForm"));
+  setWindowTitle(kCaption);
+  setFont(DialogFont());
+  CreateControls();
+  resize(kInitialSize);
+
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { ScheduleRescan(); });
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& file) {
+    dirty_[QFile::encodeName(file).toStdString()] = ++changeCount_;
+    ScheduleRescan();
+  });
+  rescanTimer_ = new QTimer(this);
+  rescanTimer_->setSingleShot(true);
+  rescanTimer_->setInterval(kRescanDelayMs);
+  connect(rescanTimer_, &QTimer::timeout, this, [this] { StartScan(); });
+  showTimer_ = new QTimer(this);
+  showTimer_->setSingleShot(true);
+  showTimer_->setInterval(kRedrawDelayMs);
+  connect(showTimer_, &QTimer::timeout, this, [this] { ShowRows(); });
+}
+
+TOverviewForm::~TOverviewForm() { StopScan(); }
+
+void TOverviewForm::CreateControls() {
+  auto* filterLabel = new QLabel(QStringLiteral("Фильтр:"), this);
+  edFilter = new QLineEdit(this);
+  edFilter->setObjectName(QStringLiteral("edFilter"));
+  edFilter->setClearButtonEnabled(true);
+  filterLabel->setBuddy(edFilter);
+  pbLoading = new QProgressBar(this);
+  pbLoading->setObjectName(QStringLiteral("pbLoading"));
+  pbLoading->setFormat(QStringLiteral("%v из %m"));
+  pbLoading->hide();
+  lbCount = new QLabel(this);
+  lbCount->setObjectName(QStringLiteral("lbCount"));
+
+  auto* table = new FileTable(this);
+  tvFiles = table;
+  tvFiles->setObjectName(QStringLiteral("tvFiles"));
+  model_ = new OverviewModel(options_.decimalSeparator, this);
+  tvFiles->setModel(model_);
+  tvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+  tvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tvFiles->setWordWrap(false);
+  tvFiles->verticalHeader()->hide();
+  tvFiles->horizontalHeader()->setSortIndicatorShown(true);
+  tvFiles->horizontalHeader()->setHighlightSections(false);
+  tvFiles->setSortingEnabled(true);
+  tvFiles->sortByColumn(analysis::ovFile, Qt::AscendingOrder);
+  table->onEnter = [this] { OpenCurrent(); };
+  connect(tvFiles, &QTableView::doubleClicked, this, [this] { OpenCurrent(); });
+
+  // A reset of the rows keeps the chosen file chosen and the view where it was.
+  auto selected = std::make_shared<QString>();
+  auto scrolled = std::make_shared<int>(0);
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this, selected, scrolled] {
+    const QModelIndex current = tvFiles->currentIndex();
+    *selected = current.isValid() ? model_->PathAt(current.row()) : QString();
+    *scrolled = tvFiles->verticalScrollBar()->value();
+  });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this, selected, scrolled] {
+    tvFiles->clearSpans();
+    for (int r = 0; r < model_->rowCount(); ++r) {
+      if (model_->RowAt(r).failed) {
+        tvFiles->setSpan(r, analysis::ovTag, 1, analysis::ovColumnCount - analysis::ovTag);
+      }
+    }
+    tvFiles->verticalScrollBar()->setValue(*scrolled);
+    if (!selected->isEmpty()) SelectFile(*selected);
+    lbCount->setText(QStringLiteral("Файлов: %1 из %2").arg(model_->rowCount()).arg(model_->AllRows()));
+  });
+  connect(edFilter, &QLineEdit::textChanged, this, [this](const QString& text) { model_->SetFilter(text); });
+
+  auto* top = new QHBoxLayout();
+  top->addWidget(filterLabel);
+  top->addWidget(edFilter, 1);
+  top->addWidget(pbLoading);
+  top->addWidget(lbCount);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(tvFiles, 1);
+  lbCount->setText(QStringLiteral("Файлов: 0 из 0"));
+}
+
+QStringList TOverviewForm::OrderedFiles() const {
+  QStringList files;
+  for (int r = 0; r < model_->rowCount(); ++r) files.append(model_->PathAt(r));
+  return files;
+}
+
+void TOverviewForm::SelectFile(const QString& file) {
+  const int row = model_->RowOf(file);
+  if (row < 0) return;
+  const QModelIndex index = model_->index(row, analysis::ovFile);
+  tvFiles->selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  tvFiles->scrollTo(index);
+}
+
+void TOverviewForm::OpenCurrent() {
+  const QModelIndex current = tvFiles->currentIndex();
+  if (current.isValid()) emit openRequested(model_->PathAt(current.row()));
+}
+
+void TOverviewForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) StartScan();
+}
+
+void TOverviewForm::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (event->spontaneous()) return;
+  // A hidden overview keeps its rows and order as they were and stops
+  // following the folder until it is shown again.
+  rescanTimer_->stop();
+  rescanPending_ = false;
+  StopScan();
+  ShowRows();
+  Watch({}, false);
+}
+
+void TOverviewForm::ScheduleRescan() {
+  rescanPending_ = true;
+  rescanTimer_->start();
+}
+
+void TOverviewForm::StopScan() {
+  if (cancelled_) cancelled_->store(true);
+  if (worker_.joinable()) worker_.join();
+  cancelled_.reset();
+  scanning_ = false;
+  pbLoading->hide();
+}
+
+void TOverviewForm::StartScan() {
+  rescanPending_ = false;
+  StopScan();
+  ++generation_;
+  scanning_ = true;
+  read_ = 0;
+  std::map<std::string, Stamp> known;
+  // A failing file is read again every time: what made it fail (a lock, its
+  // permissions) can change without changing the file.
+  for (const auto& [path, read] : rows_) {
+    if (!read.row.failed) known[path] = read.stamp;
+  }
+  cancelled_ = std::make_shared<std::atomic<bool>>(false);
+  worker_ = std::thread(&TOverviewForm::Scan, this, cancelled_, generation_, std::move(known), dirty_);
+}
+
+// On the worker thread: lists the folder, then reads every file that is new
+// or changed, handing each row to the window's thread as it is done.
+void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
+                         std::map<std::string, Stamp> known, std::map<std::string, std::uint64_t> dirty) {
+  const fs::path folder = ToNative(options_.dataFolder);
+  const QStringList folders = FoldersUnder(folder);
+  const std::vector<analysis::FoundFile> found = analysis::FindResultFiles(folder);
+
+  struct Pending {
+    const analysis::FoundFile* file;
+    Stamp stamp;
+    std::uint64_t change;
+  };
+  std::vector<std::string> files;
+  std::vector<Pending> pending;
+  for (const analysis::FoundFile& file : found) {
+    files.push_back(file.path.native());
+    Stamp stamp;
+    std::error_code ec;
+    stamp.size = fs::file_size(file.path, ec);
+    if (ec) stamp.size = 0;
+    const auto modified = fs::last_write_time(file.path, ec);
+    stamp.modified = ec ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count());
+    const auto knownStamp = known.find(file.path.native());
+    const auto change = dirty.find(file.path.native());
+    if (file.error || knownStamp == known.end() || !(knownStamp->second == stamp) ||
+        change != dirty.end()) {
+      pending.push_back({&file, stamp, change == dirty.end() ? 0 : change->second});
+    }
+  }
+  const int toRead = static_cast<int>(pending.size());
+  QMetaObject::invokeMethod(this, [this, generation, files, folders, toRead] {
+    ApplyListing(generation, files, folders, toRead);
+  }, Qt::QueuedConnection);
+
+  for (const Pending& item : pending) {
+    if (cancelled->load()) return;
+    const fs::path& path = item.file->path;
+    std::string shown = path.lexically_relative(folder).string();
+    if (shown.empty() || shown == ".") shown = path.string();
+    ReadRow read;
+    read.stamp = item.stamp;
+    read.change = item.change;
+    try {
+      if (item.file->error) throw std::runtime_error(*item.file->error);
+      const std::string plain = analysis::DecodeResultFile(path, options_.dataKey);
+      read.row = analysis::MakeOverviewRow(
+          path, shown, analysis::AnalyseRecord(plain, options_.decimalSeparator));
+    } catch (const std::exception& e) {
+      read.row = analysis::MakeFailedOverviewRow(path, shown, e.what());
+    }
+    QMetaObject::invokeMethod(this, [this, generation, read = std::move(read)]() mutable {
+      ApplyRow(generation, std::move(read));
+    }, Qt::QueuedConnection);
+  }
+  QMetaObject::invokeMethod(this, [this, generation] { FinishScan(generation); },
+                            Qt::QueuedConnection);
+}
+
+void TOverviewForm::ApplyListing(std::uint64_t generation, const std::vector<std::string>& files,
+                                 const QStringList& folders, int toRead) {
+  if (generation != generation_) return;
+  const std::set<std::string> present(files.begin(), files.end());
+  bool removed = false;
+  for (auto it = rows_.begin(); it != rows_.end();) {
+    if (present.contains(it->first)) {
+      ++it;
+    } else {
+      it = rows_.erase(it);
+      removed = true;
+    }
+  }
+  QStringList watched = folders;
+  for (const std::string& file : files) watched.append(QFile::decodeName(file.c_str()));
+  Watch(watched, true);
+  pbLoading->setRange(0, toRead);
+  pbLoading->setValue(0);
+  pbLoading->setVisible(toRead > 0);
+  if (removed) ShowRows();
+}
+
+void TOverviewForm::ApplyRow(std::uint64_t generation, ReadRow read) {
+  if (generation != generation_) return;
+  const std::string path = read.row.path.native();
+  const auto change = dirty_.find(path);
+  if (change != dirty_.end() && change->second == read.change) dirty_.erase(change);
+  rows_[path] = std::move(read);
+  pbLoading->setValue(++read_);
+  if (!showTimer_->isActive()) showTimer_->start();
+}
+
+void TOverviewForm::FinishScan(std::uint64_t generation) {
+  if (generation != generation_) return;
+  const bool first = !loadedOnce_;
+  StopScan();
+  ShowRows();
+  if (first) {
+    tvFiles->resizeColumnsToContents();
+    loadedOnce_ = true;
+  }
+  if (!rescanPending_) emit loaded();
+}
+
+void TOverviewForm::ShowRows() {
+  showTimer_->stop();
+  std::vector<analysis::OverviewRow> rows;
+  rows.reserve(rows_.size());
+  for (const auto& [path, read] : rows_) rows.push_back(read.row);
+  model_->SetRows(std::move(rows));
+}
+
+void TOverviewForm::Watch(const QStringList& paths, bool following) {
+  QStringList wanted = paths;
+  if (following) {
+    // The folder that holds Data, so that a Data folder made later is seen.
+    const fs::path parent = ToNative(options_.dataFolder).parent_path();
+    if (!parent.empty()) wanted.append(FromNative(parent));
+  }
+  const QSet<QString> want(wanted.begin(), wanted.end());
+  QStringList drop;
+  for (const QString& path : watcher_->files() + watcher_->directories()) {
+    if (!want.contains(path)) drop.append(path);
+  }
+  if (!drop.isEmpty()) watcher_->removePaths(drop);
+  const QStringList have = watcher_->files() + watcher_->directories();
+  const QSet<QString> existing(have.begin(), have.end());
+  QStringList add;
+  for (const QString& path : want) {
+    if (!existing.contains(path)) add.append(path);
+  }
+  if (!add.isEmpty()) watcher_->addPaths(add);
+}
+
+}  // namespace telso::app

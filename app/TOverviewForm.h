@@ -1,0 +1,125 @@
+// The overview window «Обзор данных»: every result file under the Data
+// folder (subfolders included) in one table with the record's tag, subject,
+// examination line, mean, standard deviation, number of wrong answers and
+// the five times; a file that fails shows its message in the error colour.
+//
+// The files are read on a worker thread and their rows applied here on the
+// window's thread, so the window stays usable while a large folder loads; a
+// progress bar shows how far it is. While the window is shown, a watcher
+// re-reads the folder when files appear, change or go, reading again only
+// the files that changed. Clicking a column header sorts by it (numbers as
+// numbers), the filter box keeps the rows that contain its text.
+//
+// A double click or Enter on a row asks for that file to be opened
+// (openRequested); the window itself never touches the main window. The
+// rows' current order (sorted and filtered) is kept while the window is
+// hidden, for stepping through the files from the main window.
+#pragma once
+
+#include "analysis/Overview.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QFileSystemWatcher;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTableView;
+class QTimer;
+
+namespace telso::app {
+
+class OverviewModel;
+
+struct OverviewOptions {
+  QString dataFolder;     // ProgramDir + "Data"
+  std::string dataKey;    // a valid key
+  char decimalSeparator;  // the one the main window reads records with
+};
+
+class TOverviewForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TOverviewForm(OverviewOptions options, QWidget* parent = nullptr);
+  ~TOverviewForm() override;
+
+  // The full paths of the rows as they stand now, top to bottom.
+  QStringList OrderedFiles() const;
+  // Makes the row of `file` the current one (nothing when it is not shown).
+  void SelectFile(const QString& file);
+  // Whether files are being read.
+  bool Loading() const { return scanning_ || rescanPending_; }
+
+ signals:
+  void openRequested(const QString& file);
+  // The rows were read (again) after a change of the folder.
+  void loaded();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  struct Stamp {
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  struct ReadRow {
+    analysis::OverviewRow row;
+    Stamp stamp;
+    std::uint64_t change = 0;  // the change of the file this reading covers
+  };
+
+  void CreateControls();
+  void ScheduleRescan();
+  void StartScan();
+  void StopScan();
+  void Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
+            std::map<std::string, Stamp> known, std::map<std::string, std::uint64_t> dirty);
+  void ApplyListing(std::uint64_t generation, const std::vector<std::string>& files,
+                    const QStringList& folders, int toRead);
+  void ApplyRow(std::uint64_t generation, ReadRow read);
+  void FinishScan(std::uint64_t generation);
+  void ShowRows();
+  // following: the folder is followed (the window is shown).
+  void Watch(const QStringList& paths, bool following);
+  void OpenCurrent();
+
+  OverviewOptions options_;
+  QLineEdit* edFilter = nullptr;
+  QProgressBar* pbLoading = nullptr;
+  QLabel* lbCount = nullptr;
+  QTableView* tvFiles = nullptr;
+  OverviewModel* model_ = nullptr;
+  QFileSystemWatcher* watcher_ = nullptr;
+  QTimer* rescanTimer_ = nullptr;  // gathers a burst of changes into one rescan
+  QTimer* showTimer_ = nullptr;    // gathers rows read in a burst into one redraw
+
+  std::map<std::string, ReadRow> rows_;  // by native path
+  // Files reported changed, to be read again whatever their stamp, by the
+  // number of the change (a reading clears only the change it covers).
+  std::map<std::string, std::uint64_t> dirty_;
+  std::uint64_t changeCount_ = 0;
+  std::uint64_t generation_ = 0;         // of the scan whose results count
+  bool scanning_ = false;
+  bool rescanPending_ = false;
+  bool loadedOnce_ = false;
+  int read_ = 0;
+  std::shared_ptr<std::atomic<bool>> cancelled_;
+  std::thread worker_;
+};
+
+}  // namespace telso::app
