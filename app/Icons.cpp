@@ -93,4 +93,16 @@ QIcon ChartIcon() {
   return QIcon(pixmap);
 }
 
+QIcon OverviewIcon() {
+  QPixmap pixmap = Blank(kMenuIconSize);
+  QPainter p(&pixmap);
+  p.setPen(QColor(64, 64, 64));
+  p.setBrush(Qt::white);
+  p.drawRect(1, 2, 13, 11);
+  p.fillRect(2, 3, 12, 2, QColor(64, 64, 192));
+  for (const int y : {7, 10}) p.drawLine(2, y, 13, y);
+  p.drawLine(6, 5, 6, 12);
+  return QIcon(pixmap);
+}
+
 }  // namespace telso::app

@@ -13,5 +13,6 @@ QIcon DataIcon();      // an opened folder
 QIcon SaveIcon();      // a floppy disk
 QIcon AnalysisIcon();  // a page of text
 QIcon ChartIcon();     // a small line chart
+QIcon OverviewIcon();  // a small table
 
 }  // namespace telso::app

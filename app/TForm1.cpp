@@ -114,7 +114,7 @@ void TForm1::CreateMenus() {
           [this] { RunCommand([this] { btSaveClick(); }); });
   mmSave->addAction(mmSaveChart5sec);
 
-  mmOverview = new QAction(QStringLiteral("Обзор"), this);
+  mmOverview = new QAction(OverviewIcon(), QStringLiteral("Обзор"), this);
   mmOverview->setObjectName(QStringLiteral("mmOverview"));
   mmOverview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(mmOverview, &QAction::triggered, this,

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QShowEvent>
@@ -41,7 +42,7 @@ const char* const kColumnTitles[analysis::ovColumnCount] = {
 const QColor kErrorColour(255, 0, 0);  // clRed, as the chart marks a wrong answer
 constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
-constexpr QSize kInitialSize(1000, 520);
+constexpr QSize kInitialSize(1200, 560);
 
 QString FromNative(const fs::path& path) { return QFile::decodeName(path.c_str()); }
 fs::path ToNative(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
@@ -204,6 +205,8 @@ void TOverviewForm::CreateControls() {
   tvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tvFiles->setWordWrap(false);
   tvFiles->verticalHeader()->hide();
+  tvFiles->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  tvFiles->verticalHeader()->setDefaultSectionSize(tvFiles->fontMetrics().height() + 6);
   tvFiles->horizontalHeader()->setSortIndicatorShown(true);
   tvFiles->horizontalHeader()->setHighlightSections(false);
   tvFiles->setSortingEnabled(true);
@@ -264,6 +267,15 @@ void TOverviewForm::OpenCurrent() {
 }
 
 void TOverviewForm::showEvent(QShowEvent* event) {
+  if (!placed_ && parentWidget() != nullptr) {
+    // First shown: over the middle of the main window, within its screen.
+    const QRect screen = parentWidget()->screen()->availableGeometry();
+    resize(size().boundedTo(screen.size() * 9 / 10));
+    QRect frame(QPoint(), size());
+    frame.moveCenter(parentWidget()->frameGeometry().center());
+    move(frame.topLeft());
+    placed_ = true;
+  }
   QWidget::showEvent(event);
   if (!event->spontaneous()) StartScan();
 }

@@ -117,6 +117,7 @@ class TOverviewForm : public QWidget {
   bool scanning_ = false;
   bool rescanPending_ = false;
   bool loadedOnce_ = false;
+  bool placed_ = false;
   int read_ = 0;
   std::shared_ptr<std::atomic<bool>> cancelled_;
   std::thread worker_;
