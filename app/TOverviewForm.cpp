@@ -44,8 +44,26 @@ constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
 constexpr QSize kInitialSize(1200, 560);
 
-QString FromNative(const fs::path& path) { return QFile::decodeName(path.c_str()); }
-fs::path ToNative(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+QString FromNative(const fs::path& path) {
+#ifdef Q_OS_WIN
+  return QString::fromStdWString(path.native());
+#else
+  return QFile::decodeName(path.c_str());
+#endif
+}
+
+fs::path ToNative(const QString& path) {
+#ifdef Q_OS_WIN
+  return fs::path(path.toStdWString());
+#else
+  return fs::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+std::string Utf8Name(const fs::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Every folder under `folder` (itself included), without following links.
@@ -167,7 +185,7 @@ TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
   watcher_ = new QFileSystemWatcher(this);
   connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { ScheduleRescan(); });
   connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& file) {
-    dirty_[QFile::encodeName(file).toStdString()] = ++changeCount_;
+    dirty_[file] = ++changeCount_;  // the path as it was added
     ScheduleRescan();
   });
   rescanTimer_ = new QTimer(this);
@@ -311,7 +329,7 @@ void TOverviewForm::StartScan() {
   ++generation_;
   scanning_ = true;
   read_ = 0;
-  std::map<std::string, Stamp> known;
+  std::map<QString, Stamp> known;
   // A failing file is read again every time: what made it fail (a lock, its
   // permissions) can change without changing the file.
   for (const auto& [path, read] : rows_) {
@@ -324,7 +342,7 @@ void TOverviewForm::StartScan() {
 // On the worker thread: lists the folder, then reads every file that is new
 // or changed, handing each row to the window's thread as it is done.
 void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
-                         std::map<std::string, Stamp> known, std::map<std::string, std::uint64_t> dirty) {
+                         std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty) {
   const fs::path folder = ToNative(options_.dataFolder);
   const QStringList folders = FoldersUnder(folder);
   const std::vector<analysis::FoundFile> found = analysis::FindResultFiles(folder);
@@ -334,18 +352,19 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     Stamp stamp;
     std::uint64_t change;
   };
-  std::vector<std::string> files;
+  QStringList files;
   std::vector<Pending> pending;
   for (const analysis::FoundFile& file : found) {
-    files.push_back(file.path.native());
+    const QString key = FromNative(file.path);
+    files.append(key);
     Stamp stamp;
     std::error_code ec;
     stamp.size = fs::file_size(file.path, ec);
     if (ec) stamp.size = 0;
     const auto modified = fs::last_write_time(file.path, ec);
     stamp.modified = ec ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count());
-    const auto knownStamp = known.find(file.path.native());
-    const auto change = dirty.find(file.path.native());
+    const auto knownStamp = known.find(key);
+    const auto change = dirty.find(key);
     if (file.error || knownStamp == known.end() || !(knownStamp->second == stamp) ||
         change != dirty.end()) {
       pending.push_back({&file, stamp, change == dirty.end() ? 0 : change->second});
@@ -359,8 +378,8 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
   for (const Pending& item : pending) {
     if (cancelled->load()) return;
     const fs::path& path = item.file->path;
-    std::string shown = path.lexically_relative(folder).string();
-    if (shown.empty() || shown == ".") shown = path.string();
+    std::string shown = Utf8Name(path.lexically_relative(folder));
+    if (shown.empty() || shown == ".") shown = Utf8Name(path);
     ReadRow read;
     read.stamp = item.stamp;
     read.change = item.change;
@@ -380,10 +399,10 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
                             Qt::QueuedConnection);
 }
 
-void TOverviewForm::ApplyListing(std::uint64_t generation, const std::vector<std::string>& files,
+void TOverviewForm::ApplyListing(std::uint64_t generation, const QStringList& files,
                                  const QStringList& folders, int toRead) {
   if (generation != generation_) return;
-  const std::set<std::string> present(files.begin(), files.end());
+  const QSet<QString> present(files.begin(), files.end());
   bool removed = false;
   for (auto it = rows_.begin(); it != rows_.end();) {
     if (present.contains(it->first)) {
@@ -393,9 +412,7 @@ void TOverviewForm::ApplyListing(std::uint64_t generation, const std::vector<std
       removed = true;
     }
   }
-  QStringList watched = folders;
-  for (const std::string& file : files) watched.append(QFile::decodeName(file.c_str()));
-  Watch(watched, true);
+  Watch(folders + files, true);
   pbLoading->setRange(0, toRead);
   pbLoading->setValue(0);
   pbLoading->setVisible(toRead > 0);
@@ -404,7 +421,7 @@ void TOverviewForm::ApplyListing(std::uint64_t generation, const std::vector<std
 
 void TOverviewForm::ApplyRow(std::uint64_t generation, ReadRow read) {
   if (generation != generation_) return;
-  const std::string path = read.row.path.native();
+  const QString path = FromNative(read.row.path);
   const auto change = dirty_.find(path);
   if (change != dirty_.end() && change->second == read.change) dirty_.erase(change);
   rows_[path] = std::move(read);

@@ -88,8 +88,8 @@ class TOverviewForm : public QWidget {
   void StartScan();
   void StopScan();
   void Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
-            std::map<std::string, Stamp> known, std::map<std::string, std::uint64_t> dirty);
-  void ApplyListing(std::uint64_t generation, const std::vector<std::string>& files,
+            std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty);
+  void ApplyListing(std::uint64_t generation, const QStringList& files,
                     const QStringList& folders, int toRead);
   void ApplyRow(std::uint64_t generation, ReadRow read);
   void FinishScan(std::uint64_t generation);
@@ -108,10 +108,10 @@ class TOverviewForm : public QWidget {
   QTimer* rescanTimer_ = nullptr;  // gathers a burst of changes into one rescan
   QTimer* showTimer_ = nullptr;    // gathers rows read in a burst into one redraw
 
-  std::map<std::string, ReadRow> rows_;  // by native path
+  std::map<QString, ReadRow> rows_;  // by path
   // Files reported changed, to be read again whatever their stamp, by the
   // number of the change (a reading clears only the change it covers).
-  std::map<std::string, std::uint64_t> dirty_;
+  std::map<QString, std::uint64_t> dirty_;
   std::uint64_t changeCount_ = 0;
   std::uint64_t generation_ = 0;         // of the scan whose results count
   bool scanning_ = false;
