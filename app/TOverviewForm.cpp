@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,9 @@ const char* const kColumnTitles[analysis::ovColumnCount] = {
 const QColor kErrorColour(255, 0, 0);  // clRed, as the chart marks a wrong answer
 constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
+constexpr int kMeasuredRows = 100;
+constexpr qsizetype kWatchPiece = 200;
+constexpr std::chrono::milliseconds kBatchInterval(20);
 constexpr QSize kInitialSize(1200, 560);
 
 QString FromNative(const fs::path& path) {
@@ -182,16 +186,14 @@ TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
   CreateControls();
   resize(kInitialSize);
 
-  watcher_ = new QFileSystemWatcher(this);
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { ScheduleRescan(); });
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& file) {
-    dirty_[file] = ++changeCount_;  // the path as it was added
-    ScheduleRescan();
-  });
+  CreateWatcher();
   rescanTimer_ = new QTimer(this);
   rescanTimer_->setSingleShot(true);
   rescanTimer_->setInterval(kRescanDelayMs);
   connect(rescanTimer_, &QTimer::timeout, this, [this] { StartScan(); });
+  watchTimer_ = new QTimer(this);
+  watchTimer_->setInterval(0);
+  connect(watchTimer_, &QTimer::timeout, this, [this] { WatchSome(); });
   showTimer_ = new QTimer(this);
   showTimer_->setSingleShot(true);
   showTimer_->setInterval(kRedrawDelayMs);
@@ -199,6 +201,19 @@ TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
 }
 
 TOverviewForm::~TOverviewForm() { StopScan(); }
+
+// A new watcher drops every watch at once (removing thousands of watches
+// one by one would hold up the window).
+void TOverviewForm::CreateWatcher() {
+  delete watcher_;
+  watchQueue_.clear();
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { ScheduleRescan(); });
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& file) {
+    dirty_[file] = ++changeCount_;  // the path as it was added
+    ScheduleRescan();
+  });
+}
 
 void TOverviewForm::CreateControls() {
   auto* filterLabel = new QLabel(QStringLiteral("Фильтр:"), this);
@@ -227,6 +242,8 @@ void TOverviewForm::CreateControls() {
   tvFiles->verticalHeader()->setDefaultSectionSize(tvFiles->fontMetrics().height() + 6);
   tvFiles->horizontalHeader()->setSortIndicatorShown(true);
   tvFiles->horizontalHeader()->setHighlightSections(false);
+  // Column widths from the first rows only: measuring thousands would stall the window.
+  tvFiles->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
   tvFiles->setSortingEnabled(true);
   tvFiles->sortByColumn(analysis::ovFile, Qt::AscendingOrder);
   table->onEnter = [this] { OpenCurrent(); };
@@ -307,7 +324,9 @@ void TOverviewForm::hideEvent(QHideEvent* event) {
   rescanPending_ = false;
   StopScan();
   ShowRows();
-  Watch({}, false);
+  watchTimer_->stop();
+  watchesAdded_ = false;
+  CreateWatcher();
 }
 
 void TOverviewForm::ScheduleRescan() {
@@ -375,6 +394,18 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     ApplyListing(generation, files, folders, toRead);
   }, Qt::QueuedConnection);
 
+  // Rows go over in batches, so that a folder of thousands of files does
+  // not flood the window's thread with one event per file.
+  std::vector<ReadRow> batch;
+  auto lastSent = std::chrono::steady_clock::now();
+  const auto send = [&] {
+    if (batch.empty()) return;
+    QMetaObject::invokeMethod(this, [this, generation, rows = std::move(batch)]() mutable {
+      ApplyRows(generation, std::move(rows));
+    }, Qt::QueuedConnection);
+    batch.clear();
+    lastSent = std::chrono::steady_clock::now();
+  };
   for (const Pending& item : pending) {
     if (cancelled->load()) return;
     const fs::path& path = item.file->path;
@@ -391,10 +422,10 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     } catch (const std::exception& e) {
       read.row = analysis::MakeFailedOverviewRow(path, shown, e.what());
     }
-    QMetaObject::invokeMethod(this, [this, generation, read = std::move(read)]() mutable {
-      ApplyRow(generation, std::move(read));
-    }, Qt::QueuedConnection);
+    batch.push_back(std::move(read));
+    if (std::chrono::steady_clock::now() - lastSent >= kBatchInterval) send();
   }
+  send();
   QMetaObject::invokeMethod(this, [this, generation] { FinishScan(generation); },
                             Qt::QueuedConnection);
 }
@@ -412,20 +443,23 @@ void TOverviewForm::ApplyListing(std::uint64_t generation, const QStringList& fi
       removed = true;
     }
   }
-  Watch(folders + files, true);
+  Watch(folders + files);
   pbLoading->setRange(0, toRead);
   pbLoading->setValue(0);
   pbLoading->setVisible(toRead > 0);
   if (removed) ShowRows();
 }
 
-void TOverviewForm::ApplyRow(std::uint64_t generation, ReadRow read) {
+void TOverviewForm::ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows) {
   if (generation != generation_) return;
-  const QString path = FromNative(read.row.path);
-  const auto change = dirty_.find(path);
-  if (change != dirty_.end() && change->second == read.change) dirty_.erase(change);
-  rows_[path] = std::move(read);
-  pbLoading->setValue(++read_);
+  for (ReadRow& read : rows) {
+    const QString path = FromNative(read.row.path);
+    const auto change = dirty_.find(path);
+    if (change != dirty_.end() && change->second == read.change) dirty_.erase(change);
+    rows_[path] = std::move(read);
+  }
+  read_ += static_cast<int>(rows.size());
+  pbLoading->setValue(read_);
   if (!showTimer_->isActive()) showTimer_->start();
 }
 
@@ -438,7 +472,7 @@ void TOverviewForm::FinishScan(std::uint64_t generation) {
     tvFiles->resizeColumnsToContents();
     loadedOnce_ = true;
   }
-  if (!rescanPending_) emit loaded();
+  if (!Loading()) emit loaded();
 }
 
 void TOverviewForm::ShowRows() {
@@ -449,13 +483,11 @@ void TOverviewForm::ShowRows() {
   model_->SetRows(std::move(rows));
 }
 
-void TOverviewForm::Watch(const QStringList& paths, bool following) {
+void TOverviewForm::Watch(const QStringList& paths) {
   QStringList wanted = paths;
-  if (following) {
-    // The folder that holds Data, so that a Data folder made later is seen.
-    const fs::path parent = ToNative(options_.dataFolder).parent_path();
-    if (!parent.empty()) wanted.append(FromNative(parent));
-  }
+  // The folder that holds Data, so that a Data folder made later is seen.
+  const fs::path parent = ToNative(options_.dataFolder).parent_path();
+  if (!parent.empty()) wanted.prepend(FromNative(parent));
   const QSet<QString> want(wanted.begin(), wanted.end());
   QStringList drop;
   for (const QString& path : watcher_->files() + watcher_->directories()) {
@@ -464,11 +496,29 @@ void TOverviewForm::Watch(const QStringList& paths, bool following) {
   if (!drop.isEmpty()) watcher_->removePaths(drop);
   const QStringList have = watcher_->files() + watcher_->directories();
   const QSet<QString> existing(have.begin(), have.end());
-  QStringList add;
-  for (const QString& path : want) {
-    if (!existing.contains(path)) add.append(path);
+  // Folders first: they tell of files that appear or go.
+  watchQueue_.clear();
+  for (const QString& path : wanted) {
+    if (!existing.contains(path)) watchQueue_.append(path);
   }
-  if (!add.isEmpty()) watcher_->addPaths(add);
+  if (!watchQueue_.isEmpty()) watchTimer_->start();
+}
+
+// Adding a watch costs the window's thread some microseconds; thousands of
+// files are added a piece at a time, between the window's other events.
+// A file that appeared or changed after the folder was listed but before
+// its watch was in place would go unseen, so once new watches are in, the
+// folder is listed once more (which reads only what changed).
+void TOverviewForm::WatchSome() {
+  const QStringList piece = watchQueue_.mid(0, kWatchPiece);
+  watchQueue_.remove(0, piece.size());
+  if (!piece.isEmpty() && watcher_->addPaths(piece).size() < piece.size()) watchesAdded_ = true;
+  if (!watchQueue_.isEmpty()) return;
+  watchTimer_->stop();
+  if (watchesAdded_) {
+    watchesAdded_ = false;
+    ScheduleRescan();
+  }
 }
 
 }  // namespace telso::app

@@ -59,8 +59,8 @@ class TOverviewForm : public QWidget {
   QStringList OrderedFiles() const;
   // Makes the row of `file` the current one (nothing when it is not shown).
   void SelectFile(const QString& file);
-  // Whether files are being read.
-  bool Loading() const { return scanning_ || rescanPending_; }
+  // Whether the folder is being read or its watches set up.
+  bool Loading() const { return scanning_ || rescanPending_ || !watchQueue_.isEmpty(); }
 
  signals:
   void openRequested(const QString& file);
@@ -91,11 +91,13 @@ class TOverviewForm : public QWidget {
             std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty);
   void ApplyListing(std::uint64_t generation, const QStringList& files,
                     const QStringList& folders, int toRead);
-  void ApplyRow(std::uint64_t generation, ReadRow read);
+  void ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows);
   void FinishScan(std::uint64_t generation);
   void ShowRows();
-  // following: the folder is followed (the window is shown).
-  void Watch(const QStringList& paths, bool following);
+  void CreateWatcher();
+  // Follows these folders and files (and the folder holding Data), no others.
+  void Watch(const QStringList& paths);
+  void WatchSome();
   void OpenCurrent();
 
   OverviewOptions options_;
@@ -107,6 +109,9 @@ class TOverviewForm : public QWidget {
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* rescanTimer_ = nullptr;  // gathers a burst of changes into one rescan
   QTimer* showTimer_ = nullptr;    // gathers rows read in a burst into one redraw
+  QTimer* watchTimer_ = nullptr;   // adds the queued watches a piece at a time
+  QStringList watchQueue_;
+  bool watchesAdded_ = false;
 
   std::map<QString, ReadRow> rows_;  // by path
   // Files reported changed, to be read again whatever their stamp, by the
