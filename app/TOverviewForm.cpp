@@ -153,10 +153,12 @@ class OverviewModel : public QAbstractTableModel {
     }
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= analysis::ovColumnCount) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= analysis::ovColumnCount) {
       return QAbstractTableModel::headerData(section, orientation, role);
     }
+    // A column clicked for the first time sorts upwards.
+    if (role == Qt::InitialSortOrderRole) return static_cast<int>(Qt::AscendingOrder);
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
     return QString::fromUtf8(kColumnTitles[section]);
   }
   void sort(int column, Qt::SortOrder order) override {
