@@ -188,6 +188,20 @@ void TGIFFrame::EncodeFrameBitmap() {
   std::unique_ptr<graphics::TMemoryStream> dib;
   const graphics::TPixelFormat format = FrameBitmap->PixelFormat();
   if (format == graphics::pf1bit || format == graphics::pf4bit || format == graphics::pf8bit) {
+    const std::span<const std::uint8_t> rows = FrameBitmap->StoredRows();
+    if (!rows.empty()) {
+      // The rows lie in the BMP order the coder reads: no copy.
+      graphics::BitmapInfoHeader header;
+      header.biWidth = FrameBitmap->Width();
+      header.biHeight = FrameBitmap->Height();
+      header.biBitCount = static_cast<std::uint16_t>(graphics::BitsPerPixelOf(format));
+      const std::span<const graphics::RgbQuad> palette = FrameBitmap->PaletteEntries();
+      EncodeFrameFromRows(header,
+                          std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(palette.data()),
+                                                        palette.size() * sizeof(graphics::RgbQuad)),
+                          rows);
+      return;
+    }
     dib = std::make_unique<graphics::TMemoryStream>();
     static_cast<const TBitmap&>(*FrameBitmap).SaveToStream(*dib);
   } else {
@@ -213,6 +227,19 @@ void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
   if (bytes.size() < kColourTableAt) RaiseGifError(kEncodingErrorMessage);
   const std::uint32_t offBits = graphics::ReadLE32(bytes.data() + kOffBitsAt);
   const graphics::BitmapInfoHeader header = graphics::ParseInfoHeader(bytes.data() + kInfoHeaderAt);
+  if (header.biBitCount != 1 && header.biBitCount != 4 && header.biBitCount != 8) RaiseGifError(kEncodingErrorMessage);
+  if (header.biWidth <= 0 || header.biHeight <= 0) RaiseGifError(kEncodingErrorMessage);
+  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension) RaiseGifError(kTooLargeMessage);
+  const std::size_t stride = graphics::DibStride(header.biWidth, header.biBitCount);
+  if (offBits < kColourTableAt || offBits > bytes.size() ||
+      (bytes.size() - offBits) / stride < static_cast<std::size_t>(header.biHeight))
+    RaiseGifError(kEncodingErrorMessage);
+  EncodeFrameFromRows(header, bytes.subspan(kColourTableAt),
+                      bytes.subspan(offBits, stride * static_cast<std::size_t>(header.biHeight)));
+}
+
+void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header, std::span<const std::uint8_t> quads,
+                                    std::span<const std::uint8_t> rows) {
   int colours = 0;
   switch (header.biBitCount) {
     case 1: colours = 2; break;
@@ -222,13 +249,9 @@ void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
   }
   if (header.biWidth <= 0 || header.biHeight <= 0) RaiseGifError(kEncodingErrorMessage);
   if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension) RaiseGifError(kTooLargeMessage);
-  const std::size_t stride = graphics::DibStride(header.biWidth, header.biBitCount);
-  if (offBits < kColourTableAt || offBits > bytes.size() ||
-      (bytes.size() - offBits) / stride < static_cast<std::size_t>(header.biHeight))
-    RaiseGifError(kEncodingErrorMessage);
 
   InterlaceFlag = false;
-  LoadColorTableFromQuads(ItemData->LocalTable, bytes.subspan(kColourTableAt), colours);
+  LoadColorTableFromQuads(ItemData->LocalTable, quads, colours);
   if (ItemData->CodeStream) {
     ItemData->CodeStream->SetSize(0);
   } else {
@@ -241,9 +264,7 @@ void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
     };
   }
   try {
-    LzwCompressRaster(*ItemData->CodeStream, header,
-                      bytes.subspan(offBits, stride * static_cast<std::size_t>(header.biHeight)), InterlaceFlag,
-                      progress);
+    LzwCompressRaster(*ItemData->CodeStream, header, rows, InterlaceFlag, progress);
   } catch (const graphics::EAbort&) {
     ItemData->CodeStream->Clear();  // the item may be shared with other frames
     ResetFrame();

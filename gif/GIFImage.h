@@ -138,6 +138,11 @@ class TGIFFrame : public graphics::TPersistent {
   // stream: a BMP file image of 1, 4 or 8 bits read in place; a short or
   // inconsistent image is kEncodingErrorMessage and changes nothing.
   void EncodeFrameFromDib(const graphics::TMemoryStream& stream);
+  // The same from the parts of such an image where they lie: the info header
+  // (width, positive height, 1, 4 or 8 bits), its colour table entries
+  // (4 bytes each; entries past the end stay zero) and its stored rows.
+  void EncodeFrameFromRows(const graphics::BitmapInfoHeader& header, std::span<const std::uint8_t> quads,
+                           std::span<const std::uint8_t> rows);
 
   TGIFImage* OwnerImage;
   std::unique_ptr<graphics::TBitmap> FrameBitmap;
