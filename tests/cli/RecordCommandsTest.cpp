@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <langinfo.h>
-#include <locale.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,23 +103,23 @@ TEST_F(CliTest, KeyOptionAndRegionalSeparatorApply) {
 }
 
 TEST_F(CliTest, CommaLocaleGivesTheCommaSeparator) {
-  // Needs a locale with a decimal comma installed on the machine.
-  std::string commaLocale;
-  for (const char* name : {"ru_RU.UTF-8", "ru_RU.utf8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
-    if (const locale_t loc = ::newlocale(LC_NUMERIC_MASK, name, nullptr)) {
-      const bool comma = std::string(::nl_langinfo_l(RADIXCHAR, loc)) == ",";
-      ::freelocale(loc);
-      if (comma) {
-        commaLocale = name;
-        break;
-      }
+  // The separator comes from the locale's language, whether or not the
+  // system has the locale installed; LC_ALL, LC_NUMERIC and LANG are asked
+  // in that order.
+  struct Case {
+    const char* environment;
+    int exitCode;
+  };
+  for (const Case& c : {Case{"LC_ALL= LC_NUMERIC=ru_RU.UTF-8 LANG=en_US.UTF-8", 0},
+                        Case{"LC_ALL=uk_UA.UTF-8 LC_NUMERIC=C", 0}, Case{"LC_ALL= LC_NUMERIC= LANG=de_DE", 0},
+                        Case{"LC_ALL= LC_NUMERIC=en_US.UTF-8 LANG=ru_RU.UTF-8", 1}}) {
+    SCOPED_TRACE(c.environment);
+    const Run run = RunCli({"report", (kFixtures / "record.cry").string()}, TELSO_CLI_PATH, c.environment);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(run.out, ReadAll(kFixtures / "record.report"));
     }
   }
-  if (commaLocale.empty()) GTEST_SKIP() << "no decimal-comma locale installed";
-  const Run run = RunCli({"report", (kFixtures / "record.cry").string()}, TELSO_CLI_PATH,
-                         "LC_ALL=" + commaLocale);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, ReadAll(kFixtures / "record.report"));
 }
 
 TEST_F(CliTest, SettingBesideTheProgramGivesTheKey) {
