@@ -121,10 +121,15 @@ class FileImage {
 
   // Advice that the rows are read next, from start to end.
   void WillRead([[maybe_unused]] std::size_t from, [[maybe_unused]] std::size_t to) {
-#if !defined(_WIN32) && defined(MADV_WILLNEED)
+#ifndef _WIN32
     if (!mapped_ || to <= from) return;
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t start = from / page * page;
+    // Map the file's pages in one go rather than fault by fault; they are
+    // only read, written pages are still copied one by one.
+#ifdef MADV_POPULATE_READ
+    if (::madvise(data_ + start, to - start, MADV_POPULATE_READ) == 0) return;
+#endif
     ::madvise(data_ + start, to - start, MADV_WILLNEED);
 #endif
   }

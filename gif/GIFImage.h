@@ -230,6 +230,7 @@ class TGIFImage : public graphics::TGraphic {
  private:
   friend class TGIFFrame;
   void CheckSizes();
+  void WriteGifBody(graphics::TMemoryStream& target, bool withLength);
   TGIFFrame* FrameForReading();
 
   std::uint16_t canvasWidth_ = 0;

@@ -7,11 +7,25 @@ namespace telso::graphics {
 
 void TMemoryStream::Write(const void* data, std::size_t count) {
   if (count == 0) return;
-  const std::size_t end = position_ + count;
-  if (end > bytes_.size()) bytes_.resize(end);
-  std::memcpy(bytes_.data() + position_, data, count);
-  position_ = end;
+  const auto* from = static_cast<const std::uint8_t*>(data);
+  // Bytes past the end are appended, not zeroed first and then overwritten.
+  if (position_ > bytes_.size()) bytes_.resize(position_);
+  const std::size_t overwritten = std::min(count, bytes_.size() - position_);
+  if (overwritten > 0) std::memcpy(bytes_.data() + position_, from, overwritten);
+  if (overwritten < count) bytes_.insert(bytes_.end(), from + overwritten, from + count);
+  position_ += count;
 }
+
+void TMemoryStream::WriteByte(std::uint8_t value) {
+  if (position_ == bytes_.size()) {
+    bytes_.push_back(value);
+    ++position_;
+  } else {
+    Write(&value, 1);
+  }
+}
+
+void TMemoryStream::Reserve(std::size_t size) { bytes_.reserve(size); }
 
 std::size_t TMemoryStream::Read(void* data, std::size_t count) {
   if (position_ >= bytes_.size()) return 0;
