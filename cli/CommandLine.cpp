@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 namespace telso::cli {
 
@@ -85,6 +86,11 @@ analysis::AnalysisResult AnalyseResultFile(const std::string& file, const Record
 int ReportFailure(std::string_view message) {
   std::cerr << text::ErrorReportText(message) << "\n";
   return 1;
+}
+
+int ReportFailure(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return ReportFailure(kOutOfMemoryMessage);
+  return ReportFailure(failure.what());
 }
 
 int WriteStandardOutput(std::string_view bytes) {

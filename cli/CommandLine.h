@@ -14,6 +14,7 @@
 #include "analysis/AnalysisResult.h"
 #include "cli/Command.h"
 
+#include <exception>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -74,6 +75,9 @@ analysis::AnalysisResult AnalyseResultFile(const std::string& file, const Record
 // Prints a failure as the window would show it (the full-stop rule) on
 // standard error; returns the failure's exit status, 1.
 int ReportFailure(std::string_view message);
+// The same for a failure that passed as an exception; a failed allocation
+// reads "Out of memory", never the C++ library's own text.
+int ReportFailure(const std::exception& failure);
 
 // Writes bytes to standard output unchanged; returns the exit status (1 with
 // "Stream write error" reported when they cannot be written, else 0).

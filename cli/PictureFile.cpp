@@ -149,7 +149,13 @@ struct PictureBytes {
   std::unique_ptr<TBitmap> foreign;
 };
 
-PictureBytes ReadPictureBytes(const std::string& path) {
+bool IsTrueColour(const BmpLayout& layout) {
+  return layout.format == graphics::pf24bit || layout.format == graphics::pf32bit;
+}
+
+// `readOutAt24Bits` tells whether the picture's pixels will be taken at 24
+// bits, whose size limit is then checked before any pixel is read.
+PictureBytes ReadPictureBytes(const std::string& path, const std::function<bool(const BmpLayout&)>& readOutAt24Bits) {
 #ifdef _WIN32
   constexpr int kOpenFlags = O_RDONLY | O_BINARY;
 #else
@@ -188,6 +194,7 @@ PictureBytes ReadPictureBytes(const std::string& path) {
   if (picture.layout.width > kMaxGifSide || picture.layout.height > kMaxGifSide) {
     throw graphics::EInvalidGraphicOperation(gif::kTooLargeMessage);
   }
+  if (readOutAt24Bits(picture.layout)) gif::CheckReductionSize(picture.layout.width, picture.layout.height);
   if (have < picture.layout.end) image->ReadOn(fd.get(), have, picture.layout.end);
   image->WillRead(picture.layout.rowsAt, picture.layout.end);
   picture.image = std::move(image);
@@ -243,10 +250,6 @@ std::span<std::uint8_t> As24BitRows(BmpLayout& layout, std::span<std::uint8_t> r
   return rows24;
 }
 
-bool IsTrueColour(const BmpLayout& layout) {
-  return layout.format == graphics::pf24bit || layout.format == graphics::pf32bit;
-}
-
 // The info header ReduceRowsTo8Bits takes for the picture's 24-bit rows.
 graphics::BitmapInfoHeader TrueColourHeader(const BmpLayout& layout) {
   graphics::BitmapInfoHeader header;
@@ -269,7 +272,7 @@ std::unique_ptr<TBitmap> BitmapOverRows(PictureBytes& picture) {
 void SetForeignPictureReader(ForeignPictureReader reader) { ForeignReader() = std::move(reader); }
 
 std::unique_ptr<TBitmap> ReadPictureForGif(const std::string& path, gif::TReductionMethod method) {
-  PictureBytes picture = ReadPictureBytes(path);
+  PictureBytes picture = ReadPictureBytes(path, IsTrueColour);
   if (picture.foreign) return std::move(picture.foreign);
   if (!IsTrueColour(picture.layout)) return BitmapOverRows(picture);
 
@@ -287,7 +290,10 @@ std::unique_ptr<TBitmap> ReadPictureForGif(const std::string& path, gif::TReduct
 }
 
 std::vector<std::uint8_t> ReducePictureFile(const std::string& path, gif::TReductionMethod method) {
-  PictureBytes picture = ReadPictureBytes(path);
+  // Only an 8-bit picture that is not to be made grey comes back as it is.
+  PictureBytes picture = ReadPictureBytes(path, [method](const BmpLayout& layout) {
+    return layout.format != graphics::pf8bit || method == gif::rmGreyLevels;
+  });
   std::unique_ptr<graphics::TMemoryStream> stream;
   if (picture.foreign) {
     stream = gif::ReduceBitmapColours(*picture.foreign, graphics::pf8bit, method);

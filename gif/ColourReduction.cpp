@@ -202,16 +202,19 @@ std::vector<std::uint8_t> IndexedImageHead::FileHead() const {
   return block;
 }
 
-IndexedImageHead ReduceRowsTo8Bits(const BitmapInfoHeader& source, std::span<std::uint8_t> rows,
-                                   TReductionMethod method) {
-  const std::int64_t width = source.biWidth;
-  const std::int64_t height = std::llabs(source.biHeight);
+void CheckReductionSize(std::int64_t width, std::int64_t height) {
   // The original platform's sizes are 32-bit; a larger image cannot be held.
   if (width <= 0 || height <= 0 || width * 24 > std::numeric_limits<std::int32_t>::max() - 31 ||
       static_cast<std::int64_t>(PaddedRowBytes(static_cast<std::int32_t>(width * 24))) * height >
           std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(kIndexedHeaderBlock)) {
     throw std::bad_alloc();
   }
+}
+
+IndexedImageHead ReduceRowsTo8Bits(const BitmapInfoHeader& source, std::span<std::uint8_t> rows,
+                                   TReductionMethod method) {
+  const std::int64_t height = std::llabs(source.biHeight);
+  CheckReductionSize(source.biWidth, height);
   IndexedImageHead head;
   BitmapInfoHeader& header = head.header;
   header.biSize = graphics::kInfoHeaderSize;

@@ -84,6 +84,10 @@ struct IndexedImageHead {
   // File header, info header and colour table: the 1078 bytes before the rows.
   std::vector<std::uint8_t> FileHead() const;
 };
+// Throws std::bad_alloc when a 24-bit image of that size is beyond the
+// platform's 32-bit sizes, as the reduction would; callers can ask before
+// they read any pixel.
+void CheckReductionSize(std::int64_t width, std::int64_t height);
 IndexedImageHead ReduceRowsTo8Bits(const graphics::BitmapInfoHeader& source, std::span<std::uint8_t> rows,
                                    TReductionMethod method);
 
