@@ -48,3 +48,6 @@ telso_build() {
   cmake -S "$TELSO_ROOT" -B "$TELSO_ROOT/$dir" -G Ninja "$@"
   cmake --build "$TELSO_ROOT/$dir" --parallel "$(nproc)"
 }
+
+# What scripts/bench needs besides: the peers it is measured against.
+TELSO_BENCH_PACKAGES=(hyperfine time libgif-dev libcgif-dev imagemagick python3-pil)
