@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace telso::graphics {
 
 void TMemoryStream::Write(const void* data, std::size_t count) {
@@ -25,7 +29,18 @@ void TMemoryStream::WriteByte(std::uint8_t value) {
   }
 }
 
-void TMemoryStream::Reserve(std::size_t size) { bytes_.reserve(size); }
+void TMemoryStream::Reserve(std::size_t size) {
+  bytes_.reserve(size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // A large buffer is written once from its start: in huge pages it costs a
+  // few faults instead of one per 4 KiB page.
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes_.data());
+  const std::uintptr_t end = begin + bytes_.capacity();
+  const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  if (end > from + kHugePage) ::madvise(reinterpret_cast<void*>(from), (end - from) & ~(kHugePage - 1), MADV_HUGEPAGE);
+#endif
+}
 
 std::size_t TMemoryStream::Read(void* data, std::size_t count) {
   if (position_ >= bytes_.size()) return 0;
