@@ -2,6 +2,7 @@
 
 #include "gif/ColourReduction.h"
 #include "gif/GIFImage.h"
+#include "platform/graphics/HugePages.h"
 
 namespace telso::gif {
 
@@ -226,7 +227,7 @@ constexpr std::int32_t kMaxGifDimension = 65535;
 // the minimum code size and the terminator. Memory reserved but not written
 // costs nothing.
 std::size_t CodeStreamBound(std::size_t pixels) {
-  const std::size_t codes = pixels + pixels / 1024 + 4;
+  const std::size_t codes = pixels + pixels / 1024 + 16;
   const std::size_t data = codes * 12 / 8 + 2;
   return 1 + data + data / kSubBlockBytes + 2;
 }
@@ -268,8 +269,10 @@ void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header, st
   } else {
     ItemData->CodeStream = std::make_unique<graphics::TMemoryStream>();
   }
-  ItemData->CodeStream->Reserve(
-      CodeStreamBound(static_cast<std::size_t>(header.biWidth) * static_cast<std::size_t>(header.biHeight)));
+  const std::size_t bound =
+      CodeStreamBound(static_cast<std::size_t>(header.biWidth) * static_cast<std::size_t>(header.biHeight));
+  ItemData->CodeStream->Reserve(bound);
+  graphics::AdviseHugePages(ItemData->CodeStream->Memory(), bound);
   LzwProgress progress;
   if (OwnerImage != nullptr) {
     progress = [owner = OwnerImage](graphics::TProgressStage stage, std::uint8_t percent, const std::string& message) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "gif/GIFImage.h"
+#include "platform/graphics/HugePages.h"
 
 namespace telso::gif {
 
@@ -117,7 +118,9 @@ void TGIFImage::WriteGifStream(TMemoryStream& target, bool withLength) {
     if (frame->ItemData->CodeStream) codeBytes += frame->ItemData->CodeStream->Size();
   }
   try {
-    target.Reserve(std::max(startSize, start + 4 + codeBytes + kStreamHeadRoom));
+    const std::size_t room = std::max(startSize, start + 4 + codeBytes + kStreamHeadRoom);
+    target.Reserve(room);
+    graphics::AdviseHugePages(target.Memory(), room);
     WriteGifBody(target, withLength);
   } catch (...) {
     target.SetSize(startSize);

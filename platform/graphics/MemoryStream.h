@@ -17,7 +17,7 @@ class TMemoryStream {
   // Writes count bytes at the position and moves the position past them.
   void Write(const void* data, std::size_t count);
   void Write(std::span<const std::uint8_t> bytes) { Write(bytes.data(), bytes.size()); }
-  void WriteByte(std::uint8_t value);
+  void WriteByte(std::uint8_t value) { Write(&value, 1); }
   // Reads up to count bytes from the position; returns how many were read.
   std::size_t Read(void* data, std::size_t count);
 
@@ -26,9 +26,10 @@ class TMemoryStream {
   std::size_t Size() const { return bytes_.size(); }
   // Grows with zero bytes or cuts; the position is kept within the new size.
   void SetSize(std::size_t size);
+  // Room for size bytes in all, so writing up to there allocates nothing;
+  // the size and the bytes stay as they are.
+  void Reserve(std::size_t size) { bytes_.reserve(size); }
   void Clear();
-  // Room for `size` bytes in all, so that writing up to there moves nothing.
-  void Reserve(std::size_t size);
 
   std::uint8_t* Memory() { return bytes_.data(); }
   const std::uint8_t* Memory() const { return bytes_.data(); }
