@@ -88,16 +88,16 @@ int ReportFailure(std::string_view message) {
   return 1;
 }
 
-int ReportFailure(const std::exception& failure) {
-  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return ReportFailure(kOutOfMemoryMessage);
-  return ReportFailure(failure.what());
-}
-
 int WriteStandardOutput(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
     return ReportFailure("Stream write error");
   }
   return 0;
+}
+
+int ReportException(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return ReportFailure(kOutOfMemoryMessage);
+  return ReportFailure(failure.what());
 }
 
 }  // namespace telso::cli

@@ -75,12 +75,14 @@ analysis::AnalysisResult AnalyseResultFile(const std::string& file, const Record
 // Prints a failure as the window would show it (the full-stop rule) on
 // standard error; returns the failure's exit status, 1.
 int ReportFailure(std::string_view message);
-// The same for a failure that passed as an exception; a failed allocation
-// reads "Out of memory", never the C++ library's own text.
-int ReportFailure(const std::exception& failure);
 
 // Writes bytes to standard output unchanged; returns the exit status (1 with
 // "Stream write error" reported when they cannot be written, else 0).
 int WriteStandardOutput(std::string_view bytes);
+
+// Prints a failure that passed as an exception, as ReportFailure does its
+// message; a failed allocation reads "Out of memory", never the C++
+// library's own text.
+int ReportException(const std::exception& failure);
 
 }  // namespace telso::cli

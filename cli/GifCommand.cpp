@@ -52,7 +52,7 @@ int RunGif(const Arguments& args) {
   } catch (const graphics::EAbort&) {
     return 1;  // the notice has been given
   } catch (const std::exception& e) {
-    return ReportFailure(e);
+    return ReportException(e);
   }
   return 0;
 }

@@ -29,7 +29,7 @@ int RunReduce(const Arguments& args) {
   } catch (const graphics::EAbort&) {
     return 1;  // the notice has been given
   } catch (const std::exception& e) {
-    return ReportFailure(e);
+    return ReportException(e);
   }
   return 0;
 }
