@@ -164,8 +164,13 @@ PictureBytes ReadPictureBytes(const std::string& path, const std::function<bool(
 #endif
   const FileDescriptor fd(::open(path.c_str(), kOpenFlags));
   if (fd.get() < 0) CannotOpen(path);
+#ifdef _WIN32
+  struct _stat64 info {};  // a 64-bit size
+  if (::_fstat64(fd.get(), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) CannotOpen(path);
+#else
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) CannotOpen(path);
+#endif
   const auto fileSize = static_cast<std::uint64_t>(info.st_size);
 
   PictureBytes picture;
