@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 namespace telso::cli {
 
@@ -92,6 +93,11 @@ int WriteStandardOutput(std::string_view bytes) {
     return ReportFailure("Stream write error");
   }
   return 0;
+}
+
+int ReportException(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return ReportFailure(kOutOfMemoryMessage);
+  return ReportFailure(failure.what());
 }
 
 }  // namespace telso::cli

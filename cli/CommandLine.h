@@ -14,6 +14,7 @@
 #include "analysis/AnalysisResult.h"
 #include "cli/Command.h"
 
+#include <exception>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -78,5 +79,10 @@ int ReportFailure(std::string_view message);
 // Writes bytes to standard output unchanged; returns the exit status (1 with
 // "Stream write error" reported when they cannot be written, else 0).
 int WriteStandardOutput(std::string_view bytes);
+
+// Prints a failure that passed as an exception, as ReportFailure does its
+// message; a failed allocation reads "Out of memory", never the C++
+// library's own text.
+int ReportException(const std::exception& failure);
 
 }  // namespace telso::cli

@@ -3,7 +3,9 @@
 // fresh TGIFImage (one frame) and saved. 1-, 4- and 8-bit BMP files keep
 // their palette and are not reduced; the method decides how other pictures
 // are reduced ("grey" marks the frame grey, the others are set as the
-// standard reduction for this run).
+// standard reduction for this run). A 24- or 32-bit BMP file is reduced by
+// that method where it was read (see PictureFile.h), which is the reduction
+// the frame would make of it.
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/PictureFile.h"
@@ -38,7 +40,7 @@ int RunGif(const Arguments& args) {
   UseTerminalNotImplementedNotice();
   const StandardReductionScope scope;
   try {
-    auto bitmap = ReadPicture(input);
+    auto bitmap = ReadPictureForGif(input, method);
     gif::TGIFImage image;
     image.Assign(bitmap.get());
     if (method == gif::rmGreyLevels) {
@@ -50,7 +52,7 @@ int RunGif(const Arguments& args) {
   } catch (const graphics::EAbort&) {
     return 1;  // the notice has been given
   } catch (const std::exception& e) {
-    return ReportFailure(e.what());
+    return ReportException(e);
   }
   return 0;
 }

@@ -1,47 +1,317 @@
 #include "cli/PictureFile.h"
 
 #include "cli/Command.h"
-#include "export/ScreenCapture.h"
+#include "gif/GifMessages.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/graphics/MemoryStream.h"
 
-#include <QByteArray>
-#include <QImage>
-
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace telso::cli {
 
 namespace {
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file " + std::filesystem::absolute(path).string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+using graphics::BmpLayout;
+using graphics::TBitmap;
+
+// GIF keeps sizes in 16 bits.
+constexpr int kMaxGifSide = 65535;
+// A BMP file's first bytes that tell the length of its info header.
+constexpr std::size_t kSizeFieldEnd = graphics::kFileHeaderSize + 4;
+// The most a BMP file holds after its info header before the rows: three
+// channel masks and 256 colour-table entries.
+constexpr std::size_t kMostAfterInfoHeader = 12 + 256 * 4;
+
+ForeignPictureReader& ForeignReader() {
+  static ForeignPictureReader reader;
+  return reader;
+}
+
+[[noreturn]] void CannotOpen(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  throw std::runtime_error("Cannot open file " + (ec ? path : full.string()));
+}
+
+[[noreturn]] void NotValid() { throw graphics::EInvalidGraphic(graphics::kInvalidBitmapMessage); }
+
+// An open file, closed when it goes.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool ReadFully(int fd, std::uint8_t* to, std::size_t count) {
+  while (count > 0) {
+    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(count, 1U << 30));
+    const auto got = ::read(fd, to, chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    to += got;
+    count -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The bytes of a picture file from its start, in memory private to this
+// process that may be written: a private mapping of the file, or a buffer
+// it was read into.
+class FileImage {
+ public:
+  FileImage() = default;
+  ~FileImage() {
+#ifndef _WIN32
+    if (mapped_) ::munmap(data_, size_);
+#endif
+  }
+  FileImage(const FileImage&) = delete;
+  FileImage& operator=(const FileImage&) = delete;
+
+  std::span<std::uint8_t> Bytes() { return {data_, size_}; }
+
+  bool Map([[maybe_unused]] int fd, [[maybe_unused]] std::size_t size) {
+#ifdef _WIN32
+    return false;
+#else
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED) return false;
+    data_ = static_cast<std::uint8_t*>(at);
+    size_ = size;
+    mapped_ = true;
+    return true;
+#endif
+  }
+
+  // Keeps the first `kept` bytes and reads on up to `size` bytes.
+  void ReadOn(int fd, std::size_t kept, std::size_t size) {
+    auto grown = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]);
+    std::copy_n(data_, std::min(kept, size), grown.get());
+    if (size > kept && !ReadFully(fd, grown.get() + kept, size - kept)) NotValid();
+    buffer_ = std::move(grown);
+    data_ = buffer_.get();
+    size_ = size;
+  }
+
+  // Advice that the rows are read next, from start to end.
+  void WillRead([[maybe_unused]] std::size_t from, [[maybe_unused]] std::size_t to) {
+#ifndef _WIN32
+    if (!mapped_ || to <= from) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t start = from / page * page;
+    // Map the file's pages in one go rather than fault by fault; they are
+    // only read, written pages are still copied one by one.
+#ifdef MADV_POPULATE_READ
+    if (::madvise(data_ + start, to - start, MADV_POPULATE_READ) == 0) return;
+#endif
+    ::madvise(data_ + start, to - start, MADV_WILLNEED);
+#endif
+  }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool mapped_ = false;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+};
+
+// A BMP file read up to the end of its last row, or the bitmap of another
+// picture.
+struct PictureBytes {
+  std::shared_ptr<FileImage> image;  // null for another picture
+  BmpLayout layout;
+  std::unique_ptr<TBitmap> foreign;
+};
+
+bool IsTrueColour(const BmpLayout& layout) {
+  return layout.format == graphics::pf24bit || layout.format == graphics::pf32bit;
+}
+
+// `readOutAt24Bits` tells whether the picture's pixels will be taken at 24
+// bits, whose size limit is then checked before any pixel is read.
+PictureBytes ReadPictureBytes(const std::string& path, const std::function<bool(const BmpLayout&)>& readOutAt24Bits) {
+#ifdef _WIN32
+  constexpr int kOpenFlags = O_RDONLY | O_BINARY;
+#else
+  // Non-blocking, so that opening a pipe does not wait for a writer.
+  constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+#endif
+  const FileDescriptor fd(::open(path.c_str(), kOpenFlags));
+  if (fd.get() < 0) CannotOpen(path);
+#ifdef _WIN32
+  struct _stat64 info {};  // a 64-bit size
+  if (::_fstat64(fd.get(), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) CannotOpen(path);
+#else
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) CannotOpen(path);
+#endif
+  const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+
+  PictureBytes picture;
+  auto image = std::make_shared<FileImage>();
+  std::size_t have = 0;
+  if (fileSize > 0 && fileSize <= SIZE_MAX && image->Map(fd.get(), static_cast<std::size_t>(fileSize))) {
+    have = static_cast<std::size_t>(fileSize);
+  } else {
+    image->ReadOn(fd.get(), 0, static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kSizeFieldEnd)));
+    have = image->Bytes().size();
+  }
+  const std::span<const std::uint8_t> head = image->Bytes();
+  if (head.size() < 2 || head[0] != 'B' || head[1] != 'M') {
+    if (ForeignReader()) picture.foreign = ForeignReader()(path);
+    if (!picture.foreign) NotValid();
+    return picture;
+  }
+  if (have < fileSize && have == kSizeFieldEnd) {
+    const std::uint64_t infoSize = graphics::ReadLE32(head.data() + graphics::kFileHeaderSize);
+    const std::uint64_t headLength =
+        std::min<std::uint64_t>(fileSize, graphics::kFileHeaderSize + infoSize + kMostAfterInfoHeader);
+    image->ReadOn(fd.get(), have, static_cast<std::size_t>(headLength));
+    have = static_cast<std::size_t>(headLength);
+  }
+  picture.layout = graphics::ParseBmpLayout(image->Bytes(), fileSize);
+  if (picture.layout.width > kMaxGifSide || picture.layout.height > kMaxGifSide) {
+    throw graphics::EInvalidGraphicOperation(gif::kTooLargeMessage);
+  }
+  if (readOutAt24Bits(picture.layout)) gif::CheckReductionSize(picture.layout.width, picture.layout.height);
+  if (have < picture.layout.end) image->ReadOn(fd.get(), have, picture.layout.end);
+  image->WillRead(picture.layout.rowsAt, picture.layout.end);
+  picture.image = std::move(image);
+  return picture;
+}
+
+std::span<std::uint8_t> RowsOf(PictureBytes& picture) {
+  return picture.image->Bytes().subspan(picture.layout.rowsAt,
+                                        picture.layout.stride * static_cast<std::size_t>(picture.layout.height));
+}
+
+// Puts stored rows into bottom-up order, where the encoder and the reduction
+// read them.
+void MakeBottomUp(BmpLayout& layout, std::span<std::uint8_t> rows) {
+  if (layout.bottomUp) return;
+  const std::size_t stride = layout.stride;
+  for (std::size_t a = 0, b = static_cast<std::size_t>(layout.height) - 1; a < b; ++a, --b) {
+    std::swap_ranges(rows.data() + a * stride, rows.data() + (a + 1) * stride, rows.data() + b * stride);
+  }
+  layout.bottomUp = true;
+}
+
+// Turns 24- or 32-bit rows into the 24-bit rows the reduction reads
+// (blue, green, red; zero padding), in place; returns them.
+std::span<std::uint8_t> As24BitRows(BmpLayout& layout, std::span<std::uint8_t> rows) {
+  const auto width = static_cast<std::size_t>(layout.width);
+  const auto height = static_cast<std::size_t>(layout.height);
+  const std::size_t stride24 = graphics::DibStride(layout.width, 24);
+  if (layout.format == graphics::pf32bit) {
+    for (std::size_t y = 0; y < height; ++y) {
+      const std::uint8_t* from = rows.data() + y * layout.stride;
+      std::uint8_t* to = rows.data() + y * stride24;
+      for (std::size_t x = 0; x < width; ++x) {
+        to[3 * x] = from[4 * x];
+        to[3 * x + 1] = from[4 * x + 1];
+        to[3 * x + 2] = from[4 * x + 2];
+      }
+      std::fill(to + 3 * width, to + stride24, std::uint8_t{0});
+    }
+    layout.format = graphics::pf24bit;
+    layout.stride = stride24;
+  } else if (stride24 > 3 * width) {
+    // A writer may leave anything in the padding; the read-out of a bitmap has zeros there.
+    for (std::size_t y = 0; y < height; ++y) {
+      std::uint8_t* padding = rows.data() + y * stride24 + 3 * width;
+      for (std::size_t i = 0; i < stride24 - 3 * width; ++i) {
+        if (padding[i] != 0) padding[i] = 0;
+      }
+    }
+  }
+  std::span<std::uint8_t> rows24 = rows.first(stride24 * height);
+  MakeBottomUp(layout, rows24);
+  return rows24;
+}
+
+// The info header ReduceRowsTo8Bits takes for the picture's 24-bit rows.
+graphics::BitmapInfoHeader TrueColourHeader(const BmpLayout& layout) {
+  graphics::BitmapInfoHeader header;
+  header.biWidth = layout.width;
+  header.biHeight = layout.height;
+  header.biBitCount = 24;
+  header.biXPelsPerMeter = layout.xPelsPerMeter;
+  header.biYPelsPerMeter = layout.yPelsPerMeter;
+  return header;
+}
+
+std::unique_ptr<TBitmap> BitmapOverRows(PictureBytes& picture) {
+  const std::span<std::uint8_t> rows = RowsOf(picture);
+  MakeBottomUp(picture.layout, rows);
+  return TBitmap::OverStoredRows(picture.layout, rows, picture.image);
 }
 
 }  // namespace
 
-std::unique_ptr<graphics::TBitmap> ReadPicture(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-    auto bitmap = std::make_unique<graphics::TBitmap>();
-    graphics::TMemoryStream stream;
-    stream.Write(bytes);
-    stream.SetPosition(0);
-    bitmap->LoadFromStream(stream);
-    return bitmap;
+void SetForeignPictureReader(ForeignPictureReader reader) { ForeignReader() = std::move(reader); }
+
+std::unique_ptr<TBitmap> ReadPictureForGif(const std::string& path, gif::TReductionMethod method) {
+  PictureBytes picture = ReadPictureBytes(path, IsTrueColour);
+  if (picture.foreign) return std::move(picture.foreign);
+  if (!IsTrueColour(picture.layout)) return BitmapOverRows(picture);
+
+  const std::span<std::uint8_t> rows = As24BitRows(picture.layout, RowsOf(picture));
+  const gif::IndexedImageHead head = gif::ReduceRowsTo8Bits(TrueColourHeader(picture.layout), rows, method);
+  BmpLayout indexed;
+  indexed.format = graphics::pf8bit;
+  indexed.width = picture.layout.width;
+  indexed.height = picture.layout.height;
+  indexed.stride = graphics::DibStride(indexed.width, 8);
+  indexed.palette.assign(head.table.begin(), head.table.end());
+  indexed.xPelsPerMeter = picture.layout.xPelsPerMeter;
+  indexed.yPelsPerMeter = picture.layout.yPelsPerMeter;
+  return TBitmap::OverStoredRows(indexed, rows, picture.image);
+}
+
+std::vector<std::uint8_t> ReducePictureFile(const std::string& path, gif::TReductionMethod method) {
+  // Only an 8-bit picture that is not to be made grey comes back as it is.
+  PictureBytes picture = ReadPictureBytes(path, [method](const BmpLayout& layout) {
+    return layout.format != graphics::pf8bit || method == gif::rmGreyLevels;
+  });
+  std::unique_ptr<graphics::TMemoryStream> stream;
+  if (picture.foreign) {
+    stream = gif::ReduceBitmapColours(*picture.foreign, graphics::pf8bit, method);
+  } else if (!IsTrueColour(picture.layout)) {
+    stream = gif::ReduceBitmapColours(*BitmapOverRows(picture), graphics::pf8bit, method);
+  } else {
+    const std::span<std::uint8_t> rows = As24BitRows(picture.layout, RowsOf(picture));
+    const gif::IndexedImageHead head = gif::ReduceRowsTo8Bits(TrueColourHeader(picture.layout), rows, method);
+    std::vector<std::uint8_t> block = head.FileHead();
+    block.insert(block.end(), rows.begin(), rows.begin() + head.header.biSizeImage);
+    return block;
   }
-  const QImage image = QImage::fromData(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<qsizetype>(bytes.size())));
-  if (image.isNull()) throw graphics::EInvalidGraphic(graphics::kInvalidBitmapMessage);
-  return exporting::BitmapFromImage(image);
+  return {stream->Bytes().begin(), stream->Bytes().end()};
 }
 
 gif::TReductionMethod ParseReductionMethod(const std::string& name) {

@@ -25,13 +25,11 @@ int RunReduce(const Arguments& args) {
 
   UseTerminalNotImplementedNotice();
   try {
-    const auto bitmap = ReadPicture(input);
-    const auto stream = gif::ReduceBitmapColours(*bitmap, graphics::pf8bit, method);
-    graphics::WriteFileAtomically(output, std::span<const std::uint8_t>(stream->Memory(), stream->Size()));
+    graphics::WriteFileAtomically(output, ReducePictureFile(input, method));
   } catch (const graphics::EAbort&) {
     return 1;  // the notice has been given
   } catch (const std::exception& e) {
-    return ReportFailure(e.what());
+    return ReportException(e);
   }
   return 0;
 }

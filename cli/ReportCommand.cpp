@@ -1,9 +1,9 @@
 // telso-oc-cli report: the bytes Save > Analysis writes for an unedited
 // report of a result file.
+#include "analysis/ReportFileBytes.h"
 #include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
-#include "export/AnalysisExport.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ int RunReport(const Arguments& args) {
   std::string bytes;
   try {
     const analysis::AnalysisResult result = AnalyseResultFile(file, ResolveRecordReading(options));
-    bytes = exporting::AnalysisFileBytes(std::vector<std::string>(result.report.begin(), result.report.end()));
+    bytes = analysis::ReportFileBytes(std::vector<std::string>(result.report.begin(), result.report.end()));
   } catch (const analysis::AnalysisError& e) {
     return ReportFailure(e.what());
   }

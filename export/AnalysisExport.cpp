@@ -1,5 +1,7 @@
 #include "export/AnalysisExport.h"
 
+#include "analysis/ReportFileBytes.h"
+
 #include "export/AtomicFileSave.h"
 #include "export/SafeFileName.h"
 #include "platform/text/Cp1251.h"
@@ -11,12 +13,7 @@
 namespace telso::exporting {
 
 std::string AnalysisFileBytes(const std::vector<std::string>& cp1251Lines) {
-  std::string bytes;
-  for (const auto& line : cp1251Lines) {
-    bytes += line;
-    bytes += kLineEnd;
-  }
-  return bytes;
+  return analysis::ReportFileBytes(cp1251Lines);
 }
 
 std::string AnalysisFileBytes(const QStringList& lines) {

@@ -176,57 +176,87 @@ std::unique_ptr<graphics::TMemoryStream> ReduceBitmapColours(const graphics::TBi
   if (target == graphics::pf24bit) return StreamOf(source);
 
   const BitmapInfoHeader sourceHeader = graphics::ParseInfoHeader(source.data() + kInfoHeaderOffset);
-  const DibMeasure measure = MeasureDibFor(handle, target);
-  std::vector<std::uint8_t> headerBlock(static_cast<std::size_t>(measure.headerLength) + graphics::kFileHeaderSize, 0);
-  BitmapInfoHeader header = DescribeBitmapAs(handle, target);
+  const IndexedImageHead head = ReduceRowsTo8Bits(
+      sourceHeader, std::span<std::uint8_t>(source.data() + kColourTableOffset, source.size() - kColourTableOffset),
+      method);
+  const std::vector<std::uint8_t> fileHead = head.FileHead();
+  auto stream = std::make_unique<graphics::TMemoryStream>();
+  stream->Write(fileHead.data(), fileHead.size());
+  stream->Write(source.data() + kColourTableOffset, head.header.biSizeImage);
+  stream->SetPosition(0);
+  return stream;
+}
 
-  std::array<RgbQuad, 256> table{};
-  const int width = sourceHeader.biWidth;
-  const int height = sourceHeader.biHeight;
-  std::span<std::uint8_t> pixels(source.data() + kColourTableOffset, source.size() - kColourTableOffset);
-  switch (method) {
-    case rmFrequentColours:
-      detail::ReduceFrequentColours(width, height, pixels, table, PaletteSizeOf(target));
-      break;
-    case rmGreyLevels:
-      detail::ReduceGreyLevels(width, height, pixels, table);
-      break;
-    case rmBoxSplit:
-      header.biClrImportant =
-          static_cast<std::uint32_t>(detail::ReduceBoxSplit(width, height, pixels, table, kWantedColours));
-      break;
-    case rmFixed7x8x4:
-      detail::ReduceFixed7x8x4(width, height, pixels, table);
-      header.biClrImportant = detail::kFixed7x8x4Colours;
-      break;
-    case rmFixed6x6x6:
-      detail::ReduceFixed6x6x6(width, height, pixels, table);
-      header.biClrImportant = detail::kFixed6x6x6Colours;
-      break;
-    case rmChannelPattern:
-      detail::ReduceChannelPattern(width, height, pixels, table);
-      break;
-    default:
-      NotImplemented();
-  }
-
-  graphics::SerializeFileHeader(
-      static_cast<std::uint32_t>(headerBlock.size() + static_cast<std::size_t>(measure.imageLength)),
-      static_cast<std::uint32_t>(headerBlock.size()), headerBlock.data());
-  graphics::SerializeInfoHeader(header, headerBlock.data() + kInfoHeaderOffset);
+std::vector<std::uint8_t> IndexedImageHead::FileHead() const {
+  std::vector<std::uint8_t> block(kIndexedHeaderBlock, 0);
+  graphics::SerializeFileHeader(static_cast<std::uint32_t>(kIndexedHeaderBlock + header.biSizeImage),
+                                static_cast<std::uint32_t>(kIndexedHeaderBlock), block.data());
+  graphics::SerializeInfoHeader(header, block.data() + kInfoHeaderOffset);
   for (std::size_t i = 0; i < table.size(); ++i) {
-    std::uint8_t* q = headerBlock.data() + kColourTableOffset + 4 * i;
+    std::uint8_t* q = block.data() + kColourTableOffset + 4 * i;
     q[0] = table[i].blue;
     q[1] = table[i].green;
     q[2] = table[i].red;
     q[3] = table[i].reserved;
   }
+  return block;
+}
 
-  auto stream = std::make_unique<graphics::TMemoryStream>();
-  stream->Write(headerBlock.data(), headerBlock.size());
-  stream->Write(source.data() + kColourTableOffset, static_cast<std::size_t>(measure.imageLength));
-  stream->SetPosition(0);
-  return stream;
+void CheckReductionSize(std::int64_t width, std::int64_t height) {
+  // The original platform's sizes are 32-bit; a larger image cannot be held.
+  if (width <= 0 || height <= 0 || width * 24 > std::numeric_limits<std::int32_t>::max() - 31 ||
+      static_cast<std::int64_t>(PaddedRowBytes(static_cast<std::int32_t>(width * 24))) * height >
+          std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(kIndexedHeaderBlock)) {
+    throw std::bad_alloc();
+  }
+}
+
+IndexedImageHead ReduceRowsTo8Bits(const BitmapInfoHeader& source, std::span<std::uint8_t> rows,
+                                   TReductionMethod method) {
+  const std::int64_t height = std::llabs(source.biHeight);
+  CheckReductionSize(source.biWidth, height);
+  IndexedImageHead head;
+  BitmapInfoHeader& header = head.header;
+  header.biSize = graphics::kInfoHeaderSize;
+  header.biWidth = source.biWidth;
+  header.biHeight = static_cast<std::int32_t>(height);
+  header.biPlanes = 1;
+  header.biBitCount = 8;
+  header.biCompression = graphics::kBiRgb;
+  header.biSizeImage = static_cast<std::uint32_t>(AlignedRowBytes(header.biWidth, 8, 32) * header.biHeight);
+  header.biXPelsPerMeter = source.biXPelsPerMeter;
+  header.biYPelsPerMeter = source.biYPelsPerMeter;
+  header.biClrUsed = 0;
+  header.biClrImportant = 0;
+
+  auto& table = head.table;
+  const int w = header.biWidth;
+  const int h = header.biHeight;
+  switch (method) {
+    case rmFrequentColours:
+      detail::ReduceFrequentColours(w, h, rows, table, PaletteSizeOf(graphics::pf8bit));
+      break;
+    case rmGreyLevels:
+      detail::ReduceGreyLevels(w, h, rows, table);
+      break;
+    case rmBoxSplit:
+      header.biClrImportant = static_cast<std::uint32_t>(detail::ReduceBoxSplit(w, h, rows, table, kWantedColours));
+      break;
+    case rmFixed7x8x4:
+      detail::ReduceFixed7x8x4(w, h, rows, table);
+      header.biClrImportant = detail::kFixed7x8x4Colours;
+      break;
+    case rmFixed6x6x6:
+      detail::ReduceFixed6x6x6(w, h, rows, table);
+      header.biClrImportant = detail::kFixed6x6x6Colours;
+      break;
+    case rmChannelPattern:
+      detail::ReduceChannelPattern(w, h, rows, table);
+      break;
+    default:
+      NotImplemented();
+  }
+  return head;
 }
 
 std::unique_ptr<graphics::TMemoryStream> ReduceBitmapToCount(const graphics::TBitmap& bitmap, int colours) {

@@ -26,8 +26,10 @@
 //   allocated: std::bad_alloc, before anything is written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,27 @@ void SetNotImplementedNotice(NotImplementedNotice notice);
 std::unique_ptr<graphics::TMemoryStream> ReduceBitmapColours(const graphics::TBitmap& bitmap,
                                                              graphics::TPixelFormat target,
                                                              TReductionMethod method);
+
+// The 8-bit image the reduction makes of a 24-bit image, for callers that
+// hold the 24-bit rows themselves. `source` is the 24-bit info header
+// (width, positive height, resolution); `rows` its stored rows (the layout of
+// ReductionMethods.h: bottom-up, each padded to 4 bytes with zero padding),
+// which become the 8-bit rows in place. Returns the 8-bit image's info header
+// and colour table as ReduceBitmapColours writes them for a 24-bit bitmap of
+// that header. Errors as ReduceBitmapColours (std::bad_alloc beyond the
+// platform's 32-bit sizes, the not-implemented notice for an unknown method).
+struct IndexedImageHead {
+  graphics::BitmapInfoHeader header;
+  std::array<graphics::RgbQuad, 256> table{};
+  // File header, info header and colour table: the 1078 bytes before the rows.
+  std::vector<std::uint8_t> FileHead() const;
+};
+// Throws std::bad_alloc when a 24-bit image of that size is beyond the
+// platform's 32-bit sizes, as the reduction would; callers can ask before
+// they read any pixel.
+void CheckReductionSize(std::int64_t width, std::int64_t height);
+IndexedImageHead ReduceRowsTo8Bits(const graphics::BitmapInfoHeader& source, std::span<std::uint8_t> rows,
+                                   TReductionMethod method);
 
 // ReduceBitmapColours with StandardReduction and the target by colour count:
 // <= 2 (also zero and negative) 1 bit, <= 16 4 bits, <= 256 8 bits (which

@@ -2,6 +2,7 @@
 
 #include "gif/ColourReduction.h"
 #include "gif/GIFImage.h"
+#include "platform/graphics/HugePages.h"
 
 namespace telso::gif {
 
@@ -188,6 +189,20 @@ void TGIFFrame::EncodeFrameBitmap() {
   std::unique_ptr<graphics::TMemoryStream> dib;
   const graphics::TPixelFormat format = FrameBitmap->PixelFormat();
   if (format == graphics::pf1bit || format == graphics::pf4bit || format == graphics::pf8bit) {
+    const std::span<const std::uint8_t> rows = FrameBitmap->StoredRows();
+    if (!rows.empty()) {
+      // The rows lie in the BMP order the coder reads: no copy.
+      graphics::BitmapInfoHeader header;
+      header.biWidth = FrameBitmap->Width();
+      header.biHeight = FrameBitmap->Height();
+      header.biBitCount = static_cast<std::uint16_t>(graphics::BitsPerPixelOf(format));
+      const std::span<const graphics::RgbQuad> palette = FrameBitmap->PaletteEntries();
+      EncodeFrameFromRows(header,
+                          std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(palette.data()),
+                                                        palette.size() * sizeof(graphics::RgbQuad)),
+                          rows);
+      return;
+    }
     dib = std::make_unique<graphics::TMemoryStream>();
     static_cast<const TBitmap&>(*FrameBitmap).SaveToStream(*dib);
   } else {
@@ -206,6 +221,17 @@ constexpr std::size_t kInfoHeaderAt = graphics::kFileHeaderSize;
 constexpr std::size_t kColourTableAt = graphics::kFileHeaderSize + graphics::kInfoHeaderSize;
 constexpr std::int32_t kMaxGifDimension = 65535;
 
+// Room for the code stream of a picture, so that it is written without being
+// moved as it grows: at most one 12-bit code per pixel, a clear code at
+// least every 3837 codes, sub-blocks of 255 bytes with a length byte each,
+// the minimum code size and the terminator. Memory reserved but not written
+// costs nothing.
+std::size_t CodeStreamBound(std::size_t pixels) {
+  const std::size_t codes = pixels + pixels / 1024 + 16;
+  const std::size_t data = codes * 12 / 8 + 2;
+  return 1 + data + data / kSubBlockBytes + 2;
+}
+
 }  // namespace
 
 void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
@@ -213,6 +239,19 @@ void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
   if (bytes.size() < kColourTableAt) RaiseGifError(kEncodingErrorMessage);
   const std::uint32_t offBits = graphics::ReadLE32(bytes.data() + kOffBitsAt);
   const graphics::BitmapInfoHeader header = graphics::ParseInfoHeader(bytes.data() + kInfoHeaderAt);
+  if (header.biBitCount != 1 && header.biBitCount != 4 && header.biBitCount != 8) RaiseGifError(kEncodingErrorMessage);
+  if (header.biWidth <= 0 || header.biHeight <= 0) RaiseGifError(kEncodingErrorMessage);
+  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension) RaiseGifError(kTooLargeMessage);
+  const std::size_t stride = graphics::DibStride(header.biWidth, header.biBitCount);
+  if (offBits < kColourTableAt || offBits > bytes.size() ||
+      (bytes.size() - offBits) / stride < static_cast<std::size_t>(header.biHeight))
+    RaiseGifError(kEncodingErrorMessage);
+  EncodeFrameFromRows(header, bytes.subspan(kColourTableAt),
+                      bytes.subspan(offBits, stride * static_cast<std::size_t>(header.biHeight)));
+}
+
+void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header, std::span<const std::uint8_t> quads,
+                                    std::span<const std::uint8_t> rows) {
   int colours = 0;
   switch (header.biBitCount) {
     case 1: colours = 2; break;
@@ -222,18 +261,18 @@ void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
   }
   if (header.biWidth <= 0 || header.biHeight <= 0) RaiseGifError(kEncodingErrorMessage);
   if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension) RaiseGifError(kTooLargeMessage);
-  const std::size_t stride = graphics::DibStride(header.biWidth, header.biBitCount);
-  if (offBits < kColourTableAt || offBits > bytes.size() ||
-      (bytes.size() - offBits) / stride < static_cast<std::size_t>(header.biHeight))
-    RaiseGifError(kEncodingErrorMessage);
 
   InterlaceFlag = false;
-  LoadColorTableFromQuads(ItemData->LocalTable, bytes.subspan(kColourTableAt), colours);
+  LoadColorTableFromQuads(ItemData->LocalTable, quads, colours);
   if (ItemData->CodeStream) {
     ItemData->CodeStream->SetSize(0);
   } else {
     ItemData->CodeStream = std::make_unique<graphics::TMemoryStream>();
   }
+  const std::size_t bound =
+      CodeStreamBound(static_cast<std::size_t>(header.biWidth) * static_cast<std::size_t>(header.biHeight));
+  ItemData->CodeStream->Reserve(bound);
+  graphics::AdviseHugePages(ItemData->CodeStream->Memory(), bound);
   LzwProgress progress;
   if (OwnerImage != nullptr) {
     progress = [owner = OwnerImage](graphics::TProgressStage stage, std::uint8_t percent, const std::string& message) {
@@ -241,9 +280,7 @@ void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
     };
   }
   try {
-    LzwCompressRaster(*ItemData->CodeStream, header,
-                      bytes.subspan(offBits, stride * static_cast<std::size_t>(header.biHeight)), InterlaceFlag,
-                      progress);
+    LzwCompressRaster(*ItemData->CodeStream, header, rows, InterlaceFlag, progress);
   } catch (const graphics::EAbort&) {
     ItemData->CodeStream->Clear();  // the item may be shared with other frames
     ResetFrame();

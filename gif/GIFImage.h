@@ -141,6 +141,11 @@ class TGIFFrame : public graphics::TPersistent {
   // stream: a BMP file image of 1, 4 or 8 bits read in place; a short or
   // inconsistent image is kEncodingErrorMessage and changes nothing.
   void EncodeFrameFromDib(const graphics::TMemoryStream& stream);
+  // The same from the parts of such an image where they lie: the info header
+  // (width, positive height, 1, 4 or 8 bits), its colour table entries
+  // (4 bytes each; entries past the end stay zero) and its stored rows.
+  void EncodeFrameFromRows(const graphics::BitmapInfoHeader& header, std::span<const std::uint8_t> quads,
+                           std::span<const std::uint8_t> rows);
 
   TGIFImage* OwnerImage;
   std::unique_ptr<graphics::TBitmap> FrameBitmap;
@@ -228,6 +233,7 @@ class TGIFImage : public graphics::TGraphic {
  private:
   friend class TGIFFrame;
   void CheckSizes();
+  void WriteGifBody(graphics::TMemoryStream& target, bool withLength);
   TGIFFrame* FrameForReading();
 
   std::uint16_t canvasWidth_ = 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "gif/GIFImage.h"
+#include "platform/graphics/HugePages.h"
 
 namespace telso::gif {
 
@@ -21,6 +22,9 @@ constexpr std::uint8_t kLoopBlockHead[14] = {kExtensionIntroducer, kApplicationL
 constexpr std::uint8_t kLoopSubBlockSize = 0x03;
 constexpr std::uint8_t kLoopSubBlockId = 0x01;
 constexpr std::int64_t kMaxGifDimension = 65535;
+// Room reserved for everything of a stream but the code streams: header,
+// tables, descriptors and extensions of the usual pictures.
+constexpr std::size_t kStreamHeadRoom = 4096;
 
 void WriteLE16(TMemoryStream& s, std::uint32_t value) {
   std::uint8_t bytes[2];
@@ -98,7 +102,41 @@ void TGIFImage::WriteGifStream(TMemoryStream& target, bool withLength) {
   if (FrameList.empty()) RaiseGifError(kNoDataMessage);
   EncodePendingFrames();
   CheckSizes();
-  TMemoryStream buffer;
+  if (target.Position() != target.Size()) {
+    // Over bytes the target holds: assembled apart, so that a failure leaves them.
+    TMemoryStream whole;
+    WriteGifBody(whole, withLength);
+    target.Write(whole.Bytes());
+    return;
+  }
+  // Appended straight to the target; should anything fail on the way, the
+  // target is cut back to where it was, so it receives nothing.
+  const std::size_t start = target.Position();
+  const std::size_t startSize = target.Size();
+  std::size_t codeBytes = 0;
+  for (auto& frame : FrameList) {
+    if (frame->ItemData->CodeStream) codeBytes += frame->ItemData->CodeStream->Size();
+  }
+  try {
+    const std::size_t room = std::max(startSize, start + 4 + codeBytes + kStreamHeadRoom);
+    target.Reserve(room);
+    graphics::AdviseHugePages(target.Memory(), room);
+    WriteGifBody(target, withLength);
+  } catch (...) {
+    target.SetSize(startSize);
+    target.SetPosition(start);
+    throw;
+  }
+}
+
+void TGIFImage::WriteGifBody(TMemoryStream& target, bool withLength) {
+  const std::size_t lengthAt = target.Position();
+  if (withLength) {
+    const std::uint8_t placeholder[4] = {0, 0, 0, 0};
+    target.Write(placeholder, 4);
+  }
+  const std::size_t streamAt = target.Position();
+  TMemoryStream& buffer = target;
   const bool hasComment = !ScreenData->CommentLines.Empty();
   if (hasComment) Revision = 2;
 
@@ -158,11 +196,13 @@ void TGIFImage::WriteGifStream(TMemoryStream& target, bool withLength) {
   buffer.WriteByte(kTrailer);
 
   if (withLength) {
+    const std::size_t end = target.Position();
     std::uint8_t length[4];
-    graphics::WriteLE32(length, static_cast<std::uint32_t>(buffer.Size()));
+    graphics::WriteLE32(length, static_cast<std::uint32_t>(end - streamAt));
+    target.SetPosition(lengthAt);
     target.Write(length, 4);
+    target.SetPosition(end);
   }
-  target.Write(buffer.Bytes());
 }
 
 }  // namespace telso::gif

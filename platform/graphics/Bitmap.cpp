@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/graphics/Exceptions.h"
 #include "platform/graphics/MemoryStream.h"
@@ -39,6 +40,28 @@ int NearestEntry(std::span<const RgbQuad> entries, TColor c) {
 }
 
 TColor QuadColor(const RgbQuad& q) { return RGB(q.red, q.green, q.blue); }
+
+// Row y (0 the top row) of a bitmap's pixel data, wherever it is kept.
+std::uint8_t* RowOf(TBitmapHandle& img, int y) {
+  if (!img.storedRows.empty()) return img.storedRows.data() + img.stride * static_cast<std::size_t>(img.height - 1 - y);
+  return img.pixels.data() + img.stride * static_cast<std::size_t>(y);
+}
+const std::uint8_t* RowOf(const TBitmapHandle& img, int y) {
+  if (!img.storedRows.empty()) return img.storedRows.data() + img.stride * static_cast<std::size_t>(img.height - 1 - y);
+  return img.pixels.data() + img.stride * static_cast<std::size_t>(y);
+}
+
+// A copy of pixel data with rows of its own (top-down).
+std::shared_ptr<TBitmapHandle> OwnCopy(const TBitmapHandle& img) {
+  auto copy = std::make_shared<TBitmapHandle>(img);
+  if (!img.storedRows.empty()) {
+    copy->storedRows = {};
+    copy->storedRowsOwner.reset();
+    copy->pixels.resize(img.stride * static_cast<std::size_t>(img.height));
+    for (int y = 0; y < img.height; ++y) std::memcpy(RowOf(*copy, y), RowOf(img, y), img.stride);
+  }
+  return copy;
+}
 
 std::uint8_t ReadIndex(const std::uint8_t* row, int x, int bits) {
   switch (bits) {
@@ -197,7 +220,7 @@ void TBitmap::Assign(TPersistent* source) {
 }
 
 void TBitmap::Unshare() {
-  if (image_.use_count() > 1) image_ = std::make_shared<TBitmapHandle>(*image_);
+  if (image_.use_count() > 1) image_ = OwnCopy(*image_);
 }
 
 void TBitmap::SetSize(int width, int height) {
@@ -208,8 +231,7 @@ void TBitmap::SetSize(int width, int height) {
   img->yPelsPerMeter = image_->yPelsPerMeter;
   const std::size_t copyBytes = std::min(img->stride, image_->stride);
   for (int y = 0; y < std::min(height, Height()); ++y) {
-    std::memcpy(img->pixels.data() + img->stride * static_cast<std::size_t>(y),
-                image_->pixels.data() + image_->stride * static_cast<std::size_t>(y), copyBytes);
+    std::memcpy(RowOf(*img, y), RowOf(std::as_const(*image_), y), copyBytes);
   }
   image_ = std::move(img);
   Changed();
@@ -221,8 +243,8 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   img->xPelsPerMeter = image_->xPelsPerMeter;
   img->yPelsPerMeter = image_->yPelsPerMeter;
   for (int y = 0; y < Height(); ++y) {
-    const std::uint8_t* from = image_->pixels.data() + image_->stride * static_cast<std::size_t>(y);
-    std::uint8_t* to = img->pixels.data() + img->stride * static_cast<std::size_t>(y);
+    const std::uint8_t* from = RowOf(std::as_const(*image_), y);
+    std::uint8_t* to = RowOf(*img, y);
     for (int x = 0; x < Width(); ++x) WriteColor(*img, to, x, ReadColor(*image_, from, x));
   }
   image_ = std::move(img);
@@ -258,8 +280,8 @@ void TBitmap::SetMonochrome(bool value) {
   }
   auto img = MakeImage(Width(), Height(), pf1bit);
   for (int y = 0; y < Height(); ++y) {
-    const std::uint8_t* from = image_->pixels.data() + image_->stride * static_cast<std::size_t>(y);
-    std::uint8_t* to = img->pixels.data() + img->stride * static_cast<std::size_t>(y);
+    const std::uint8_t* from = RowOf(std::as_const(*image_), y);
+    std::uint8_t* to = RowOf(*img, y);
     for (int x = 0; x < Width(); ++x) WriteIndex(to, x, 1, Luma(ReadColor(*image_, from, x)) >= 128 ? 1 : 0);
   }
   image_ = std::move(img);
@@ -279,12 +301,12 @@ void TBitmap::SetTransparentColor(TColor color) {
 std::uint8_t* TBitmap::ScanLine(int y) {
   if (y < 0 || y >= Height()) throw EInvalidGraphicOperation("Scan line index out of range");
   Unshare();
-  return image_->pixels.data() + image_->stride * static_cast<std::size_t>(y);
+  return RowOf(*image_, y);
 }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const {
   if (y < 0 || y >= Height()) throw EInvalidGraphicOperation("Scan line index out of range");
-  return image_->pixels.data() + image_->stride * static_cast<std::size_t>(y);
+  return RowOf(std::as_const(*image_), y);
 }
 
 TColor TBitmap::GetPixel(int x, int y) const {
@@ -346,44 +368,44 @@ void TBitmap::SaveToStream(TMemoryStream& stream) const {
     table[4 * i + 3] = q.reserved;
   }
   stream.Write(head.data(), head.size());
-  for (int y = img.height - 1; y >= 0; --y) {
-    stream.Write(img.pixels.data() + img.stride * static_cast<std::size_t>(y), img.stride);
+  if (!img.storedRows.empty()) {
+    stream.Write(img.storedRows.data(), imageBytes);
+    return;
   }
+  for (int y = img.height - 1; y >= 0; --y) stream.Write(RowOf(img, y), img.stride);
 }
 
-void TBitmap::LoadFromStream(TMemoryStream& stream) {
+BmpLayout ParseBmpLayout(std::span<const std::uint8_t> head, std::uint64_t available) {
   const auto bad = [] { return EInvalidGraphic(kInvalidBitmapMessage); };
-  const std::size_t start = stream.Position();
-  if (start > stream.Size() || stream.Size() - start < kFileHeaderSize + kInfoHeaderSize) throw bad();
-  const std::uint8_t* base = stream.Memory() + start;
-  const std::size_t available = stream.Size() - start;
+  if (available < kFileHeaderSize + kInfoHeaderSize || head.size() < kFileHeaderSize + kInfoHeaderSize) throw bad();
+  const std::uint8_t* base = head.data();
   if (ReadLE16(base) != kBmpSignature) throw bad();
   const std::uint32_t offBits = ReadLE32(base + 10);
   const BitmapInfoHeader h = ParseInfoHeader(base + kFileHeaderSize);
   if (h.biSize < kInfoHeaderSize || h.biSize > available - kFileHeaderSize) throw bad();
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == std::numeric_limits<std::int32_t>::min()) throw bad();
   if (h.biPlanes != 1) throw bad();
-  TPixelFormat format;
+  BmpLayout layout;
   switch (h.biBitCount) {
-    case 1: format = pf1bit; break;
-    case 4: format = pf4bit; break;
-    case 8: format = pf8bit; break;
-    case 16: format = pf15bit; break;
-    case 24: format = pf24bit; break;
-    case 32: format = pf32bit; break;
+    case 1: layout.format = pf1bit; break;
+    case 4: layout.format = pf4bit; break;
+    case 8: layout.format = pf8bit; break;
+    case 16: layout.format = pf15bit; break;
+    case 24: layout.format = pf24bit; break;
+    case 32: layout.format = pf32bit; break;
     default: throw bad();
   }
-  const std::size_t headerEnd = kFileHeaderSize + h.biSize;
-  std::size_t tableEnd = headerEnd;
+  const std::uint64_t headerEnd = kFileHeaderSize + std::uint64_t{h.biSize};
+  std::uint64_t tableEnd = headerEnd;
   if (h.biCompression == kBiBitfields && (h.biBitCount == 16 || h.biBitCount == 32)) {
     if (h.biSize == kInfoHeaderSize) tableEnd += 12;
-    if (tableEnd > available) throw bad();
+    if (tableEnd > available || tableEnd > head.size()) throw bad();
     // The masks follow the 40-byte header, also when a longer header holds them.
-    if (kFileHeaderSize + kInfoHeaderSize + 12 > available) throw bad();
+    if (kFileHeaderSize + kInfoHeaderSize + 12 > std::min<std::uint64_t>(available, head.size())) throw bad();
     const std::uint8_t* masks = base + kFileHeaderSize + kInfoHeaderSize;
     const std::uint32_t r = ReadLE32(masks), g = ReadLE32(masks + 4), b = ReadLE32(masks + 8);
     if (h.biBitCount == 16 && r == 0xF800 && g == 0x07E0 && b == 0x001F) {
-      format = pf16bit;
+      layout.format = pf16bit;
     } else if (!((h.biBitCount == 16 && r == 0x7C00 && g == 0x03E0 && b == 0x001F) ||
                  (h.biBitCount == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF))) {
       throw bad();
@@ -393,35 +415,78 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
   }
   const std::int64_t rows = h.biHeight < 0 ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
   const std::size_t stride = DibStride(h.biWidth, h.biBitCount);
-  const std::size_t maxColours = IsPaletteFormat(format) ? (std::size_t{1} << h.biBitCount) : 0;
+  const std::size_t maxColours = IsPaletteFormat(layout.format) ? (std::size_t{1} << h.biBitCount) : 0;
   std::size_t colours = 0;
   if (maxColours > 0) {
     colours = h.biClrUsed == 0 ? maxColours : h.biClrUsed;
     if (colours > maxColours) throw bad();
     tableEnd += 4 * colours;
   }
-  if (tableEnd > available || offBits < tableEnd || offBits > available) throw bad();
+  if (tableEnd > available || tableEnd > head.size() || offBits < tableEnd || offBits > available) throw bad();
   if (static_cast<std::uint64_t>(rows) * stride > available - offBits) throw bad();
   if (stride * static_cast<std::uint64_t>(rows) > std::numeric_limits<std::uint32_t>::max()) throw bad();
 
-  auto img = MakeImage(h.biWidth, static_cast<int>(rows), format);
+  layout.width = h.biWidth;
+  layout.height = static_cast<int>(rows);
+  layout.bottomUp = h.biHeight > 0;
+  layout.rowsAt = offBits;
+  layout.stride = stride;
+  layout.end = offBits + stride * static_cast<std::size_t>(rows);
+  layout.palette = DefaultPalette(layout.format);
   for (std::size_t i = 0; i < colours; ++i) {
     const std::uint8_t* q = base + headerEnd + 4 * i;
-    img->palette.entries[i] = RgbQuad{q[0], q[1], q[2], 0};
+    layout.palette[i] = RgbQuad{q[0], q[1], q[2], 0};
   }
-  img->xPelsPerMeter = h.biXPelsPerMeter;
-  img->yPelsPerMeter = h.biYPelsPerMeter;
-  for (std::int64_t y = 0; y < rows; ++y) {
-    const std::int64_t stored = h.biHeight > 0 ? rows - 1 - y : y;
-    std::uint8_t* to = img->pixels.data() + img->stride * static_cast<std::size_t>(y);
-    std::memcpy(to, base + offBits + stride * static_cast<std::size_t>(stored), stride);
-    if (format == pf32bit) {
+  layout.xPelsPerMeter = h.biXPelsPerMeter;
+  layout.yPelsPerMeter = h.biYPelsPerMeter;
+  return layout;
+}
+
+void TBitmap::LoadFromStream(TMemoryStream& stream) {
+  const std::size_t start = stream.Position();
+  if (start > stream.Size()) throw EInvalidGraphic(kInvalidBitmapMessage);
+  const std::span<const std::uint8_t> bytes(stream.Memory() + start, stream.Size() - start);
+  BmpLayout layout = ParseBmpLayout(bytes, bytes.size());
+
+  auto img = MakeImage(layout.width, layout.height, layout.format);
+  img->palette.entries = std::move(layout.palette);
+  img->xPelsPerMeter = layout.xPelsPerMeter;
+  img->yPelsPerMeter = layout.yPelsPerMeter;
+  for (int y = 0; y < layout.height; ++y) {
+    const int stored = layout.bottomUp ? layout.height - 1 - y : y;
+    std::uint8_t* to = RowOf(*img, y);
+    std::memcpy(to, bytes.data() + layout.rowsAt + layout.stride * static_cast<std::size_t>(stored), layout.stride);
+    if (layout.format == pf32bit) {
       for (int x = 0; x < img->width; ++x) to[4 * x + 3] = 0;
     }
   }
   image_ = std::move(img);
-  stream.SetPosition(start + offBits + stride * static_cast<std::size_t>(rows));
+  stream.SetPosition(start + layout.end);
   Changed();
+}
+
+std::unique_ptr<TBitmap> TBitmap::OverStoredRows(const BmpLayout& layout, std::span<std::uint8_t> rows,
+                                                 std::shared_ptr<void> owner) {
+  if (layout.width <= 0 || layout.height <= 0 || layout.format == pfCustom || layout.format == pfDevice ||
+      layout.stride != DibStride(layout.width, BitsPerPixelOf(layout.format)) ||
+      rows.size() < layout.stride * static_cast<std::size_t>(layout.height)) {
+    throw EInvalidGraphic(kInvalidBitmapMessage);
+  }
+  auto img = std::make_shared<TBitmapHandle>();
+  img->width = layout.width;
+  img->height = layout.height;
+  img->format = layout.format;
+  img->bitsPerPixel = BitsPerPixelOf(layout.format);
+  img->stride = layout.stride;
+  img->palette.entries = IsPaletteFormat(layout.format) ? layout.palette : std::vector<RgbQuad>{};
+  img->palette.entries.resize(IsPaletteFormat(layout.format) ? std::size_t{1} << img->bitsPerPixel : 0);
+  img->xPelsPerMeter = layout.xPelsPerMeter;
+  img->yPelsPerMeter = layout.yPelsPerMeter;
+  img->storedRows = rows.first(layout.stride * static_cast<std::size_t>(layout.height));
+  img->storedRowsOwner = std::move(owner);
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->image_ = std::move(img);
+  return bitmap;
 }
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
@@ -443,7 +508,8 @@ int GetObjectInfo(HBITMAP handle, int bufferSize, void* buffer) {
   bm.bmPlanes = 1;
   bm.bmBitsPixel = static_cast<std::uint16_t>(handle->bitsPerPixel);
   const bool section = handle->format != pfDevice;
-  bm.bmBits = section ? handle->pixels.data() : nullptr;
+  bm.bmBits = !section ? nullptr : handle->storedRows.empty() ? static_cast<const void*>(handle->pixels.data())
+                                                               : handle->storedRows.data();
   if (!section || bufferSize < kDibSectionRecordSize) {
     *static_cast<BitmapRecord*>(buffer) = bm;
     return kBitmapRecordSize;
@@ -454,7 +520,7 @@ int GetObjectInfo(HBITMAP handle, int bufferSize, void* buffer) {
   ds.dsBmih.biHeight = handle->height;
   ds.dsBmih.biBitCount = static_cast<std::uint16_t>(handle->bitsPerPixel);
   ds.dsBmih.biCompression = handle->format == pf16bit ? kBiBitfields : kBiRgb;
-  ds.dsBmih.biSizeImage = static_cast<std::uint32_t>(handle->pixels.size());
+  ds.dsBmih.biSizeImage = static_cast<std::uint32_t>(handle->stride * static_cast<std::size_t>(handle->height));
   ds.dsBmih.biXPelsPerMeter = handle->xPelsPerMeter;
   ds.dsBmih.biYPelsPerMeter = handle->yPelsPerMeter;
   ds.dsBmih.biClrUsed = static_cast<std::uint32_t>(handle->palette.entries.size());
@@ -500,7 +566,7 @@ bool ReadDibBits(HBITMAP handle, HPALETTE /*palette*/, const BitmapInfoHeader& h
   const std::size_t stride = DibStride(handle->width, outBits);
   auto* out = static_cast<std::uint8_t*>(bits);
   for (int y = 0; y < handle->height; ++y) {
-    const std::uint8_t* from = handle->pixels.data() + handle->stride * static_cast<std::size_t>(y);
+    const std::uint8_t* from = RowOf(*handle, y);
     const int stored = header.biHeight > 0 ? handle->height - 1 - y : y;
     std::uint8_t* to = out + stride * static_cast<std::size_t>(stored);
     std::memset(to, 0, stride);

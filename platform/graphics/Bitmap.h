@@ -62,11 +62,37 @@ struct TBitmapHandle {
   TPixelFormat format = pfDevice;
   int bitsPerPixel = 32;
   std::size_t stride = 0;
-  std::vector<std::uint8_t> pixels;  // top-down rows
+  std::vector<std::uint8_t> pixels;  // top-down rows, unless the rows are stored elsewhere
   TPaletteHandle palette;            // 2/16/256 entries for palette formats, else empty
   std::int32_t xPelsPerMeter = 0;
   std::int32_t yPelsPerMeter = 0;
+  // Rows that stay where a BMP file image holds them, bottom-up, in memory
+  // kept alive by storedRowsOwner; empty when the rows are `pixels`.
+  std::span<std::uint8_t> storedRows;
+  std::shared_ptr<void> storedRowsOwner;
 };
+
+// Where the parts of a BMP file image lie, as LoadFromStream accepts it.
+struct BmpLayout {
+  TPixelFormat format = pf24bit;
+  int width = 0;
+  int height = 0;          // rows
+  bool bottomUp = true;    // the first stored row is the bottom row
+  std::size_t rowsAt = 0;  // bfOffBits
+  std::size_t stride = 0;  // bytes of a stored row
+  std::size_t end = 0;     // just past the last row
+  std::vector<RgbQuad> palette;  // palette formats: the full table a bitmap gets
+  std::int32_t xPelsPerMeter = 0;
+  std::int32_t yPelsPerMeter = 0;
+};
+
+// Reads the headers and colour table of a BMP file image. `head` holds the
+// image's first bytes, at least through its colour table; `available` is the
+// length of the whole image (the file from its start), of which only the
+// headers are read. Throws EInvalidGraphic "Bitmap image is not valid" for
+// the images LoadFromStream refuses, also when the rows would reach past
+// `available`.
+BmpLayout ParseBmpLayout(std::span<const std::uint8_t> head, std::uint64_t available);
 using HBITMAP = const TBitmapHandle*;
 
 // The palettes a bitmap gets when it changes to a palette format:
@@ -130,6 +156,17 @@ class TBitmap : public TGraphic {
   void SetResolution(std::int32_t xPelsPerMeter, std::int32_t yPelsPerMeter);
 
   TCanvas& Canvas() { return canvas_; }
+
+  // A bitmap over the rows of a BMP file image where they lie, without a
+  // copy: `rows` holds layout.height rows of layout.stride bytes, bottom-up;
+  // `owner` keeps that memory alive. While the bitmap alone holds its pixel
+  // data it reads and writes the rows there; a sharer that changes gets its
+  // own copy, as always.
+  static std::unique_ptr<TBitmap> OverStoredRows(const BmpLayout& layout, std::span<std::uint8_t> rows,
+                                                 std::shared_ptr<void> owner);
+  // The rows in BMP file order (bottom-up, padded) where the bitmap keeps
+  // them so (OverStoredRows); empty for a bitmap with its own rows.
+  std::span<const std::uint8_t> StoredRows() const { return image_->storedRows; }
 
   void SaveToStream(TMemoryStream& stream) const;
   void SaveToStream(TMemoryStream& stream) override { static_cast<const TBitmap&>(*this).SaveToStream(stream); }

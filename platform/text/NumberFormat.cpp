@@ -1,32 +1,61 @@
 #include "platform/text/NumberFormat.h"
 
-#include <clocale>
-#include <cstring>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <string>
 
 namespace telso::text {
 
 namespace {
 
-char ReadDecimalSeparator() {
-  const char* current = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string previous = current != nullptr ? current : "C";
-  char separator = '.';
-  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
-    const std::lconv* conventions = std::localeconv();
-    if (conventions != nullptr && conventions->decimal_point != nullptr &&
-        std::strlen(conventions->decimal_point) == 1) {
-      separator = conventions->decimal_point[0];
-    }
-  }
-  std::setlocale(LC_NUMERIC, previous.c_str());
-  return separator;
+// Languages (ISO 639) whose numbers are written with a decimal comma.
+constexpr std::array<std::string_view, 58> kCommaLanguages = {
+    "af", "an", "ast", "az", "be", "bg", "br", "bs", "ca", "crh", "cs", "cv", "da", "de", "el", "es", "et", "eu",
+    "fi", "fo", "fr", "fur", "fy", "gl", "hr", "hsb", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lb", "li",
+    "lt", "lv", "mk", "nb", "nl", "nn", "no", "oc", "pl", "pt", "ro", "ru", "sc", "se", "sk", "sl", "sq", "sr",
+    "sv", "tr", "uk", "vi"};
+
+// Territories whose separator differs from their language's.
+struct TerritoryException {
+  std::string_view language;
+  std::string_view territory;
+  char separator;
+};
+constexpr std::array<TerritoryException, 13> kTerritoryExceptions = {{
+    {"de", "CH", '.'}, {"de", "LI", '.'}, {"it", "CH", '.'}, {"es", "MX", '.'}, {"es", "US", '.'},
+    {"es", "PR", '.'}, {"es", "DO", '.'}, {"es", "GT", '.'}, {"es", "HN", '.'}, {"es", "NI", '.'},
+    {"es", "PA", '.'}, {"es", "SV", '.'}, {"en", "ZA", ','}}};
+
+std::string_view EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
 }  // namespace
 
+char DecimalSeparatorOfLocale(std::string_view locale) {
+  locale = locale.substr(0, std::min(locale.find('.'), locale.find('@')));
+  const std::size_t split = locale.find_first_of("_-");
+  const std::string_view language = locale.substr(0, split);
+  const std::string_view territory = split == std::string_view::npos ? std::string_view() : locale.substr(split + 1);
+  for (const auto& exception : kTerritoryExceptions) {
+    if (exception.language == language && exception.territory == territory) return exception.separator;
+  }
+  const bool comma = std::find(kCommaLanguages.begin(), kCommaLanguages.end(), language) != kCommaLanguages.end();
+  return comma ? ',' : '.';
+}
+
+char DecimalSeparatorOfEnvironment(std::string_view lcAll, std::string_view lcNumeric, std::string_view lang) {
+  for (const std::string_view name : {lcAll, lcNumeric, lang}) {
+    if (!name.empty()) return DecimalSeparatorOfLocale(name);
+  }
+  return '.';
+}
+
 char RegionalDecimalSeparator() {
-  static const char separator = ReadDecimalSeparator();
+  static const char separator = DecimalSeparatorOfEnvironment(
+      EnvironmentValue("LC_ALL"), EnvironmentValue("LC_NUMERIC"), EnvironmentValue("LANG"));
   return separator;
 }
 

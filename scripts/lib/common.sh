@@ -75,3 +75,6 @@ telso_run_fuzzer() {
   "$TELSO_ROOT/build-fuzz/bin/telso-fuzz-$name" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/$name-" -print_final_stats=1 "$@" "$corpus" "$TELSO_ROOT/fuzz/corpus/$name"
 }
+
+# What scripts/bench needs besides: the peers it is measured against.
+TELSO_BENCH_PACKAGES=(hyperfine time libgif-dev libcgif-dev imagemagick python3-pil)

@@ -6,11 +6,10 @@
 #include "gif/GIFImage.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/MemoryStream.h"
+#include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <langinfo.h>
-#include <locale.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,58 +24,10 @@
 
 namespace {
 
+using telso::clitest::CliTest;
+using telso::clitest::kFixtures;
+using telso::clitest::ReadAll;
 namespace fs = std::filesystem;
-
-const fs::path kFixtures = fs::path(TELSO_TEST_DATA_DIR) / "fixtures";
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("telso-cli-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  struct Run {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-  };
-
-  // Runs the program with the C locale, so that the regional decimal
-  // separator is the full stop unless the test says otherwise.
-  Run RunCli(const std::vector<std::string>& args, const fs::path& program = TELSO_CLI_PATH,
-             const std::string& environment = "LC_ALL=C") {
-    std::string command = "env " + environment + " " + Quote(program.string());
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
-    const int status = std::system(command.c_str());
-    Run run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(dir_ / "out");
-    run.err = ReadAll(dir_ / "err");
-    return run;
-  }
-
-  fs::path dir_;
-};
 
 TEST_F(CliTest, ReportWritesTheSavedReportBytes) {
   const Run run = RunCli({"report", "--decimal-separator", ",", (kFixtures / "record.cry").string()});
@@ -105,23 +56,23 @@ TEST_F(CliTest, KeyOptionAndRegionalSeparatorApply) {
 }
 
 TEST_F(CliTest, CommaLocaleGivesTheCommaSeparator) {
-  // Needs a locale with a decimal comma installed on the machine.
-  std::string commaLocale;
-  for (const char* name : {"ru_RU.UTF-8", "ru_RU.utf8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
-    if (const locale_t loc = ::newlocale(LC_NUMERIC_MASK, name, nullptr)) {
-      const bool comma = std::string(::nl_langinfo_l(RADIXCHAR, loc)) == ",";
-      ::freelocale(loc);
-      if (comma) {
-        commaLocale = name;
-        break;
-      }
+  // The separator comes from the locale's language, whether or not the
+  // system has the locale installed; LC_ALL, LC_NUMERIC and LANG are asked
+  // in that order.
+  struct Case {
+    const char* environment;
+    int exitCode;
+  };
+  for (const Case& c : {Case{"LC_ALL= LC_NUMERIC=ru_RU.UTF-8 LANG=en_US.UTF-8", 0},
+                        Case{"LC_ALL=uk_UA.UTF-8 LC_NUMERIC=C", 0}, Case{"LC_ALL= LC_NUMERIC= LANG=de_DE", 0},
+                        Case{"LC_ALL= LC_NUMERIC=en_US.UTF-8 LANG=ru_RU.UTF-8", 1}}) {
+    SCOPED_TRACE(c.environment);
+    const Run run = RunCli({"report", (kFixtures / "record.cry").string()}, TELSO_CLI_PATH, c.environment);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(run.out, ReadAll(kFixtures / "record.report"));
     }
   }
-  if (commaLocale.empty()) GTEST_SKIP() << "no decimal-comma locale installed";
-  const Run run = RunCli({"report", (kFixtures / "record.cry").string()}, TELSO_CLI_PATH,
-                         "LC_ALL=" + commaLocale);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, ReadAll(kFixtures / "record.report"));
 }
 
 TEST_F(CliTest, SettingBesideTheProgramGivesTheKey) {

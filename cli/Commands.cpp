@@ -1,0 +1,72 @@
+#include "cli/Command.h"
+
+#include "platform/text/ErrorText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <new>
+
+namespace telso::cli {
+
+namespace {
+
+void PrintUsage(std::ostream& out) {
+  auto commands = Commands();
+  std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  out << "usage: telso-oc-cli <command> [options]\n\ncommands:\n";
+  for (const auto& c : commands) out << "  telso-oc-cli " << c.usage << "\n";
+}
+
+}  // namespace
+
+std::vector<CommandInfo>& Commands() {
+  static std::vector<CommandInfo> commands;
+  return commands;
+}
+
+CommandRegistrar::CommandRegistrar(std::string name, std::string usage, CommandFunction run) {
+  Commands().push_back({std::move(name), std::move(usage), std::move(run)});
+}
+
+const CommandInfo* FindCommand(std::string_view name) {
+  for (const auto& command : Commands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+int RunCommandLine(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(std::cerr);
+    return 2;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  const CommandInfo* command = FindCommand(name);
+  if (command == nullptr) {
+    std::cerr << "telso-oc-cli: unknown command '" << name << "'\n";
+    PrintUsage(std::cerr);
+    return 2;
+  }
+  const Arguments args(argv + 2, argv + argc);
+  try {
+    return command->run(args);
+  } catch (const UsageError& e) {
+    std::cerr << "telso-oc-cli " << name << ": " << e.what() << "\n"
+              << "usage: telso-oc-cli " << command->usage << "\n";
+    return 2;
+  } catch (const std::bad_alloc&) {
+    std::cerr << text::ErrorReportText(kOutOfMemoryMessage) << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << text::ErrorReportText(e.what()) << "\n";
+    return 1;
+  }
+}
+
+}  // namespace telso::cli
