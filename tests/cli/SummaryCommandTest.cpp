@@ -94,6 +94,8 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
   EXPECT_EQ(summary.exitCode, 1);
   EXPECT_EQ(summary.err, "summary/EMPTY.TXT: '' is not a valid floating point value.\n");
 
+#if TELSO_CLI_HAS_QT_HALF
+  // batch belongs to the Qt half; a build without Qt has only summary's CSV.
   std::vector<std::string> batch = {"batch"};
   batch.insert(batch.end(), kReading.begin(), kReading.end());
   batch.insert(batch.end(), {"--csv", (dir_ / "batch.csv").string(), "-o", (dir_ / "out-dir").string(),
@@ -101,6 +103,7 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
   const Run batchRun = RunCli(TELSO_CLI_PATH, batch);
   EXPECT_EQ(batchRun.exitCode, 1) << batchRun.err;
   EXPECT_EQ(summary.out, ReadAll(dir_ / "batch.csv"));
+#endif
   EXPECT_EQ(summary.out.rfind("\xEF\xBB\xBF" "file;tag;subject;mean;sd;time1;", 0), 0u);
 
   // Nothing was written beside the records.
