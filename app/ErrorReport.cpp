@@ -4,6 +4,7 @@
 #include "platform/text/ErrorText.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <exception>
@@ -36,6 +37,9 @@ void SetUpErrorBox(QMessageBox& box, const QString& text, const QString& place) 
   box.setTextFormat(Qt::PlainText);
   box.setText(text);
   box.setInformativeText(place);
+  if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    informative->setTextFormat(Qt::PlainText);
+  }
   box.setStandardButtons(QMessageBox::Ok);
 }
 

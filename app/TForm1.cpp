@@ -15,6 +15,7 @@
 #include "platform/text/Cp1251.h"
 #include "platform/text/NumberFormat.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -435,7 +436,17 @@ void TForm1::ShowPointerFeedback(QPoint position) {
 
 void TForm1::HidePointerFeedback() {
   Chart5sec->SetHighlightedPoint(-1, -1);
-  if (QToolTip::isVisible()) QToolTip::hideText();
+  if (!QToolTip::isVisible()) return;
+  // QToolTip::hideText() lets the tooltip linger for a moment; a snapshot
+  // may follow at once, so it goes now, as the tooltip itself goes when it
+  // times out.
+  QToolTip::hideText();
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->inherits("QTipLabel") && window->isVisible()) {
+      window->close();
+      window->deleteLater();
+    }
+  }
 }
 
 }  // namespace telso::app
