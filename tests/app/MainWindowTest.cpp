@@ -8,6 +8,7 @@
 #include "export/FileDialogs.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/NumberFormat.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,11 +52,7 @@ constexpr std::string_view kKey = "qjvxkzmwp";
 
 std::string Cp(const char* utf8) { return text::Utf8ToCp1251(utf8); }
 
-char Separator() {
-  const QString point = QLocale::system().decimalPoint();
-  return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode())
-                                                           : '.';
-}
+char Separator() { return text::RegionalDecimalSeparator(); }  // as the window reads
 
 std::string Number(const char* digits) {  // "12.5" with the regional separator
   std::string text = digits;
