@@ -221,7 +221,6 @@ void TForm1::CreateWorkPanel() {
   setCentralWidget(clientScroll_);
   auto* client = new ClientArea();
   client->setObjectName(QStringLiteral("ClientArea"));
-  client->setMinimumSize(kClientSize);
   clientScroll_->setWidget(client);
 
   Bevel1 = new QFrame(client);
@@ -360,6 +359,7 @@ void TForm1::mmOpenClick() {
 }
 
 void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator) {
+  HidePointerFeedback();  // it named a point of the record before
   RecordTag_ = result.recordTag;
   SubjectLine_ = result.subjectLine;
 
@@ -375,6 +375,9 @@ void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalS
   exporting::FillChart5sec(*Chart5sec, result, decimalSeparator);
 
   mmSave->menuAction()->setEnabled(true);
+  // From now on the area holds the chart and the report at no less than
+  // their designed size; until then there is nothing to scroll to.
+  clientScroll_->widget()->setMinimumSize(kClientSize);
   paWork->show();
 }
 

@@ -52,7 +52,7 @@ class FilePatternProxy : public QSortFilterProxyModel {
 
 constexpr QSize kReadableDialogSize(860, 540);
 // Name, size, kind, date modified.
-constexpr int kFirstColumnWidths[] = {380, 100, 110, 170};
+constexpr int kFirstColumnWidths[] = {320, 90, 180, 130};
 
 // The save dialog asks before replacing in the words Save > Chart uses.
 class PatternFileDialog : public QFileDialog {

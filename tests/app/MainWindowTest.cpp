@@ -423,6 +423,11 @@ void ShowWithClientSize(TForm1& form, QSize client) {
 }
 
 TEST_F(MainWindowTest, ShownWindowPlacesTheControlsAsDesignedAndGrowsThemWithTheWindow) {
+  // Before the first record there is nothing to scroll to.
+  auto* scroll = form.findChild<QScrollArea*>("ClientScroll");
+  ShowWithClientSize(form, {700, 500});
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
   RunData(WriteRecord("a.txt", Join(GoodRecord())));
   ShowWithClientSize(form, {1024, 730});
   ASSERT_EQ(form.centralWidget()->size(), QSize(1024, 730));
@@ -442,7 +447,6 @@ TEST_F(MainWindowTest, ShownWindowPlacesTheControlsAsDesignedAndGrowsThemWithThe
   EXPECT_EQ(meAnalysis()->font().pixelSize(), 16);
 
   // Smaller than designed: the controls keep their size and the area scrolls.
-  auto* scroll = form.findChild<QScrollArea*>("ClientScroll");
   ShowWithClientSize(form, {700, 500});
   EXPECT_EQ(chart()->geometry(), QRect(1, 1, 1023, 369));
   EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
