@@ -55,9 +55,14 @@ inline constexpr unsigned SysCmdAbout = 1025;
 inline constexpr auto kWindowMenuShortcut = Qt::ALT | Qt::Key_Space;
 inline constexpr auto kWindowMenuSecondShortcut = Qt::CTRL | Qt::ALT | Qt::Key_Space;
 // How to start, shown in the empty work area while Data is disabled.
+#ifdef Q_OS_WIN
+inline const QString kStartHint = QStringLiteral(
+    "Чтобы начать, откройте «О программе» в системном меню окна (Alt+Space) и нажмите OK.");
+#else
 inline const QString kStartHint = QStringLiteral(
     "Чтобы начать, откройте «О программе» в меню окна (значок слева в строке меню, "
     "Ctrl+Alt+Space) и нажмите OK.");
+#endif
 inline const QString kWindowMenuToolTip =
     QStringLiteral("Меню окна: «О программе» и команды окна (Alt+Space или Ctrl+Alt+Space)");
 inline const QString kWindowMenuName = QStringLiteral("Меню окна");
