@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStringList>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -94,6 +95,12 @@ class WorkPanel : public QWidget {
 };
 
 }  // namespace
+
+QString PointToolTipText(const QString& label) {
+  if (!Qt::mightBeRichText(label)) return label;
+  return QStringLiteral("<p style=\"white-space:pre\">") + label.toHtmlEscaped() +
+         QStringLiteral("</p>");
+}
 
 TForm1::TForm1(FormOptions options, QWidget* parent)
     : QMainWindow(parent),
@@ -434,7 +441,8 @@ void TForm1::ShowPointerFeedback(QPoint position) {
   }
   Chart5sec->SetHighlightedPoint(exporting::kSeries5sec, hit);
   QToolTip::showText(Chart5sec->mapToGlobal(position),
-                     Chart5sec->PointLabel(exporting::kSeries5sec, hit), Chart5sec, plot);
+                     PointToolTipText(Chart5sec->PointLabel(exporting::kSeries5sec, hit)),
+                     Chart5sec, plot);
 }
 
 void TForm1::HidePointerFeedback() {

@@ -67,6 +67,11 @@ inline const QString kWindowMenuToolTip =
     QStringLiteral("Меню окна: «О программе» и команды окна (Alt+Space или Ctrl+Alt+Space)");
 inline const QString kWindowMenuName = QStringLiteral("Меню окна");
 
+// The pointer tooltip's text for a point label: the label itself, or, when
+// Qt would take the label for markup (a record field may hold "<"), the
+// label escaped in markup that shows it literally.
+QString PointToolTipText(const QString& label);
+
 struct FormOptions {
   QString programDir;   // with a trailing separator
   std::string dataKey;  // a valid key (analysis/Settings.h)

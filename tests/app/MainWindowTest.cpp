@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -521,6 +522,20 @@ TEST_F(MainWindowTest, PointerOverAMarkerShowsItsLabelBesideItAndEnlargesIt) {
   EXPECT_EQ(c->HighlightedPoint(), -1);
   EXPECT_EQ(c->grab().toImage(), before);
   EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, ATooltipShowsALabelThatLooksLikeMarkupAsItIs) {
+  auto record = GoodRecord();
+  record[12] = Row("<b>12", "12", "10.0");
+  RunData(WriteRecord("a.txt", Join(record)));
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  MoveMouse(chart()->PointPixel(0, 0));
+  const QString label = "Ответ: <b>12, Ключи: 12";
+  ASSERT_EQ(chart()->BottomAxisCaption(), label);
+  EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), label);
+  EXPECT_EQ(PointToolTipText("Ответ: 12, Ключи: 12"), "Ответ: 12, Ключи: 12");
+  QToolTip::hideText();
 }
 
 TEST_F(MainWindowTest, ErrorsNameTheirFileAndShowControlCharactersAsEscapes) {
