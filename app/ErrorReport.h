@@ -2,9 +2,13 @@
 // ends here and is shown in a message box captioned with the application
 // title, with the critical icon and OK; the program then carries on.
 //
-// The text follows the full-stop rule (platform/text/ErrorText.h). A
-// cancel (graphics::EAbort) is silent. Tests install their own reporter to
-// collect the texts instead of showing boxes.
+// The box's text is the message by the full-stop rule
+// (platform/text/ErrorText.h); beneath it the box names the file the
+// command worked on, when it got that far: the result file of Data, the
+// target of a save. Characters that would not show (control characters of
+// a garbled file) appear as "\xHH" escapes in both. A cancel
+// (graphics::EAbort) is silent. Tests install their own reporter to collect
+// the texts instead of showing boxes.
 #pragma once
 
 #include <QString>
@@ -12,21 +16,30 @@
 #include <functional>
 #include <string_view>
 
+class QMessageBox;
+
 namespace telso::app {
 
 inline const QString kApplicationTitle = QStringLiteral("TELSO.OC.An");
 
 // Receives the report text, the full-stop rule already applied.
 using ErrorReporter = std::function<void(const QString& text)>;
+// Receives the text and the place line ("Файл: ..."; empty when the command
+// had no file yet).
+using PlacedErrorReporter = std::function<void(const QString& text, const QString& place)>;
 
 // Replaces the reporter; an empty one restores the message box.
 void SetErrorReporter(ErrorReporter reporter);
+void SetPlacedErrorReporter(PlacedErrorReporter reporter);
 
-// Reports a UTF-8 message.
-void ReportError(std::string_view message);
+// Reports a UTF-8 message; `place` is the file's full name, or empty.
+void ReportError(std::string_view message, const QString& place = {});
 
 // Reports the exception being handled; call only inside a catch block.
-void ReportCurrentException();
+void ReportCurrentException(const QString& place = {});
+
+// Sets up the message box of a report (not shown); for the reporter and tests.
+void SetUpErrorBox(QMessageBox& box, const QString& text, const QString& place);
 
 // Runs a command, reporting whatever escapes it.
 template <class Command>
@@ -35,6 +48,18 @@ void RunCommand(Command&& command) {
     command();
   } catch (...) {
     ReportCurrentException();
+  }
+}
+
+// Runs a command that records in `place` the file it works on once it
+// knows it; a failure is reported with that place.
+template <class Command>
+void RunCommandAt(QString& place, Command&& command) {
+  place.clear();
+  try {
+    command();
+  } catch (...) {
+    ReportCurrentException(place);
   }
 }
 

@@ -7,25 +7,32 @@
 #include "app/MenuBarStyle.h"
 #include "app/TAboutBox.h"
 #include "app/TOverviewForm.h"
+#include "app/WorkLayout.h"
 #include "export/AnalysisExport.h"
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/NumberFormat.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QLocale>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStringList>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -36,7 +43,8 @@ namespace {
 
 using exporting::FromCp1251;
 
-constexpr QSize kClientSize(1024, 730);
+constexpr QSize kClientSize = kDesignedClientSize;
+constexpr QPoint kStartHintPosition(12, 12);
 const QString kCaption = QStringLiteral("TELSO - Методика \"Оперативный счет\"");
 const QString kOpenDialogTitle = QStringLiteral("Данные по методике \"Оперативный счет\"");
 const QString kOpenDialogFilter = QStringLiteral("Data files (*.txt;*.cry)|*.TXT;*CRY");
@@ -62,7 +70,42 @@ QFont ReportFont() {
   return font;
 }
 
+// The client area (the bevel line at its top) and the work panel (the chart
+// above the report) lay out their controls for their size.
+class ClientArea : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QFrame* bevel = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    if (bevel != nullptr) bevel->setGeometry(WorkLayoutFor(event->size()).bevel);
+    QWidget::resizeEvent(event);
+  }
+};
+
+class WorkPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QWidget* chart = nullptr;
+  QWidget* report = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    const WorkLayout layout = WorkLayoutFor(event->size());
+    if (chart != nullptr) chart->setGeometry(layout.chart);
+    if (report != nullptr) report->setGeometry(layout.report);
+    QWidget::resizeEvent(event);
+  }
+};
+
 }  // namespace
+
+QString PointToolTipText(const QString& label) {
+  if (!Qt::mightBeRichText(label)) return label;
+  return QStringLiteral("<p style=\"white-space:pre\">") + label.toHtmlEscaped() +
+         QStringLiteral("</p>");
+}
 
 TForm1::TForm1(FormOptions options, QWidget* parent)
     : QMainWindow(parent),
@@ -92,7 +135,8 @@ void TForm1::CreateMenus() {
 
   mmOpen = new QAction(DataIcon(), QStringLiteral("Data"), this);
   mmOpen->setObjectName(QStringLiteral("mmOpen"));
-  connect(mmOpen, &QAction::triggered, this, [this] { RunCommand([this] { mmOpenClick(); }); });
+  connect(mmOpen, &QAction::triggered, this,
+          [this] { RunCommandAt(errorPlace_, [this] { mmOpenClick(); }); });
   MainMenu1->addAction(mmOpen);
 
   mmSave = new QMenu(QStringLiteral("Save"), this);
@@ -105,13 +149,13 @@ void TForm1::CreateMenus() {
   mmSaveAnalysis = new QAction(AnalysisIcon(), QStringLiteral("Analysis"), this);
   mmSaveAnalysis->setObjectName(QStringLiteral("mmSaveAnalysis"));
   connect(mmSaveAnalysis, &QAction::triggered, this,
-          [this] { RunCommand([this] { mmSaveAnalysisClick(); }); });
+          [this] { RunCommandAt(errorPlace_, [this] { mmSaveAnalysisClick(); }); });
   mmSave->addAction(mmSaveAnalysis);
 
   mmSaveChart5sec = new QAction(ChartIcon(), QStringLiteral("Chart"), this);
   mmSaveChart5sec->setObjectName(QStringLiteral("mmSaveChart5sec"));
   connect(mmSaveChart5sec, &QAction::triggered, this,
-          [this] { RunCommand([this] { btSaveClick(); }); });
+          [this] { RunCommandAt(errorPlace_, [this] { btSaveClick(); }); });
   mmSave->addAction(mmSaveChart5sec);
 
   mmOverview = new QAction(OverviewIcon(), QStringLiteral("Обзор"), this);
@@ -129,7 +173,7 @@ void TForm1::CreateMenus() {
   for (const auto& step : steps) {
     auto* shortcut = new QShortcut(QKeySequence(step.keys), this);
     connect(shortcut, &QShortcut::activated, this, [this, by = step.step] {
-      if (mmOpen->isEnabled()) RunCommand([this, by] { StepResultFile(by); });
+      if (mmOpen->isEnabled()) RunCommandAt(errorPlace_, [this, by] { StepResultFile(by); });
     });
   }
 }
@@ -146,12 +190,12 @@ void TForm1::CreateWindowMenu() {
     const char* name;
     const char* text;
     unsigned command;
-  } items[] = {{"WindowRestore", "Restore", SC_RESTORE},
-               {"WindowMinimize", "Minimize", SC_MINIMIZE},
-               {"WindowMaximize", "Maximize", SC_MAXIMIZE},
-               {"WindowClose", "Close", SC_CLOSE}};
+  } items[] = {{"WindowRestore", "Восстановить", SC_RESTORE},
+               {"WindowMinimize", "Свернуть", SC_MINIMIZE},
+               {"WindowMaximize", "Развернуть", SC_MAXIMIZE},
+               {"WindowClose", "Закрыть", SC_CLOSE}};
   for (const auto& item : items) {
-    QAction* action = windowMenu_->addAction(QString::fromLatin1(item.text));
+    QAction* action = windowMenu_->addAction(QString::fromUtf8(item.text));
     action->setObjectName(QString::fromLatin1(item.name));
     action->setData(item.command);
     if (item.command == SC_CLOSE) action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -179,30 +223,51 @@ void TForm1::CreateWindowMenu() {
   windowMenuButton_->setObjectName(QStringLiteral("WindowMenuButton"));
   windowMenuButton_->setIcon(ProgramIcon());
   windowMenuButton_->setAutoRaise(true);
-  windowMenuButton_->setToolTip(kCaption);
+  windowMenuButton_->setToolTip(kWindowMenuToolTip);
+  windowMenuButton_->setAccessibleName(kWindowMenuName);
+  windowMenuButton_->setAccessibleDescription(kWindowMenuToolTip);
   windowMenuButton_->setMenu(windowMenu_);
   windowMenuButton_->setPopupMode(QToolButton::InstantPopup);
   windowMenuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
   MainMenu1->setCornerWidget(windowMenuButton_, Qt::TopLeftCorner);
 
-  auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-  connect(altSpace, &QShortcut::activated, this, [this] {
-    windowMenu_->popup(windowMenuButton_->mapToGlobal(QPoint(0, windowMenuButton_->height())));
-  });
+  for (const QKeyCombination keys : {kWindowMenuShortcut, kWindowMenuSecondShortcut}) {
+    auto* shortcut = new QShortcut(QKeySequence(keys), this);
+    connect(shortcut, &QShortcut::activated, this, &TForm1::PopUpWindowMenu);
+  }
 #endif
 }
 
+void TForm1::PopUpWindowMenu() {
+  if (windowMenu_ == nullptr || windowMenuButton_ == nullptr) return;
+  windowMenu_->popup(windowMenuButton_->mapToGlobal(QPoint(0, windowMenuButton_->height())));
+}
+
 void TForm1::CreateWorkPanel() {
-  auto* client = new QWidget(this);
+  // Below the designed size the client area scrolls rather than clips.
+  clientScroll_ = new QScrollArea(this);
+  clientScroll_->setObjectName(QStringLiteral("ClientScroll"));
+  clientScroll_->setFrameShape(QFrame::NoFrame);
+  clientScroll_->setWidgetResizable(true);
+  setCentralWidget(clientScroll_);
+  auto* client = new ClientArea();
   client->setObjectName(QStringLiteral("ClientArea"));
-  setCentralWidget(client);
+  clientScroll_->setWidget(client);
 
   Bevel1 = new QFrame(client);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
-  Bevel1->setGeometry(0, 0, 1032, 2);
+  Bevel1->setGeometry(WorkLayoutFor(kClientSize).bevel);
   Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+  client->bevel = Bevel1;
 
-  paWork = new QWidget(client);
+  startHint_ = new QLabel(kStartHint, client);
+  startHint_->setObjectName(QStringLiteral("StartHint"));
+  startHint_->setTextFormat(Qt::PlainText);
+  startHint_->move(kStartHintPosition);
+  startHint_->adjustSize();
+
+  auto* panel = new WorkPanel(client);
+  paWork = panel;
   paWork->setObjectName(QStringLiteral("paWork"));
   // An opaque panel: while shown it covers the bevel line at the top.
   paWork->setAutoFillBackground(true);
@@ -210,18 +275,24 @@ void TForm1::CreateWorkPanel() {
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(paWork);
 
+  const WorkLayout designed = WorkLayoutFor(kClientSize);
   Chart5sec = new chart::LineChart(paWork);
   Chart5sec->setObjectName(QStringLiteral("Chart5sec"));
-  Chart5sec->setGeometry(1, 1, exporting::kChart5secWidth, exporting::kChart5secHeight);
+  Chart5sec->setGeometry(designed.chart);
   exporting::SetUpChart5sec(*Chart5sec);
   Chart5sec->setMouseTracking(true);
   connect(Chart5sec, &chart::LineChart::mouseMoved, this, [this](QPoint position) {
-    RunCommand([this, position] { Chart5secMouseMove(position); });
+    RunCommand([this, position] {
+      Chart5secMouseMove(position);
+      ShowPointerFeedback(position);
+    });
   });
 
   meAnalysis = new QPlainTextEdit(paWork);
   meAnalysis->setObjectName(QStringLiteral("meAnalysis"));
-  meAnalysis->setGeometry(1, 370, 1023, 360);
+  meAnalysis->setGeometry(designed.report);
+  panel->chart = Chart5sec;
+  panel->report = meAnalysis;
   meAnalysis->setFont(ReportFont());
   meAnalysis->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   meAnalysis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -300,13 +371,7 @@ void TForm1::mmAboutClick() {
 void TForm1::EnableData() {
   mmOpen->setEnabled(true);
   mmOverview->setEnabled(true);
-}
-
-char TForm1::DecimalSeparator() const {
-  const QString point = QLocale::system().decimalPoint();
-  if (point.size() != 1) return '.';
-  const int byte = text::CodePointToCp1251(point.at(0).unicode());
-  return byte > 0 ? static_cast<char>(byte) : '.';
+  startHint_->hide();
 }
 
 void TForm1::mmOpenClick() {
@@ -319,17 +384,19 @@ void TForm1::mmOpenClick() {
 }
 
 void TForm1::OpenResultFile(const QString& file) {
+  errorPlace_ = QDir::toNativeSeparators(file);
   openedFile_ = ComparablePath(file);
   BusyCursor busy;
   DecodeMemo_ = analysis::DecodeResultFile(ToPath(file), DataKey_);
   // The whole analysis before the window is touched: a record that fails
   // leaves the window as it was.
-  const char separator = DecimalSeparator();
+  const char separator = text::RegionalDecimalSeparator();
   const analysis::AnalysisResult result = analysis::AnalyseRecord(DecodeMemo_, separator);
   ApplyAnalysis(result, separator);
 }
 
 void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator) {
+  HidePointerFeedback();  // it named a point of the record before
   RecordTag_ = result.recordTag;
   SubjectLine_ = result.subjectLine;
 
@@ -345,14 +412,20 @@ void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalS
   exporting::FillChart5sec(*Chart5sec, result, decimalSeparator);
 
   mmSave->menuAction()->setEnabled(true);
+  // From now on the area holds the chart and the report at no less than
+  // their designed size; until then there is nothing to scroll to.
+  clientScroll_->widget()->setMinimumSize(kClientSize);
   paWork->show();
 }
 
 void TForm1::mmOverviewClick() {
   if (overview_ == nullptr) {
-    overview_ = new TOverviewForm({ProgramDir_ + kDataFolder, DataKey_, DecimalSeparator()}, this);
+    overview_ = new TOverviewForm({ProgramDir_ + kDataFolder, DataKey_, text::RegionalDecimalSeparator()},
+                                  this);
     connect(overview_, &TOverviewForm::openRequested, this,
-            [this](const QString& file) { RunCommand([this, &file] { OpenResultFile(file); }); });
+            [this](const QString& file) {
+              RunCommandAt(errorPlace_, [this, &file] { OpenResultFile(file); });
+            });
   }
   overview_->show();
   overview_->raise();
@@ -377,18 +450,36 @@ void TForm1::StepResultFile(int step) {
 
 void TForm1::mmSaveAnalysisClick() {
   const QTextDocument& document = *meAnalysis->document();
-  exporting::SaveAnalysis(this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
-                          [this, &document] {
-                            return document.isModified()
-                                       ? exporting::AnalysisFileBytes(
-                                             exporting::DocumentLines(document))
-                                       : reportBytes_;
-                          });
+  try {
+    exporting::SaveAnalysis(this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
+                            [this, &document] {
+                              return document.isModified()
+                                         ? exporting::AnalysisFileBytes(
+                                               exporting::DocumentLines(document))
+                                         : reportBytes_;
+                            });
+  } catch (...) {
+    // Only an accepted dialog leads to a failure: its name is the target.
+    errorPlace_ = QDir::toNativeSeparators(SaveDialog_.fileName);
+    throw;
+  }
 }
 
 void TForm1::btSaveClick() {
-  exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_,
-                               FromCp1251(RecordTag_), exporting::AskBeforeReplacing(this));
+  // The snapshot shows the chart, not the pointer's tooltip or highlight.
+  HidePointerFeedback();
+  snapshotRunning_ = true;
+  const struct Resume {
+    bool& running;
+    ~Resume() { running = false; }
+  } resume{snapshotRunning_};
+  try {
+    exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_,
+                                 FromCp1251(RecordTag_), exporting::AskBeforeReplacing(this));
+  } catch (...) {
+    errorPlace_ = QDir::toNativeSeparators(exporting::WithGifExtension(SaveDialog_.fileName));
+    throw;
+  }
 }
 
 void TForm1::Chart5secMouseMove(QPoint position) {
@@ -396,6 +487,37 @@ void TForm1::Chart5secMouseMove(QPoint position) {
   const int hit = Chart5sec->HitTest(exporting::kSeries5sec, position);
   Chart5sec->SetBottomAxisCaption(hit < 0 ? exporting::kBottomAxisCaption
                                           : Chart5sec->PointLabel(exporting::kSeries5sec, hit));
+}
+
+void TForm1::ShowPointerFeedback(QPoint position) {
+  if (snapshotRunning_) return;
+  const QRect plot = Chart5sec->PlotRect();
+  const int hit = chart::InPlotRectangle(plot, position)
+                      ? Chart5sec->HitTest(exporting::kSeries5sec, position)
+                      : -1;
+  if (hit < 0) {
+    HidePointerFeedback();
+    return;
+  }
+  Chart5sec->SetHighlightedPoint(exporting::kSeries5sec, hit);
+  QToolTip::showText(Chart5sec->mapToGlobal(position),
+                     PointToolTipText(Chart5sec->PointLabel(exporting::kSeries5sec, hit)),
+                     Chart5sec, plot);
+}
+
+void TForm1::HidePointerFeedback() {
+  Chart5sec->SetHighlightedPoint(-1, -1);
+  if (!QToolTip::isVisible()) return;
+  // QToolTip::hideText() lets the tooltip linger for a moment; a snapshot
+  // may follow at once, so it goes now, as the tooltip itself goes when it
+  // times out.
+  QToolTip::hideText();
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->inherits("QTipLabel") && window->isVisible()) {
+      window->close();
+      window->deleteLater();
+    }
+  }
 }
 
 }  // namespace telso::app

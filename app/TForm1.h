@@ -25,6 +25,8 @@
 
 class QAction;
 class QFrame;
+class QLabel;
+class QScrollArea;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -48,6 +50,28 @@ inline constexpr unsigned SC_MAXIMIZE = 0xF030;
 inline constexpr unsigned SC_CLOSE = 0xF060;
 #endif
 inline constexpr unsigned SysCmdAbout = 1025;
+
+// The window menu's shortcuts: Alt+Space as on Windows, and one that window
+// managers leave to the program where they keep Alt+Space for their own menu.
+inline constexpr auto kWindowMenuShortcut = Qt::ALT | Qt::Key_Space;
+inline constexpr auto kWindowMenuSecondShortcut = Qt::CTRL | Qt::ALT | Qt::Key_Space;
+// How to start, shown in the empty work area while Data is disabled.
+#ifdef Q_OS_WIN
+inline const QString kStartHint = QStringLiteral(
+    "Чтобы начать, откройте «О программе» в системном меню окна (Alt+Space) и нажмите OK.");
+#else
+inline const QString kStartHint = QStringLiteral(
+    "Чтобы начать, откройте «О программе» в меню окна (значок слева в строке меню, "
+    "Ctrl+Alt+Space) и нажмите OK.");
+#endif
+inline const QString kWindowMenuToolTip =
+    QStringLiteral("Меню окна: «О программе» и команды окна (Alt+Space или Ctrl+Alt+Space)");
+inline const QString kWindowMenuName = QStringLiteral("Меню окна");
+
+// The pointer tooltip's text for a point label: the label itself, or, when
+// Qt would take the label for markup (a record field may hold "<"), the
+// label escaped in markup that shows it literally.
+QString PointToolTipText(const QString& label);
 
 struct FormOptions {
   QString programDir;   // with a trailing separator
@@ -90,6 +114,8 @@ class TForm1 : public QMainWindow {
   // opened last, in the overview's current order; at either end nothing.
   void StepResultFile(int step);
   TOverviewForm* Overview() const { return overview_; }
+  // Opens the window menu below its button.
+  void PopUpWindowMenu();
 
  public slots:
   void mmOpenClick();
@@ -98,6 +124,11 @@ class TForm1 : public QMainWindow {
   void mmAboutClick();
   void mmOverviewClick();
   void Chart5secMouseMove(QPoint position);
+  // Beside the pointer: the tooltip with the label of the point under it and
+  // its marker drawn larger; both go when no point is under it. Not while a
+  // snapshot of the chart is being taken.
+  void ShowPointerFeedback(QPoint position);
+  void HidePointerFeedback();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -113,7 +144,6 @@ class TForm1 : public QMainWindow {
   void DefaultSystemCommand(unsigned command);
   // decimalSeparator: the one the record was read with, for the chart too.
   void ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator);
-  char DecimalSeparator() const;
 
   QMenuBar* MainMenu1 = nullptr;
   QAction* mmOpen = nullptr;
@@ -131,6 +161,10 @@ class TForm1 : public QMainWindow {
   QAction* mmOverview = nullptr;
   TOverviewForm* overview_ = nullptr;  // made when first opened, kept while hidden
   QString openedFile_;                 // the file the last open was for
+  QScrollArea* clientScroll_ = nullptr;
+  QLabel* startHint_ = nullptr;
+  QString errorPlace_;      // the file the running command works on
+  bool snapshotRunning_ = false;
 
   QString ProgramDir_;
   std::string DataKey_;

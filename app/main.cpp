@@ -1,6 +1,7 @@
 // TELSO.OC.An: the analyser of the counting test "Оперативный счет".
 #include "analysis/Settings.h"
 #include "app/ErrorReport.h"
+#include "app/Icons.h"
 #include "app/TAboutBox.h"
 #include "app/TApplication.h"
 #include "app/TForm1.h"
@@ -15,6 +16,8 @@
 
 int main(int argc, char** argv) {
   telso::app::TApplication application(argc, argv);
+  // The program's icon also on its dialogs and message boxes.
+  QApplication::setWindowIcon(telso::app::ProgramIcon());
 
   const QString programDir =
       QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');

@@ -88,11 +88,12 @@ int RunAnalyse(const Arguments& args) {
   const RecordOptions options = ParseRecordOptions(line);
   if (!line.Flag("--json")) throw UsageError("--json is the only output format and must be given");
   const std::string& file = line.SingleOperand("FILE");
+  const RecordReading reading = ResolveRecordReading(options);
   std::string json;
   try {
-    json = ToJson(AnalyseResultFile(file, ResolveRecordReading(options)));
+    json = ToJson(AnalyseResultFile(file, reading));
   } catch (const analysis::AnalysisError& e) {
-    return ReportFailure(e.what());
+    return ReportFailure(e.what(), FullName(file));
   }
   return WriteStandardOutput(json);
 }

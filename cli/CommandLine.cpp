@@ -83,10 +83,13 @@ analysis::AnalysisResult AnalyseResultFile(const std::string& file, const Record
   return analysis::AnalyseRecord(plain, reading.decimalSeparator);
 }
 
-int ReportFailure(std::string_view message) {
+int ReportFailure(std::string_view message, std::string_view place) {
   std::cerr << text::ErrorReportText(message) << "\n";
+  if (!place.empty()) std::cerr << text::ErrorPlaceLine(place) << "\n";
   return 1;
 }
+
+std::string FullName(const std::string& file) { return std::filesystem::absolute(file).string(); }
 
 int WriteStandardOutput(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {

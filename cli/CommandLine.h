@@ -72,9 +72,14 @@ RecordReading ResolveRecordReading(const RecordOptions& options);
 // as the window's open dialog names it. Throws AnalysisError.
 analysis::AnalysisResult AnalyseResultFile(const std::string& file, const RecordReading& reading);
 
-// Prints a failure as the window would show it (the full-stop rule) on
-// standard error; returns the failure's exit status, 1.
-int ReportFailure(std::string_view message);
+// Prints a failure as the window would show it on standard error: the
+// message by the full-stop rule, then, when the command knows the file it
+// was working on, a line naming it ("Файл: " and the full name). Returns
+// the failure's exit status, 1.
+int ReportFailure(std::string_view message, std::string_view place = {});
+
+// The full name of a file named on the command line.
+std::string FullName(const std::string& file);
 
 // Writes bytes to standard output unchanged; returns the exit status (1 with
 // "Stream write error" reported when they cannot be written, else 0).

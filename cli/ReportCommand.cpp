@@ -15,12 +15,14 @@ int RunReport(const Arguments& args) {
   const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption});
   const RecordOptions options = ParseRecordOptions(line);
   const std::string& file = line.SingleOperand("FILE");
+  // A bad key is reported without a file (main's catch): it is not the file's fault.
+  const RecordReading reading = ResolveRecordReading(options);
   std::string bytes;
   try {
-    const analysis::AnalysisResult result = AnalyseResultFile(file, ResolveRecordReading(options));
+    const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
     bytes = analysis::ReportFileBytes(std::vector<std::string>(result.report.begin(), result.report.end()));
   } catch (const analysis::AnalysisError& e) {
-    return ReportFailure(e.what());
+    return ReportFailure(e.what(), FullName(file));
   }
   return WriteStandardOutput(bytes);
 }

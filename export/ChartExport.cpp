@@ -62,12 +62,7 @@ std::unique_ptr<QApplication> MakeToolApplication() {
 }
 
 ConfirmReplace AskBeforeReplacing(QWidget* parent) {
-  return [parent](const QString& path) {
-    return QMessageBox::question(parent, kChartDialogTitle,
-                                 kReplaceQuestion.arg(QDir::toNativeSeparators(path)),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
-  };
+  return [parent](const QString& path) { return AskToReplace(parent, kChartDialogTitle, path); };
 }
 
 void RepaintBeforeCapture(QWidget* window) {

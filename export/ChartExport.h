@@ -42,8 +42,8 @@ inline const QString kChartDialogTitle = QStringLiteral("Запись време
 inline const QString kChartNameSuffix = QStringLiteral(" OC.gif");
 // Compared with the chosen name's end byte for byte, case-sensitively.
 inline const QString kGifExtension = QStringLiteral(".gif");
-// Asked when ".gif" was appended and the extended name is an existing file.
-inline const QString kReplaceQuestion = QStringLiteral("Файл %1 уже существует.\nЗаменить его?");
+// kReplaceQuestion (FileDialogs.h) is asked when ".gif" was appended and
+// the extended name is an existing file.
 
 // programDir (with its trailing separator) + "Results".
 QString ChartDialogFolder(const QString& programDir);

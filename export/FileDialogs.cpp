@@ -1,10 +1,18 @@
 #include "export/FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace telso::exporting {
 namespace {
@@ -42,11 +50,52 @@ class FilePatternProxy : public QSortFilterProxyModel {
   QString patterns_;
 };
 
-std::optional<QString> RunDialog(QWidget* parent, FileDialogState& state,
-                                 QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(parent, state.title);
+constexpr QSize kReadableDialogSize(860, 540);
+// Name, size, kind, date modified.
+constexpr int kFirstColumnWidths[] = {320, 90, 180, 130};
+
+// The save dialog asks before replacing in the words Save > Chart uses.
+class PatternFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    if (acceptMode() == AcceptSave) {
+      const QStringList files = selectedFiles();
+      if (!files.isEmpty()) {
+        const QFileInfo chosen(files.constFirst());
+        if (chosen.exists() && !chosen.isDir() &&
+            !AskToReplace(this, windowTitle(), chosen.absoluteFilePath())) {
+          return;
+        }
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
+QSize FirstDialogSize(QSize available) {
+  return QSize(std::min(kReadableDialogSize.width(), available.width() * 9 / 10),
+               std::min(kReadableDialogSize.height(), available.height() * 9 / 10));
+}
+
+bool AskToReplace(QWidget* parent, const QString& caption, const QString& path) {
+  QMessageBox box(QMessageBox::Question, caption,
+                  kReplaceQuestion.arg(QDir::toNativeSeparators(path)),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setTextFormat(Qt::PlainText);  // a file name is never markup
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtFileDialogs::Run(QWidget* parent, FileDialogState& state, bool save) {
+  PatternFileDialog dialog(parent, state.title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(mode);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(FilterDescription(state.filter));
   auto* proxy = new FilePatternProxy(FilterPatterns(state.filter), &dialog);
@@ -66,14 +115,29 @@ std::optional<QString> RunDialog(QWidget* parent, FileDialogState& state,
     if (proposed.isAbsolute()) dialog.setDirectory(proposed.absolutePath());
     dialog.selectFile(proposed.fileName());
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    return std::nullopt;
+
+  auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (size_.isEmpty()) {
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    dialog.resize(screen != nullptr ? FirstDialogSize(screen->availableGeometry().size())
+                                    : kReadableDialogSize);
+    if (files != nullptr) {
+      for (int column = 0; column < static_cast<int>(std::size(kFirstColumnWidths)); ++column) {
+        files->header()->resizeSection(column, kFirstColumnWidths[column]);
+      }
+    }
+  } else {
+    dialog.resize(size_);
+    if (files != nullptr) files->header()->restoreState(columns_);
   }
+
+  const int result = dialog.exec();
+  size_ = dialog.size();
+  if (files != nullptr) columns_ = files->header()->saveState();
+  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   state.fileName = dialog.selectedFiles().constFirst();
   return state.fileName;
 }
-
-}  // namespace
 
 QString FilterDescription(const QString& filter) {
   return filter.left(filter.indexOf(QLatin1Char('|')));
@@ -97,11 +161,11 @@ bool ListsBefore(bool leftIsFolder, const QString& left, bool rightIsFolder,
 }
 
 std::optional<QString> QtFileDialogs::GetOpenFileName(QWidget* parent, FileDialogState& state) {
-  return RunDialog(parent, state, QFileDialog::AcceptOpen);
+  return Run(parent, state, false);
 }
 
 std::optional<QString> QtFileDialogs::GetSaveFileName(QWidget* parent, FileDialogState& state) {
-  return RunDialog(parent, state, QFileDialog::AcceptSave);
+  return Run(parent, state, true);
 }
 
 }  // namespace telso::exporting

@@ -8,6 +8,8 @@
 // "*CRY" lists every name ending in those three letters.
 #pragma once
 
+#include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -34,13 +36,32 @@ class FileDialogs {
   virtual std::optional<QString> GetSaveFileName(QWidget* parent, FileDialogState& state) = 0;
 };
 
-// The dialogs the user sees (Qt's own widgets, which can filter by patterns
-// that Qt's filter syntax cannot express).
+// The question before a file is replaced, the same wherever it is asked
+// (the save dialog, and Save > Chart for a name it extended).
+inline const QString kReplaceQuestion = QStringLiteral("Файл %1 уже существует.\nЗаменить его?");
+// Asks kReplaceQuestion about path (native separators) in a Yes/No box over
+// parent with the caption given, No by default. Returns whether to replace.
+bool AskToReplace(QWidget* parent, const QString& caption, const QString& path);
+
+// The dialogs the user sees: Qt's own widgets, which can filter by patterns
+// that Qt's filter syntax cannot express (a desktop portal's filters know
+// neither patterns without a dot nor letter case). They open at a size
+// where the file list's columns are readable and keep the size and the
+// column widths the user gives them for the rest of the session.
 class QtFileDialogs : public FileDialogs {
  public:
   std::optional<QString> GetOpenFileName(QWidget* parent, FileDialogState& state) override;
   std::optional<QString> GetSaveFileName(QWidget* parent, FileDialogState& state) override;
+
+ private:
+  std::optional<QString> Run(QWidget* parent, FileDialogState& state, bool save);
+  QSize size_;          // empty until a dialog has been shown
+  QByteArray columns_;  // the file list's header state
 };
+
+// The size a dialog first opens at on a screen with the given available
+// size: large enough for readable columns, never beyond 90 % of the screen.
+QSize FirstDialogSize(QSize available);
 
 // The description part of a "Description|Patterns" filter.
 QString FilterDescription(const QString& filter);

@@ -46,14 +46,17 @@ int RunChart(const Arguments& args) {
                                           : QSize(exporting::kChart5secWidth, exporting::kChart5secHeight);
   const std::string file = line.SingleOperand("FILE");
   const std::string output = line.Required("--output", "-o OUT.gif");
+  std::string place;  // the file being read, then the one being written
   try {
     const RecordReading reading = ResolveRecordReading(options);
+    place = FullName(file);
     const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
     const auto application = exporting::MakeToolApplication();
     const auto picture = exporting::RenderChart5sec(result, reading.decimalSeparator, size);
+    place = FullName(output);
     exporting::SaveSnapshotGif(QFile::decodeName(std::filesystem::absolute(output).c_str()), *picture);
   } catch (const std::exception& e) {
-    return ReportFailure(e.what());
+    return ReportFailure(e.what(), place);
   }
   return 0;
 }

@@ -188,6 +188,14 @@ QPointF LineChart::PointPixel(int series, int point) const {
   return ComputeLayout().mapping.ToPixel(p.x, p.y);
 }
 
+void LineChart::SetHighlightedPoint(int series, int point) {
+  if (series < 0 || point < 0) series = point = -1;
+  if (series == highlightSeries_ && point == highlightPoint_) return;
+  highlightSeries_ = series;
+  highlightPoint_ = point;
+  update();
+}
+
 void LineChart::paintEvent(QPaintEvent*) {
   const Layout layout = ComputeLayout();
   const QRect& plot = layout.plot;
@@ -272,12 +280,16 @@ void LineChart::paintEvent(QPaintEvent*) {
     }
   }
   const int half = static_cast<int>(kMarkerHalfSize);
-  for (const auto& series : series_) {
+  for (std::size_t s = 0; s < series_.size(); ++s) {
+    const auto& series = series_[s];
     if (!series.markers) continue;
     const auto pixels = SeriesPixels(layout, series);
     for (std::size_t k = 0; k < pixels.size(); ++k) {
+      const bool highlighted = static_cast<int>(s) == highlightSeries_ &&
+                               static_cast<int>(k) == highlightPoint_;
+      const int size = half + (highlighted ? kHighlightGrowPixels : 0);
       const QPoint centre = pixels[k].toPoint();
-      const QRect marker(centre.x() - half, centre.y() - half, 2 * half + 1, 2 * half + 1);
+      const QRect marker(centre.x() - size, centre.y() - size, 2 * size + 1, 2 * size + 1);
       painter.fillRect(marker, ToQColor(series.PointColour(k)));
       painter.setPen(Qt::black);
       painter.drawRect(marker.adjusted(0, 0, -1, -1));
@@ -288,6 +300,11 @@ void LineChart::paintEvent(QPaintEvent*) {
 void LineChart::mouseMoveEvent(QMouseEvent* event) {
   emit mouseMoved(event->position().toPoint(), event->modifiers());
   QWidget::mouseMoveEvent(event);
+}
+
+void LineChart::leaveEvent(QEvent* event) {
+  SetHighlightedPoint(-1, -1);
+  QWidget::leaveEvent(event);
 }
 
 }  // namespace telso::chart

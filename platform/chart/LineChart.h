@@ -89,12 +89,20 @@ class LineChart : public QWidget {
   // Where a point is drawn, in client coordinates.
   QPointF PointPixel(int series, int point) const;
 
+  // The marker under the pointer, drawn kHighlightGrowPixels larger on each
+  // side; -1 for none. Cleared when the pointer leaves the chart.
+  void SetHighlightedPoint(int series, int point);
+  int HighlightedSeries() const { return highlightSeries_; }
+  int HighlightedPoint() const { return highlightPoint_; }
+  static constexpr int kHighlightGrowPixels = 2;
+
  signals:
   void mouseMoved(QPoint position, Qt::KeyboardModifiers modifiers);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   struct Layout {
@@ -115,6 +123,8 @@ class LineChart : public QWidget {
   QFont axisTitleFont_;
   QFont labelFont_;
   QChar decimalSeparator_;
+  int highlightSeries_ = -1;
+  int highlightPoint_ = -1;
 };
 
 }  // namespace telso::chart

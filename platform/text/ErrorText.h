@@ -1,5 +1,9 @@
 // The text of the error report: what the user reads in the error message box
 // (and what the command-line tool prints on standard error).
+//
+// A report has two parts: the message itself, and a line naming the place
+// the failed command worked on (the file a record was read from, or the
+// file a save was to write). Both are UTF-8.
 #pragma once
 
 #include <string>
@@ -12,5 +16,17 @@ namespace telso::text {
 // "after" side). An empty message, or one ending in '.' or a lower byte,
 // comes back unchanged.
 std::string ErrorReportText(std::string_view message);
+
+// The text with every character that would show as nothing or as a
+// missing-glyph box written as a visible escape "\xHH": the C0 controls
+// (NUL, tab and the line breaks too), DEL and the C1 controls (U+0080 to
+// U+009F, the code point of the one unassigned Windows-1251 byte among
+// them), and each byte that is not part of well-formed UTF-8. Every other
+// character, the backslash included, stays as it is.
+std::string VisibleText(std::string_view utf8);
+
+// "Файл: " and the file's full name as VisibleText shows it; empty for an
+// empty name.
+std::string ErrorPlaceLine(std::string_view fileName);
 
 }  // namespace telso::text

@@ -10,7 +10,8 @@ TELSO_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libgif-dev
   fonts-liberation fontconfig
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox
+  qt6-translations-l10n
   clang libclang-rt-14-dev
 )
 

@@ -1,21 +1,41 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "analysis/ResultFile.h"
+#include "app/Appearance.h"
 #include "app/ErrorReport.h"
 #include "app/TAboutBox.h"
 #include "app/TForm1.h"
+#include "app/WorkLayout.h"
+#include "export/FileDialogs.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/NumberFormat.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -33,11 +53,7 @@ constexpr std::string_view kKey = "qjvxkzmwp";
 
 std::string Cp(const char* utf8) { return text::Utf8ToCp1251(utf8); }
 
-char Separator() {
-  const QString point = QLocale::system().decimalPoint();
-  return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode())
-                                                           : '.';
-}
+char Separator() { return text::RegionalDecimalSeparator(); }  // as the window reads
 
 std::string Number(const char* digits) {  // "12.5" with the regional separator
   std::string text = digits;
@@ -369,6 +385,293 @@ TEST_F(MainWindowTest, SaveAnalysisWritesTheRecordBytesUntilTheReportIsEdited) {
   form.findChild<QAction*>("mmSaveAnalysis")->trigger();
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0], "Cannot create file " + dir.filePath("no folder/x.txt") + ".");
+}
+
+struct LayoutCase {
+  const char* name;
+  QSize client;
+  QRect bevel, chart, report;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+class WorkLayoutTable : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(WorkLayoutTable, ChartAboveReportInTheDesignedProportions) {
+  const LayoutCase& c = GetParam();
+  const WorkLayout layout = WorkLayoutFor(c.client);
+  EXPECT_EQ(layout.bevel, c.bevel);
+  EXPECT_EQ(layout.chart, c.chart);
+  EXPECT_EQ(layout.report, c.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WorkLayoutTable,
+    testing::Values(
+        LayoutCase{"designed", {1024, 730}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 360}},
+        // 980 of the rows below the top edge, 980 * 369 / 729 = 496.05 of them for the chart
+        LayoutCase{"maximised_1600x981", {1600, 981}, {0, 0, 1600, 2}, {1, 1, 1599, 496}, {1, 497, 1599, 484}},
+        LayoutCase{"twice", {2048, 1459}, {0, 0, 2048, 2}, {1, 1, 2047, 738}, {1, 739, 2047, 720}},
+        LayoutCase{"wider_only", {1920, 730}, {0, 0, 1920, 2}, {1, 1, 1919, 369}, {1, 370, 1919, 360}},
+        LayoutCase{"smaller_scrolls", {800, 500}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 360}}));
+
+// The client area of a shown window of the given client size.
+void ShowWithClientSize(TForm1& form, QSize client) {
+  form.show();
+  const QSize extra = form.size() - form.centralWidget()->size();
+  form.resize(client + extra);
+  QApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, ShownWindowPlacesTheControlsAsDesignedAndGrowsThemWithTheWindow) {
+  // Before the first record there is nothing to scroll to.
+  auto* scroll = form.findChild<QScrollArea*>("ClientScroll");
+  ShowWithClientSize(form, {700, 500});
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  ShowWithClientSize(form, {1024, 730});
+  ASSERT_EQ(form.centralWidget()->size(), QSize(1024, 730));
+  QWidget* bevel = form.findChild<QWidget*>("Bevel1");
+  EXPECT_EQ(paWork()->geometry(), QRect(0, 0, 1024, 730));
+  EXPECT_EQ(chart()->geometry(), QRect(1, 1, 1023, 369));
+  EXPECT_EQ(meAnalysis()->geometry(), QRect(1, 370, 1023, 360));
+  EXPECT_EQ(bevel->geometry(), QRect(0, 0, 1032, 2));
+  EXPECT_EQ(meAnalysis()->font().pixelSize(), 16);
+
+  const QRect designedPlot = chart()->PlotRect();
+  ShowWithClientSize(form, {1600, 981});
+  EXPECT_EQ(chart()->geometry(), QRect(1, 1, 1599, 496));
+  EXPECT_EQ(meAnalysis()->geometry(), QRect(1, 497, 1599, 484));
+  EXPECT_GT(chart()->PlotRect().width(), designedPlot.width() + 500);
+  EXPECT_GT(chart()->PlotRect().height(), designedPlot.height() + 100);
+  EXPECT_EQ(meAnalysis()->font().pixelSize(), 16);
+
+  // Smaller than designed: the controls keep their size and the area scrolls.
+  ShowWithClientSize(form, {700, 500});
+  EXPECT_EQ(chart()->geometry(), QRect(1, 1, 1023, 369));
+  EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  ShowWithClientSize(form, {1024, 730});
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, StartHintAndWindowMenuButtonShowTheWayIn) {
+  auto* hint = form.findChild<QLabel*>("StartHint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->isHidden());
+  EXPECT_TRUE(hint->text().contains("«О программе»"));
+  EXPECT_TRUE(hint->text().contains("Ctrl+Alt+Space"));
+  auto* button = form.findChild<QToolButton*>("WindowMenuButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->toolTip().contains("Ctrl+Alt+Space"));
+  EXPECT_TRUE(button->toolTip().contains("Alt+Space"));
+  EXPECT_EQ(button->accessibleName(), "Меню окна");
+
+  form.WMSysCommand(SysCmdAbout);
+  about.close();  // the close box: no way in yet
+  EXPECT_FALSE(hint->isHidden());
+  form.WMSysCommand(SysCmdAbout);
+  QTest::keyClick(&about, Qt::Key_Return);
+  EXPECT_TRUE(hint->isHidden());
+  EXPECT_TRUE(mmOpen()->isEnabled());
+  EXPECT_FALSE(mmSave()->isEnabled());  // the states are those of the window as before
+  EXPECT_TRUE(paWork()->isHidden());
+}
+
+TEST_F(MainWindowTest, PointerOverAMarkerShowsItsLabelBesideItAndEnlargesIt) {
+  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  chart::LineChart* c = chart();
+  const QImage before = c->grab().toImage();
+
+  MoveMouse(c->PointPixel(0, 2));
+  EXPECT_EQ(c->BottomAxisCaption(), "Ответ: 7, Ключи: 8");
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "Ответ: 7, Ключи: 8");
+  EXPECT_EQ(c->HighlightedPoint(), 2);
+  // The marker grows by two pixels on each side, nothing else changes.
+  const QImage hovered = c->grab().toImage();
+  c->SetHighlightedPoint(-1, -1);
+  const QImage plain = c->grab().toImage();
+  c->SetHighlightedPoint(0, 2);
+  const QPoint centre = c->PointPixel(0, 2).toPoint();
+  const QRect grown(centre - QPoint(6, 6), QSize(13, 13));
+  int changed = 0;
+  for (int y = 0; y < plain.height(); ++y) {
+    for (int x = 0; x < plain.width(); ++x) {
+      if (plain.pixel(x, y) != hovered.pixel(x, y)) {
+        ++changed;
+        EXPECT_TRUE(grown.contains(x, y)) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(changed, 0);
+
+  // The segment from task 4 to 5 names task 4.
+  MoveMouse((c->PointPixel(0, 3) + c->PointPixel(0, 4)) / 2);
+  EXPECT_EQ(QToolTip::text(), "Ответ: 3, Ключи: 3");
+  EXPECT_EQ(c->HighlightedPoint(), 3);
+  // An empty place: the caption names the axis again, tooltip and highlight go.
+  MoveMouse((c->PointPixel(1, 0) + c->PointPixel(1, 1)) / 2);
+  EXPECT_EQ(c->BottomAxisCaption(), "Номер задачи");
+  EXPECT_FALSE(QToolTip::isVisible());
+  EXPECT_EQ(c->HighlightedPoint(), -1);
+  EXPECT_EQ(c->grab().toImage(), before);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, ATooltipShowsALabelThatLooksLikeMarkupAsItIs) {
+  auto record = GoodRecord();
+  record[12] = Row("<b>12", "12", "10.0");
+  RunData(WriteRecord("a.txt", Join(record)));
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  MoveMouse(chart()->PointPixel(0, 0));
+  const QString label = "Ответ: <b>12, Ключи: 12";
+  ASSERT_EQ(chart()->BottomAxisCaption(), label);
+  EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), label);
+  EXPECT_EQ(PointToolTipText("Ответ: 12, Ключи: 12"), "Ответ: 12, Ключи: 12");
+  QToolTip::hideText();
+}
+
+TEST_F(MainWindowTest, ErrorsNameTheirFileAndShowControlCharactersAsEscapes) {
+  QStringList places;
+  SetPlacedErrorReporter([&](const QString& text, const QString& place) {
+    errors.append(text);
+    places.append(place);
+  });
+  auto bad = GoodRecord();
+  bad[14] = Row("7", "\x0B" "12", "30.0");  // a garbled key field
+  const QString path = WriteRecord("garbled.txt", Join(bad));
+  RunData(path);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors[0], "'   \\x0B12' is not a valid integer value.");
+  EXPECT_EQ(places[0], "Файл: " + QDir::toNativeSeparators(path));
+
+  RunData(WriteRecord("good.txt", Join(GoodRecord())));
+  ASSERT_EQ(errors.size(), 1);
+  const QString target = dir.filePath("no folder/x.txt");
+  dialogs->answers.push_back(target);
+  form.findChild<QAction*>("mmSaveAnalysis")->trigger();
+  ASSERT_EQ(errors.size(), 2);
+  EXPECT_EQ(errors[1], "Cannot create file " + target + ".");
+  EXPECT_EQ(places[1], "Файл: " + QDir::toNativeSeparators(target));
+  dialogs->answers.push_back(dir.filePath("no folder/chart"));
+  form.findChild<QAction*>("mmSaveChart5sec")->trigger();
+  ASSERT_EQ(errors.size(), 3);
+  EXPECT_EQ(places[2], "Файл: " + QDir::toNativeSeparators(dir.filePath("no folder/chart.gif")));
+
+  // The box: the message as its text, the place beneath, neither read as markup.
+  QMessageBox box;
+  SetUpErrorBox(box, "'<b>1</b>' is not a valid integer value.", "Файл: /tmp/<i>.txt");
+  EXPECT_EQ(box.windowTitle(), "TELSO.OC.An");
+  EXPECT_EQ(box.icon(), QMessageBox::Critical);
+  EXPECT_EQ(box.text(), "'<b>1</b>' is not a valid integer value.");
+  EXPECT_EQ(box.informativeText(), "Файл: /tmp/<i>.txt");
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    if (!label->text().isEmpty()) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+  }
+}
+
+TEST(Appearance, QtSpeaksRussianAndEveryWindowUsesTheUiFont) {
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "&Да");
+  EXPECT_EQ(box.button(QMessageBox::No)->text(), "&Нет");
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Отмена");
+
+  const QFont ui = UiFont();
+  EXPECT_EQ(ui.pixelSize(), 11);
+  EXPECT_EQ(QFontInfo(ui).family(), ui.family());  // a face that is installed
+  EXPECT_EQ(QApplication::font().family(), ui.family());
+  EXPECT_EQ(QApplication::font().pixelSize(), 11);
+  for (const char* kind : {"QMessageBox", "QTipLabel", "QMenu", "QAbstractItemView"}) {
+    EXPECT_EQ(QApplication::font(kind), ui) << kind;
+  }
+  EXPECT_EQ(QToolTip::font(), ui);
+}
+
+// Runs `step` on the next modal window once it is up.
+void OnNextModal(std::function<void(QWidget*)> step) {
+  QTimer::singleShot(0, [step = std::move(step)] {
+    QWidget* modal = nullptr;
+    for (int i = 0; i < 500 && modal == nullptr; ++i) {
+      modal = QApplication::activeModalWidget();
+      if (modal == nullptr) QTest::qWait(10);
+    }
+    ASSERT_NE(modal, nullptr);
+    step(modal);
+  });
+}
+
+TEST_F(MainWindowTest, SaveDialogIsReadableAndAsksTheOneReplaceQuestion) {
+  const QString existing = dir.filePath("Results/old.txt");
+  {
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  exporting::QtFileDialogs qtDialogs;
+  exporting::FileDialogState state{"Запись результатов анализа в txt.файл", dir.filePath("Results"),
+                                   existing, "Reults files (*.txt;*gif)|*.TXT;*GIF"};
+  QString question, noText;
+  QSize firstSize;
+  int firstNameColumn = 0;
+  auto accept = [](QWidget* modal) {
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    ASSERT_NE(qobject_cast<QFileDialog*>(modal), nullptr);
+    dialog->accept();
+  };
+  OnNextModal([&](QWidget* modal) {
+    firstSize = modal->size();
+    firstNameColumn = modal->findChild<QTreeView*>("treeView")->header()->sectionSize(0);
+    EXPECT_EQ(modal->windowTitle(), "Запись результатов анализа в txt.файл");
+    // The question comes over the dialog; No returns to the dialog.
+    OnNextModal([&](QWidget* box) {
+      auto* message = qobject_cast<QMessageBox*>(box);
+      ASSERT_NE(message, nullptr);
+      question = message->text();
+      noText = message->button(QMessageBox::No)->text();
+      EXPECT_EQ(static_cast<QAbstractButton*>(message->defaultButton()), message->button(QMessageBox::No));
+      message->button(QMessageBox::No)->click();
+      OnNextModal([&](QWidget* again) {
+        auto* dialog = qobject_cast<QDialog*>(again);
+        ASSERT_NE(qobject_cast<QFileDialog*>(again), nullptr);
+        dialog->resize(900, 600);
+        dialog->findChild<QTreeView*>("treeView")->header()->resizeSection(0, 321);
+        OnNextModal([](QWidget* box2) { qobject_cast<QMessageBox*>(box2)->button(QMessageBox::Yes)->click(); });
+        dialog->accept();
+      });
+    });
+    accept(modal);
+  });
+  const auto chosen = qtDialogs.GetSaveFileName(nullptr, state);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, existing);
+  EXPECT_EQ(question, exporting::kReplaceQuestion.arg(QDir::toNativeSeparators(existing)));
+  EXPECT_EQ(noText, "&Нет");
+  // 860 x 540 where the screen has room (the offscreen screen is smaller).
+  EXPECT_EQ(firstSize, exporting::FirstDialogSize(QGuiApplication::primaryScreen()->availableGeometry().size()));
+  EXPECT_EQ(exporting::FirstDialogSize({1920, 1040}), QSize(860, 540));
+  EXPECT_EQ(exporting::FirstDialogSize({800, 560}), QSize(720, 504));
+  EXPECT_GE(firstNameColumn, 300);
+
+  // The next dialog of the session opens as the user left the last one.
+  QSize secondSize;
+  int secondNameColumn = 0;
+  OnNextModal([&](QWidget* modal) {
+    secondSize = modal->size();
+    secondNameColumn = modal->findChild<QTreeView*>("treeView")->header()->sectionSize(0);
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  EXPECT_FALSE(qtDialogs.GetOpenFileName(nullptr, state).has_value());
+  EXPECT_EQ(secondSize, QSize(900, 600));
+  EXPECT_EQ(secondNameColumn, 321);
 }
 
 }  // namespace

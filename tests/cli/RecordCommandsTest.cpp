@@ -52,7 +52,7 @@ TEST_F(CliTest, KeyOptionAndRegionalSeparatorApply) {
   EXPECT_NE(run.out.find("\"points\":[{\"x\":1,\"y\":12.5,"), std::string::npos) << run.out;
   const Run comma = RunCli({"report", "--key", "abcdefghi", "--decimal-separator", ",", file.string()});
   EXPECT_EQ(comma.exitCode, 1);
-  EXPECT_EQ(comma.err, "'  25.5  ' is not a valid floating point value.\n");
+  EXPECT_EQ(comma.err, "'  25.5  ' is not a valid floating point value.\nФайл: " + file.string() + "\n");
 }
 
 TEST_F(CliTest, CommaLocaleGivesTheCommaSeparator) {
@@ -93,7 +93,8 @@ struct FailureCase {
   const char* name;
   std::vector<std::string> args;  // "@" stands for the fixture record.cry
   int exitCode;
-  std::string err;                // exact standard error; empty: only the exit code counts
+  std::string err;                // exact standard error ("@" again the fixture's full name);
+                                  // empty: only the exit code counts
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -108,7 +109,11 @@ TEST_P(CliFailure, PrintsTheWindowsMessageOrAUsageError) {
   EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
   EXPECT_EQ(run.out, "");
   if (!c.err.empty()) {
-    EXPECT_EQ(run.err, c.err);
+    std::string err = c.err;
+    if (const auto at = err.find('@'); at != std::string::npos) {
+      err.replace(at, 1, (kFixtures / "record.cry").string());
+    }
+    EXPECT_EQ(run.err, err);
   }
 }
 
@@ -116,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CliFailure,
     ::testing::Values(
         FailureCase{"regional_full_stop_meets_comma", {"report", "@"}, 1,
-                    "'  25,5  ' is not a valid floating point value.\n"},
+                    "'  25,5  ' is not a valid floating point value.\nФайл: @\n"},
         FailureCase{"wrong_key", {"report", "--key", "abcdefghi", "--decimal-separator", ",", "@"}, 1, ""},
         FailureCase{"invalid_key_option", {"analyse", "--json", "--key", "short", "@"}, 1,
                     "Invalid DataKey in --key: the key must be exactly 9 lowercase Latin letters (a to "
@@ -132,14 +137,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, MissingFileIsNamedByItsFullName) {
   const Run run = RunCli({"report", (dir_ / "missing.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "missing.txt").string() + ".\n");
+  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "missing.txt").string() + ".\nФайл: " +
+                         (dir_ / "missing.txt").string() + "\n");
+}
+
+TEST_F(CliTest, TheFileLineShowsControlCharactersAsEscapes) {
+  // The first line is the message as the window's rule gives it; the second
+  // names the file so that every character can be seen.
+  const fs::path file = dir_ / "tab\there\x0B.txt";
+  const Run run = RunCli({"report", file.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Cannot open file " + file.string() + ".\nФайл: " + (dir_ / "tab").string() +
+                         "\\x09here\\x0B.txt\n");
 }
 
 TEST_F(CliTest, EmptyFileFailsAtTheMean) {
   std::ofstream(dir_ / "empty.txt");
   const Run run = RunCli({"analyse", "--json", (dir_ / "empty.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "'' is not a valid floating point value.\n");
+  EXPECT_EQ(run.err, "'' is not a valid floating point value.\nФайл: " + (dir_ / "empty.txt").string() + "\n");
 }
 
 TEST_F(CliTest, SamplesAreWrittenAndOpenWithADecimalComma) {

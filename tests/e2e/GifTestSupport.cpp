@@ -2,6 +2,7 @@
 
 #include "gif/ColourReduction.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/NumberFormat.h"
 
 #include <QLocale>
 
@@ -169,11 +170,7 @@ std::string FirstDifference(const QImage& actual, const QImage& expected) {
   return {};
 }
 
-char RegionalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
-  return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode())
-                                                           : '.';
-}
+char RegionalSeparator() { return text::RegionalDecimalSeparator(); }
 
 std::string RegionalRecord() {
   const std::vector<std::string> lines = {

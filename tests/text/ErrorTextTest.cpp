@@ -37,5 +37,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FullStopCase{"Ключи", "Ключи."},             // UTF-8 ending, byte >= 0x80
                       FullStopCase{std::string("nul\0", 4), std::string("nul\0", 4)}));
 
+struct VisibleCase {
+  std::string text;
+  std::string shown;
+};
+
+void PrintTo(const VisibleCase& c, std::ostream* os) { *os << '"' << c.shown << '"'; }
+
+class Visible : public ::testing::TestWithParam<VisibleCase> {};
+
+TEST_P(Visible, WritesInvisibleCharactersAsEscapes) {
+  EXPECT_EQ(VisibleText(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Visible,
+    ::testing::Values(
+        VisibleCase{"", ""},
+        VisibleCase{"'  12x' is not a valid integer value", "'  12x' is not a valid integer value"},
+        VisibleCase{"'\x0B" "7' is", "'\\x0B7' is"},
+        VisibleCase{"a\tb\r\nc", "a\\x09b\\x0D\\x0Ac"},
+        VisibleCase{std::string("n\0l", 3), "n\\x00l"},
+        VisibleCase{"\x7F|\xC2\x98|\xC2\x9F|\xC2\xA0", "\\x7F|\\x98|\\x9F|\xC2\xA0"},  // DEL, C1, NBSP
+        VisibleCase{"Ключи: 12 \xE2\x80\x94 C:\\Data\\", "Ключи: 12 \xE2\x80\x94 C:\\Data\\"},
+        VisibleCase{"bad \xD0 end \xFF\xC0\xAF", "bad \\xD0 end \\xFF\\xC0\\xAF"},   // not UTF-8
+        VisibleCase{"\xED\xA0\x80", "\\xED\\xA0\\x80"},                              // a surrogate
+        VisibleCase{"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"}));
+
+TEST(ErrorPlace, NamesTheFileVisibly) {
+  EXPECT_EQ(ErrorPlaceLine("/home/u/Data/a b.txt"), "Файл: /home/u/Data/a b.txt");
+  EXPECT_EQ(ErrorPlaceLine("/tmp/line\nbreak.cry"), "Файл: /tmp/line\\x0Abreak.cry");
+  EXPECT_EQ(ErrorPlaceLine(""), "");
+}
+
 }  // namespace
 }  // namespace telso::text
