@@ -35,7 +35,8 @@ TEST_F(CliTest, TheQtCommandsAndPicturesRunThroughTheQtHalf) {
 
   const Run missing = RunCli({"chart", (dir_ / "missing.cry").string(), "-o", (dir_ / "chart.gif").string()});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.err, "Cannot open file " + (dir_ / "missing.cry").string() + ".\n");
+  const std::string name = (dir_ / "missing.cry").string();
+  EXPECT_EQ(missing.err, "Cannot open file " + name + ".\n\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB: " + name + "\n");
 }
 
 TEST_F(CliTest, WithoutItsQtHalfTheProgramRunsItsOwnCommands) {
