@@ -39,6 +39,10 @@ TEST(SafeFileName, ReplacesWhatCouldLeaveTheFolderOrBreakTheName) {
       {"C:tag", "C_tag"},
       {"a*b?c\"d<e>f|g", "a_b_c_d_e_f_g"},
       {QString("tab\there") + QChar(0x01) + QChar(0x7F), "tab_here__"},
+      {QString("c1") + QChar(0x80) + QChar(0x98) + QChar(0x9F) + QChar(0xA0) + "end", QString("c1___") + QChar(0xA0) + "end"},
+      {".", "_"},
+      {".hidden.tag", "_hidden.tag"},
+      {"...", "__"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.tag), c.safe) << c.tag.toStdString();
