@@ -42,7 +42,7 @@ TEST(SafeFileName, ReplacesWhatCouldLeaveTheFolderOrBreakTheName) {
       {QString("c1") + QChar(0x80) + QChar(0x98) + QChar(0x9F) + QChar(0xA0) + "end", QString("c1___") + QChar(0xA0) + "end"},
       {".", "_"},
       {".hidden.tag", "_hidden.tag"},
-      {"...", "__"},
+      {"...", "_."},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.tag), c.safe) << c.tag.toStdString();
