@@ -185,7 +185,7 @@ void ChartPicture::Paint(QPainter& painter, QSize size, const QColor& windowColo
   const QFontMetrics labelMetrics(labelFont_);
   const QFontMetrics axisTitleMetrics(axisTitleFont_);
   const int labelRoom = LeftLabelRoom(
-      plot, width(), leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height());
+      plot, width, leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height());
   for (double value : layout.yScale.labels) {
     const int y = qRound(layout.mapping.ToPixel(0, value).y());
     painter.setPen(QPen(kGridColour, 0, Qt::DotLine));

@@ -90,6 +90,15 @@ AtomicFile::AtomicFile(const fs::path& target, Sync sync) : target_(AbsoluteOf(t
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     CannotCreate(target_);
   }
+  OpenTemporary();
+}
+
+AtomicFile::AtomicFile(const InFolder& place, Sync sync) : sync_(sync) {
+  folder_ = AbsoluteOf(place.folder);
+  OpenTemporary();
+}
+
+void AtomicFile::OpenTemporary() {
   for (;;) {
     temporaryName_ = "~" + RandomCharacters() + ".tmp";
     const fs::path temporary = folder_ / temporaryName_;
@@ -101,7 +110,7 @@ AtomicFile::AtomicFile(const fs::path& target, Sync sync) : target_(AbsoluteOf(t
     }
     if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) {
       temporaryName_.clear();
-      CannotCreate(target_);
+      CannotCreate(target_.empty() ? folder_ : target_);
     }
   }
 }
@@ -145,6 +154,7 @@ void AtomicFile::SyncIfOwn() {
 
 void AtomicFile::Commit() {
   if (committed_) throw std::logic_error("AtomicFile committed twice");
+  if (target_.empty()) throw std::logic_error("AtomicFile without a target");
   SyncIfOwn();
   const fs::path temporary = folder_ / temporaryName_;
   bool placed = false;
@@ -258,26 +268,42 @@ AtomicFile::AtomicFile(const fs::path& target, Sync sync) : target_(AbsoluteOf(t
         keepMode_ = true;
       }
     }
-#ifdef O_TMPFILE
-    fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    const bool unsupported = fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL);
-#else
-    const bool unsupported = true;
-#endif
-    if (unsupported) {
-      while (fd_ < 0) {
-        temporaryName_ = ".~" + RandomCharacters();
-        fd_ = ::openat(folderFd_, temporaryName_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
-      }
-      if (fd_ < 0) temporaryName_.clear();
-    }
-    if (fd_ < 0) CannotCreate(target_);
+    OpenTemporary();
     if (keepMode_ && ::fchmod(fd_, keptMode_) != 0) CannotCreate(target_);
   } catch (...) {
     Discard();
     throw;
   }
+}
+
+AtomicFile::AtomicFile(const InFolder& place, Sync sync) : sync_(sync) {
+  folder_ = AbsoluteOf(place.folder);
+  folderFd_ = OpenFolder(folder_);
+  if (folderFd_ < 0) CannotCreate(folder_);
+  try {
+    OpenTemporary();
+  } catch (...) {
+    Discard();
+    throw;
+  }
+}
+
+void AtomicFile::OpenTemporary() {
+#ifdef O_TMPFILE
+  fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const bool unsupported = fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL);
+#else
+  const bool unsupported = true;
+#endif
+  if (unsupported) {
+    while (fd_ < 0) {
+      temporaryName_ = ".~" + RandomCharacters();
+      fd_ = ::openat(folderFd_, temporaryName_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) temporaryName_.clear();
+  }
+  if (fd_ < 0) CannotCreate(target_.empty() ? folder_ : target_);
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
@@ -311,6 +337,7 @@ void AtomicFile::SyncIfOwn() {
 
 void AtomicFile::Commit() {
   if (committed_) throw std::logic_error("AtomicFile committed twice");
+  if (target_.empty()) throw std::logic_error("AtomicFile without a target");
   SyncIfOwn();
   const std::string leaf = target_.filename().string();
   if (temporaryName_.empty()) {

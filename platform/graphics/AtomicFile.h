@@ -46,6 +46,13 @@ class AtomicFile {
 
   // Opens the temporary file for `target` (made absolute) in its folder.
   explicit AtomicFile(const std::filesystem::path& target, Sync sync = Sync::kEachFile);
+  // A file that will only be linked under free names (CommitIfFree) in
+  // `folder`; it replaces nothing. The error of a folder that cannot take a
+  // file names the folder.
+  struct InFolder {
+    std::filesystem::path folder;
+  };
+  AtomicFile(const InFolder& place, Sync sync);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -58,10 +65,12 @@ class AtomicFile {
   void Commit();
   // `name` must lie in the target's folder.
   bool CommitIfFree(const std::filesystem::path& name);
-  // Removes `name` again if it still holds this file (a claim given back).
+  // Removes `name` again if it still holds this file (a claim given back);
+  // the object is spent then.
   void Withdraw(const std::filesystem::path& name);
 
  private:
+  void OpenTemporary();
   void SyncIfOwn();
   void Discard() noexcept;
 
