@@ -6,7 +6,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace telso::exporting {
 namespace {
@@ -80,12 +83,21 @@ std::unique_ptr<graphics::TBitmap> BitmapFromImage(const QImage& image) {
   for (int y = 0; y < height; ++y) {
     const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
     std::uint8_t* to = bitmap->ScanLine(y);
-    for (int x = 0; x < width; ++x, to += kDeviceBytesPerPixel) {
-      const QRgb pixel = from[x];
-      to[kBlue] = static_cast<std::uint8_t>(qBlue(pixel));
-      to[kGreen] = static_cast<std::uint8_t>(qGreen(pixel));
-      to[kRed] = static_cast<std::uint8_t>(qRed(pixel));
-      to[kUnused] = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // 0xffRRGGBB in memory is blue, green, red, 0xff: the device layout
+      // once the last byte is cleared.
+      for (int x = 0; x < width; ++x, to += kDeviceBytesPerPixel) {
+        const std::uint32_t pixel = from[x] & 0x00FFFFFFu;
+        std::memcpy(to, &pixel, sizeof pixel);
+      }
+    } else {
+      for (int x = 0; x < width; ++x, to += kDeviceBytesPerPixel) {
+        const QRgb pixel = from[x];
+        to[kBlue] = static_cast<std::uint8_t>(qBlue(pixel));
+        to[kGreen] = static_cast<std::uint8_t>(qGreen(pixel));
+        to[kRed] = static_cast<std::uint8_t>(qRed(pixel));
+        to[kUnused] = 0;
+      }
     }
   }
   return bitmap;
