@@ -50,6 +50,12 @@ fs::path AbsoluteOf(const fs::path& path) {
 
 [[noreturn]] void CannotWrite() { throw EWriteError(kStreamWriteErrorMessage); }
 
+// Whether two spellings name one folder, as far as the words go
+// ("/a/b", "/a/b/", "/a/./b//").
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  return (a / "").lexically_normal() == (b / "").lexically_normal();
+}
+
 // A name that can stand for a file in a folder: not empty, no "." or "..".
 bool IsFileName(const fs::path& leaf) {
   return !leaf.empty() && leaf != "." && leaf != "..";
@@ -176,7 +182,7 @@ void AtomicFile::Commit() {
 bool AtomicFile::CommitIfFree(const fs::path& name) {
   if (committed_) throw std::logic_error("AtomicFile committed twice");
   const fs::path absolute = AbsoluteOf(name);
-  if (absolute.parent_path() != folder_) throw std::logic_error("AtomicFile: name in another folder");
+  if (!SameFolder(absolute.parent_path(), folder_)) throw std::logic_error("AtomicFile: name in another folder");
   if (handle_ != nullptr) SyncIfOwn();
   if (::MoveFileExW((folder_ / temporaryName_).c_str(), absolute.c_str(), MOVEFILE_WRITE_THROUGH)) {
     committed_ = true;
@@ -375,7 +381,7 @@ void AtomicFile::Commit() {
 bool AtomicFile::CommitIfFree(const fs::path& name) {
   if (committed_) throw std::logic_error("AtomicFile committed twice");
   const fs::path absolute = AbsoluteOf(name);
-  if (absolute.parent_path() != folder_) throw std::logic_error("AtomicFile: name in another folder");
+  if (!SameFolder(absolute.parent_path(), folder_)) throw std::logic_error("AtomicFile: name in another folder");
   const fs::path leaf = absolute.filename();
   if (!IsFileName(leaf) || leaf.native().size() > MaxFileNameBytes(folder_)) CannotCreate(absolute);
   SyncIfOwn();

@@ -490,7 +490,7 @@ TEST_F(FileFaultTest, BatchOnManyThreadsEqualsOneThread) {
     return args;
   };
   const Run one = RunCli(with({"--jobs", "1", "--csv", "one.csv", "-o", "one", "in"}));
-  const Run many = RunCli(with({"--jobs", "5", "--csv", "many.csv", "-o", "many", "in"}));
+  const Run many = RunCli(with({"--jobs", "5", "--csv", "many.csv", "-o", "./many//", "in"}));
   EXPECT_EQ(one.exitCode, 1);
   EXPECT_EQ(many.exitCode, 1);
   EXPECT_EQ(many.err, one.err);

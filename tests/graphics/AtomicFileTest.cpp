@@ -226,11 +226,12 @@ TEST_F(AtomicFileTest, CommitIfFreeClaimsOnlyFreeNames) {
   PutFile(dir_ / "file", "theirs");
   fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
   fs::create_directory(dir_ / "folder");
-  AtomicFile file(dir_ / "first", AtomicFile::Sync::kByCaller);
+  // The folder in any spelling.
+  AtomicFile file(AtomicFile::InFolder{dir_ / "folder" / ".." / ""}, AtomicFile::Sync::kByCaller);
   file.Write(std::string_view("mine"));
   for (const char* taken : {"file", "dangling", "folder"}) EXPECT_FALSE(file.CommitIfFree(dir_ / taken)) << taken;
   SyncFileSystemOf(dir_);
-  EXPECT_TRUE(file.CommitIfFree(dir_ / "free"));
+  EXPECT_TRUE(file.CommitIfFree(dir_ / "." / "free"));
   EXPECT_EQ(FileBytes(dir_ / "free"), "mine");
   EXPECT_EQ(FileBytes(dir_ / "file"), "theirs");
   EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
