@@ -379,8 +379,9 @@ TEST_F(FileFaultTest, TwoBatchRunsIntoOneFolderKeepEveryOutput) {
   EXPECT_EQ(charts, 80);
 }
 
-// Names held by links in OUTDIR are taken, never written through.
-TEST_F(FileFaultTest, BatchNeverWritesThroughLinks) {
+// Names held by links in OUTDIR are taken, never written through; no
+// writer follows a link under its target's name.
+TEST_F(FileFaultTest, NoWriterWritesThroughLinks) {
   fs::create_symlink(dir_ / "outside-new", dir_ / "out" / "OC-2026-0001 OC.txt");
   PutFile(dir_ / "outside-old", "theirs");
   fs::create_symlink(dir_ / "outside-old", dir_ / "out" / "OC-2026-0001 OC (2).gif");
@@ -391,6 +392,14 @@ TEST_F(FileFaultTest, BatchNeverWritesThroughLinks) {
   EXPECT_EQ(FileBytes(dir_ / "out" / "OC-2026-0001 OC (3).txt"), ReportOf(samples_[0].bytes));
   EXPECT_EQ(Entries(dir_ / "out"), (std::vector<std::string>{"OC-2026-0001 OC (2).gif", "OC-2026-0001 OC (3).gif",
                                                               "OC-2026-0001 OC (3).txt", "OC-2026-0001 OC.txt"}));
+
+  // The samples replace a link under a sample's name by the file.
+  fs::create_directory(dir_ / "data");
+  fs::create_symlink(dir_ / "outside-old", dir_ / "data" / "OC-2026-0002.txt");
+  ASSERT_EQ(RunCli({"samples", "--key", std::string(kKey), "data"}).exitCode, 0);
+  EXPECT_EQ(FileBytes(dir_ / "outside-old"), "theirs");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "data" / "OC-2026-0002.txt"));
+  EXPECT_EQ(FileBytes(dir_ / "data" / "OC-2026-0002.txt"), samples_[1].bytes);
 }
 
 // Folders that cannot be read are named, the rest is done, exit status 1.
