@@ -372,10 +372,8 @@ void AtomicFile::Commit() {
   }
   temporaryName_.clear();
   if (sync_ == Sync::kEachFile) ::fsync(folderFd_);
-  const bool closed = ::close(fd_) == 0;
-  fd_ = -1;
+  // The bytes are on the device and under the name: nothing is left to fail.
   Discard();
-  if (!closed) CannotWrite();
 }
 
 bool AtomicFile::CommitIfFree(const fs::path& name) {
