@@ -2,7 +2,7 @@
 
 #include "platform/graphics/Exceptions.h"
 
-#include <array>
+#include <atomic>
 #include <cerrno>
 #include <random>
 #include <stdexcept>
@@ -24,6 +24,8 @@ namespace telso::graphics {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::atomic<bool> namedTemporaries{false};
 
 // Short enough that a target name of any legal length still leaves room
 // in the folder's path, random enough that two writers never pick the same.
@@ -296,8 +298,12 @@ AtomicFile::AtomicFile(const InFolder& place, Sync sync) : sync_(sync) {
 
 void AtomicFile::OpenTemporary() {
 #ifdef O_TMPFILE
-  fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  const bool unsupported = fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL);
+  // An unnamed file is only of use if it can be given a name later: by its
+  // descriptor (a right root has) or through /proc.
+  static const bool canLinkUnnamed = ::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0;
+  const bool unnamed = canLinkUnnamed && !namedTemporaries;
+  if (unnamed) fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const bool unsupported = !unnamed || (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL));
 #else
   const bool unsupported = true;
 #endif
@@ -422,6 +428,10 @@ void SyncFileSystemOf(const fs::path& folder) {
 }
 
 #endif
+
+namespace detail {
+void UseNamedTemporariesForTesting(bool named) { namedTemporaries = named; }
+}  // namespace detail
 
 void AtomicFile::Write(std::string_view bytes) {
   Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

@@ -108,4 +108,10 @@ std::size_t MaxFileNameBytes(const std::filesystem::path& folder);
 std::string PathToUtf8(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 
+namespace detail {
+// Files opened while set get a short temporary name, as on systems without
+// unnamed files (tests of that path).
+void UseNamedTemporariesForTesting(bool named);
+}  // namespace detail
+
 }  // namespace telso::graphics

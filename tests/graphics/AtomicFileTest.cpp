@@ -23,15 +23,19 @@ using telso::testing::Entries;
 using telso::testing::FileBytes;
 using telso::testing::PutFile;
 
-class AtomicFileTest : public ::testing::Test {
+// Each test with unnamed temporary files and with named ones (the systems
+// without unnamed files).
+class AtomicFileTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() / ("telso-atomic-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    detail::UseNamedTemporariesForTesting(GetParam());
   }
   void TearDown() override {
+    detail::UseNamedTemporariesForTesting(false);
     std::error_code ec;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(dir_, ec);
@@ -46,7 +50,7 @@ unsigned ModeOf(const fs::path& file) {
   return s.st_mode & 07777;
 }
 
-TEST_F(AtomicFileTest, CreatesAndReplacesWholeFilesKeepingTheOldMode) {
+TEST_P(AtomicFileTest, CreatesAndReplacesWholeFilesKeepingTheOldMode) {
   const std::string longName(250, 'n');  // a legal name the temporary name must not lengthen
   for (const std::string& name : {std::string("a.gif"), longName}) {
     const fs::path file = dir_ / name;
@@ -81,7 +85,7 @@ TEST_F(AtomicFileTest, CreatesAndReplacesWholeFilesKeepingTheOldMode) {
 
 // A link under the target's name is replaced by the file, never written
 // through, whether it leads somewhere or nowhere.
-TEST_F(AtomicFileTest, LinksAreReplacedNotFollowed) {
+TEST_P(AtomicFileTest, LinksAreReplacedNotFollowed) {
   PutFile(dir_ / "elsewhere", "theirs");
   fs::create_symlink(dir_ / "elsewhere", dir_ / "to-file");
   fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
@@ -101,7 +105,7 @@ struct CreateFault {
 
 // Every way the file cannot be created: the message names the full path,
 // the old file is kept and nothing is left beside it.
-TEST_F(AtomicFileTest, FilesThatCannotBeCreatedAreNamedInTheMessage) {
+TEST_P(AtomicFileTest, FilesThatCannotBeCreatedAreNamedInTheMessage) {
   const std::vector<CreateFault> faults = {
       {"missing folder", [](const fs::path& dir) { return dir / "no such folder" / "x.txt"; }},
       {"target is a folder",
@@ -135,7 +139,7 @@ TEST_F(AtomicFileTest, FilesThatCannotBeCreatedAreNamedInTheMessage) {
 
 // For a user without rights: a read-only file, even in a folder anyone may
 // write to, and a read-only folder.
-TEST_F(AtomicFileTest, ReadOnlyFilesAndFoldersAreRefused) {
+TEST_P(AtomicFileTest, ReadOnlyFilesAndFoldersAreRefused) {
   fs::permissions(dir_, fs::perms::all);
   const fs::path file = dir_ / "ro.txt";
   PutFile(file, "keep");
@@ -170,7 +174,7 @@ TEST_F(AtomicFileTest, ReadOnlyFilesAndFoldersAreRefused) {
 // A full device: the write fails, the old file keeps every byte, and the
 // half-written file is gone. A real one where a small tmpfs can be mounted,
 // and the file size limit anywhere.
-TEST_F(AtomicFileTest, FullDeviceKeepsTheOldFile) {
+TEST_P(AtomicFileTest, FullDeviceKeepsTheOldFile) {
   const std::string old(3000, 'o');
   const std::vector<std::uint8_t> big(256 * 1024, 0x5A);
   {
@@ -199,7 +203,8 @@ TEST_F(AtomicFileTest, FullDeviceKeepsTheOldFile) {
 }
 
 // Killed in the middle of writing: nothing beside the old file.
-TEST_F(AtomicFileTest, KillDuringTheWriteLeavesNothingBehind) {
+TEST_P(AtomicFileTest, KillDuringTheWriteLeavesNothingBehind) {
+  if (GetParam()) GTEST_SKIP() << "a named temporary file outlives a killed writer; unnamed ones do not";
   PutFile(dir_ / "out.gif", "old");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -222,7 +227,7 @@ TEST_F(AtomicFileTest, KillDuringTheWriteLeavesNothingBehind) {
 }
 
 // A name is claimed only when no directory entry holds it.
-TEST_F(AtomicFileTest, CommitIfFreeClaimsOnlyFreeNames) {
+TEST_P(AtomicFileTest, CommitIfFreeClaimsOnlyFreeNames) {
   PutFile(dir_ / "file", "theirs");
   fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
   fs::create_directory(dir_ / "folder");
@@ -242,6 +247,9 @@ TEST_F(AtomicFileTest, CommitIfFreeClaimsOnlyFreeNames) {
   EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"dangling", "file", "folder"}));
   EXPECT_THROW(AtomicFile(dir_ / "x").CommitIfFree(dir_ / "folder" / "y"), std::logic_error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicFileTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Named" : "Unnamed"; });
 
 }  // namespace
 }  // namespace telso::graphics
