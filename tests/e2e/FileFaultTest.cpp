@@ -457,9 +457,13 @@ TEST_F(FileFaultTest, BatchNamesAndTableHoldForAnyInput) {
                                                              : i == 2 ? "cyrillic.txt" : "cyrillic-again.txt"));
     EXPECT_EQ(reports[ReportOf(bytes)], 1) << i;
   }
-  EXPECT_TRUE(std::count_if(names.begin(), names.end(), [&](const std::string& n) {
-                return n.starts_with(std::string(200, 'L')) && n.ends_with(" OC (2).gif");
-              }) == 1);
+  // Shortened by whole characters to the longest name the file system takes.
+  std::string ya;
+  for (int i = 0; i < 124; ++i) ya += "\xD0\xAF";
+  for (const std::string& name : {std::string(248, 'L') + " OC.txt", std::string(244, 'L') + " OC (2).gif",
+                                  ya + " OC.gif", ya.substr(0, 244) + " OC (2).txt"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
 
   const std::string csv = FileBytes(dir_ / "table.csv");
   EXPECT_EQ(telso::cli::ShowAsUtf8(csv), csv) << "the table is not valid UTF-8";
