@@ -46,7 +46,9 @@
 #include <QFile>
 #include <QFontMetrics>
 
+#ifdef __linux__
 #include <sched.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -76,11 +78,14 @@ constexpr unsigned kMaxJobs = 256;
 
 QString ToQString(const fs::path& path) { return QFile::decodeName(path.c_str()); }
 
+// The cores this process may run on (taskset and the like narrow them).
 unsigned AvailableCores() {
+#ifdef __linux__
   cpu_set_t set;
   if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
     return static_cast<unsigned>(CPU_COUNT(&set));
   }
+#endif
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : cores;
 }
