@@ -65,8 +65,8 @@ QImage PaintChart5sec(const analysis::AnalysisResult& result, char decimalSepara
   chart::ChartPicture chart;
   SetUpChart5sec(chart);
   FillChart5sec(chart, result, decimalSeparator);
+  // Paint covers every pixel, starting with the window colour.
   QImage pixels(size, QImage::Format_RGB32);
-  pixels.fill(Qt::white);
   QPainter painter(&pixels);
   chart.Paint(painter, size, windowColour);
   painter.end();
