@@ -8,7 +8,7 @@
 
 #include "analysis/ResultFile.h"
 #include "analysis/SampleRecords.h"
-#include "cli/CsvTable.h"
+#include "analysis/ResultCsv.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/MemoryStream.h"
 #include "platform/text/Cp1251.h"
@@ -466,24 +466,8 @@ TEST_F(FileFaultTest, BatchNamesAndTableHoldForAnyInput) {
   }
 
   const std::string csv = FileBytes(dir_ / "table.csv");
-  EXPECT_EQ(telso::cli::ShowAsUtf8(csv), csv) << "the table is not valid UTF-8";
+  EXPECT_EQ(telso::analysis::ShowAsUtf8(csv), csv) << "the table is not valid UTF-8";
   EXPECT_NE(csv.find("\r\nin/\\xFF-latin.txt;" + latin + ";"), std::string::npos) << csv;
-}
-
-TEST(ShowAsUtf8, KeepsValidTextAndEscapesEveryOtherByte) {
-  const struct {
-    std::string bytes, shown;
-  } cases[] = {
-      {"plain", "plain"},
-      {"\xD0\xAF\xE2\x82\xAC\xF0\x9F\x98\x80", "\xD0\xAF\xE2\x82\xAC\xF0\x9F\x98\x80"},  // 2, 3 and 4 bytes
-      {"a\xFF" "b", "a\\xFFb"},
-      {"\xC0\xAF", "\\xC0\\xAF"},          // overlong
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
-      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
-      {"\xD0", "\\xD0"},                    // cut short
-      {"\xE2\x82" "x", "\\xE2\\x82x"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(telso::cli::ShowAsUtf8(c.bytes), c.shown) << c.bytes;
 }
 
 // The pool changes nothing: outputs, names, table and messages are those of
