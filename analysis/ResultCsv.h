@@ -22,9 +22,14 @@ namespace telso::analysis {
 // The byte-order mark and the header row.
 std::string ResultCsvStart();
 
-// Appends the row of one record. `file` is UTF-8 as it is to be shown.
+// Appends the row of one record, with `file` as it is to be shown: a byte
+// of it that is not part of valid UTF-8 (a file name in another encoding)
+// appears as "\xHH", so that the table is valid UTF-8 whatever the names.
 void AppendResultCsvRow(std::string& csv, std::string_view file, const AnalysisResult& result,
                         char decimalSeparator);
+
+// The bytes with every one that is not part of valid UTF-8 as "\xHH".
+std::string ShowAsUtf8(std::string_view bytes);
 
 // A number as the table writes it: the shortest text that reads back as the
 // same double, with `decimalSeparator` in place of the full stop.

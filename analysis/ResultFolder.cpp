@@ -1,7 +1,13 @@
 #include "analysis/ResultFolder.h"
 
 #include <algorithm>
+#include <set>
 #include <system_error>
+#include <utility>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace telso::analysis {
 
@@ -17,24 +23,54 @@ bool EndsWithInAnyCase(std::string_view name, std::string_view lowerSuffix) {
   });
 }
 
+void CannotRead(const fs::path& folder, const std::string& shownName, std::vector<FoundFile>& found) {
+  found.push_back({folder.lexically_normal(), "Cannot read folder " + shownName});
+}
+
+// Linked folders are not followed; linked files are taken. A folder that
+// cannot be read, at any depth, is an entry of its own.
 void SearchFolder(const fs::path& folder, const std::string& shownName,
                   std::vector<FoundFile>& found) {
   std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  fs::directory_iterator it(folder, ec);
+  if (ec) return CannotRead(folder, shownName, found);
+  std::vector<fs::path> subfolders;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code typeError;
-    if (it->is_regular_file(typeError) && IsResultFileName(it->path().filename().string())) {
+    if (!it->is_symlink(typeError) && it->is_directory(typeError)) {
+      subfolders.push_back(it->path());
+    } else if (it->is_regular_file(typeError) && IsResultFileName(it->path().filename().string())) {
       found.push_back({it->path().lexically_normal(), std::nullopt});
     }
   }
-  if (ec) found.push_back({folder.lexically_normal(), "Cannot read folder " + shownName});
+  if (ec) CannotRead(folder, shownName, found);
+  for (const fs::path& subfolder : subfolders) SearchFolder(subfolder, subfolder.string(), found);
 }
 
+// Sorted by path, and one file once: named twice, or reached by another
+// spelling or through a link (by its identity; the first in order stays).
 void SortOnce(std::vector<FoundFile>& found) {
   std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
     return a.path.native() < b.path.native();
   });
   found.erase(std::unique(found.begin(), found.end()), found.end());
+#ifdef _WIN32
+  std::set<fs::path> seen;
+#else
+  std::set<std::pair<dev_t, ino_t>> seen;
+#endif
+  std::erase_if(found, [&](const FoundFile& file) {
+    if (file.error) return false;
+#ifdef _WIN32
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(file.path, ec);
+    return !ec && !seen.insert(resolved).second;
+#else
+    struct stat status {};
+    return ::stat(file.path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           !seen.insert({status.st_dev, status.st_ino}).second;
+#endif
+  });
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // A result file is a regular file whose name ends in ".txt" or in "cry" (the
 // dialog's patterns "*.TXT;*CRY"), in any letter case. Folders are searched
 // recursively; linked folders are not followed, so a link cannot lead the
-// search in circles, and folders that may not be read are skipped. The list
-// comes back sorted by path (byte order) with every path once.
+// search in circles; linked files are taken. The list comes back sorted by
+// path (byte order) with every file once, however it was reached: named
+// twice, by an absolute and a relative spelling, or through a link (the
+// first in order stays).
 //
-// Nothing here throws for a missing or unreadable folder: such a folder is
-// listed as an entry with an error message instead.
+// Nothing here throws for a missing or unreadable folder: a folder that
+// cannot be read, named or found at any depth, is listed as an entry with
+// an error message instead, so that it is reported by name.
 #pragma once
 
 #include <filesystem>
@@ -22,7 +25,7 @@ namespace telso::analysis {
 bool IsResultFileName(std::string_view fileName);
 
 // A file to read, or a folder that could not be searched (error set,
-// "Cannot read folder <folder as given>").
+// "Cannot read folder <folder as given, or as found under it>").
 struct FoundFile {
   std::filesystem::path path;  // lexically normal, as found
   std::optional<std::string> error;

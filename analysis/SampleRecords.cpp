@@ -1,12 +1,13 @@
 #include "analysis/SampleRecords.h"
 
 #include "analysis/ResultFile.h"
+#include "platform/graphics/AtomicFile.h"
+#include "platform/graphics/Exceptions.h"
 #include "platform/text/Cp1251.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 
 namespace telso::analysis {
@@ -134,11 +135,15 @@ std::vector<SampleFile> MakeSampleResultFiles(std::string_view key) {
 
 void WriteSampleResultFiles(const std::filesystem::path& dir, std::string_view key) {
   for (const SampleFile& file : MakeSampleResultFiles(key)) {
-    const std::filesystem::path path = dir / file.name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-    if (out) out.close();
-    if (!out) throw AnalysisError("Cannot create file " + path.string());
+    // Whole files or none: a full device or a kill leaves no cut record, and
+    // a link under a sample's name is replaced, not written through.
+    try {
+      graphics::WriteFileAtomically(dir / file.name, file.bytes);
+    } catch (const graphics::EFCreateError& e) {
+      throw AnalysisError(e.what());
+    } catch (const graphics::EWriteError& e) {
+      throw AnalysisError(e.what());
+    }
   }
 }
 

@@ -26,7 +26,8 @@ struct SampleFile {
 std::vector<SampleFile> MakeSampleResultFiles(std::string_view key);
 
 // Writes the sample files into dir, replacing files of the same names.
-// Throws AnalysisError "Cannot create file %s".
+// Each file appears whole or not at all (platform/graphics/AtomicFile.h).
+// Throws AnalysisError "Cannot create file %s" or "Stream write error".
 void WriteSampleResultFiles(const std::filesystem::path& dir, std::string_view key);
 
 }  // namespace telso::analysis

@@ -1,20 +1,29 @@
 #include "export/AtomicFileSave.h"
 
 #include "export/ExportError.h"
+#include "platform/graphics/AtomicFile.h"
+#include "platform/graphics/Exceptions.h"
 
-#include <QSaveFile>
+#include <QFile>
 
 namespace telso::exporting {
 
+std::filesystem::path FileSystemPath(const QString& path) {
+#ifdef _WIN32
+  return std::filesystem::path(path.toStdWString());
+#else
+  const QByteArray bytes = QFile::encodeName(path);
+  return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+#endif
+}
+
 void SaveFileAtomically(const QString& path, std::string_view bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
+  try {
+    graphics::WriteFileAtomically(FileSystemPath(path), bytes);
+  } catch (const graphics::EFCreateError&) {
     throw ExportError("Cannot create file " + path.toStdString());
-  }
-  const auto size = static_cast<qint64>(bytes.size());
-  if (file.write(bytes.data(), size) != size || !file.commit()) {
-    file.cancelWriting();
-    throw ExportError("Stream write error");
+  } catch (const graphics::EWriteError& error) {
+    throw ExportError(error.what());
   }
 }
 

@@ -2,8 +2,11 @@
 
 #include "export/ChartExport.h"
 #include "export/Cp1251String.h"
+#include "export/ScreenCapture.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
+
+#include <QPainter>
 
 #include <string>
 
@@ -18,6 +21,17 @@ QChar Cp1251Char(char byte) {
 }  // namespace
 
 void SetUpChart5sec(chart::LineChart& chart) {
+  SetUpChart5sec(chart.Picture());
+  chart.update();
+}
+
+void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& result,
+                   char decimalSeparator) {
+  FillChart5sec(chart.Picture(), result, decimalSeparator);
+  chart.update();
+}
+
+void SetUpChart5sec(chart::ChartPicture& chart) {
   chart.AddSeries(QStringLiteral("Series5sec"), analysis::clRed, chart::psSolid, true);
   chart.AddSeries(QStringLiteral("Series5secAv"), analysis::clBlue, chart::psSolid, false);
   chart.AddSeries(QStringLiteral("Series5sec2Dp"), analysis::clReferenceBand, chart::psDashDot, false);
@@ -26,7 +40,7 @@ void SetUpChart5sec(chart::LineChart& chart) {
   chart.SetLeftAxisCaption(kLeftAxisCaption);
 }
 
-void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& result,
+void FillChart5sec(chart::ChartPicture& chart, const analysis::AnalysisResult& result,
                    char decimalSeparator) {
   for (int i = 0; i < chart.SeriesCount(); ++i) chart.ClearSeries(i);
   for (const auto& point : result.points) {
@@ -40,12 +54,28 @@ void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& resu
   chart.SetDecimalSeparator(Cp1251Char(decimalSeparator));
 }
 
-std::unique_ptr<graphics::TBitmap> RenderChart5sec(const analysis::AnalysisResult& result,
-                                                  char decimalSeparator, QSize size) {
-  chart::LineChart chart;
+QColor ChartWindowColour() {
+  chart::LineChart probe;
+  probe.ensurePolished();
+  return probe.palette().color(QPalette::Window);
+}
+
+QImage PaintChart5sec(const analysis::AnalysisResult& result, char decimalSeparator, QSize size,
+                      const QColor& windowColour) {
+  chart::ChartPicture chart;
   SetUpChart5sec(chart);
   FillChart5sec(chart, result, decimalSeparator);
-  return RenderWidgetBitmap(chart, size);
+  // Paint covers every pixel, starting with the window colour.
+  QImage pixels(size, QImage::Format_RGB32);
+  QPainter painter(&pixels);
+  chart.Paint(painter, size, windowColour);
+  painter.end();
+  return pixels;
+}
+
+std::unique_ptr<graphics::TBitmap> RenderChart5sec(const analysis::AnalysisResult& result,
+                                                  char decimalSeparator, QSize size) {
+  return BitmapFromImage(PaintChart5sec(result, decimalSeparator, size, ChartWindowColour()));
 }
 
 }  // namespace telso::exporting

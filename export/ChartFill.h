@@ -9,6 +9,10 @@
 // touched by filling. RenderChart5sec draws a record's chart without a
 // screen, as the window shows it, into a new pfDevice bitmap.
 //
+// The forms on chart::ChartPicture need no widget: PaintChart5sec may run in
+// any thread (given the window colour, which ChartWindowColour() reads in
+// the thread of the application object).
+//
 // decimalSeparator is the Windows-1251 byte the record's numbers were read
 // with (as analysis::AnalyseRecord takes it); the left axis labels show the
 // same one, so a chart never writes its numbers differently from the record.
@@ -23,7 +27,11 @@
 
 #include <memory>
 
+#include <QColor>
+#include <QImage>
+
 namespace telso::chart {
+class ChartPicture;
 class LineChart;
 }
 
@@ -43,9 +51,19 @@ inline constexpr int kChart5secWidth = 1023;
 inline constexpr int kChart5secHeight = 369;
 
 void SetUpChart5sec(chart::LineChart& chart);
+void SetUpChart5sec(chart::ChartPicture& chart);
 
 void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& result,
                    char decimalSeparator);
+void FillChart5sec(chart::ChartPicture& chart, const analysis::AnalysisResult& result,
+                   char decimalSeparator);
+
+// The colour the chart widget paints outside its plotting area.
+QColor ChartWindowColour();
+
+// A record's chart, set up and filled, painted into a new RGB32 picture.
+QImage PaintChart5sec(const analysis::AnalysisResult& result, char decimalSeparator, QSize size,
+                      const QColor& windowColour);
 
 std::unique_ptr<graphics::TBitmap> RenderChart5sec(const analysis::AnalysisResult& result,
                                                   char decimalSeparator,

@@ -6,7 +6,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace telso::exporting {
 namespace {
@@ -74,15 +77,27 @@ std::unique_ptr<graphics::TBitmap> CaptureScreenRect(const QRect& rect, QWidget*
 
 std::unique_ptr<graphics::TBitmap> BitmapFromImage(const QImage& image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-  auto bitmap = std::make_unique<graphics::TBitmap>(rgb.width(), rgb.height(), graphics::pfDevice);
-  for (int y = 0; y < rgb.height(); ++y) {
+  const int width = rgb.width();
+  const int height = rgb.height();
+  auto bitmap = std::make_unique<graphics::TBitmap>(width, height, graphics::pfDevice);
+  for (int y = 0; y < height; ++y) {
     const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
     std::uint8_t* to = bitmap->ScanLine(y);
-    for (int x = 0; x < rgb.width(); ++x, to += kDeviceBytesPerPixel) {
-      to[kBlue] = static_cast<std::uint8_t>(qBlue(from[x]));
-      to[kGreen] = static_cast<std::uint8_t>(qGreen(from[x]));
-      to[kRed] = static_cast<std::uint8_t>(qRed(from[x]));
-      to[kUnused] = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // 0xffRRGGBB in memory is blue, green, red, 0xff: the device layout
+      // once the last byte is cleared.
+      for (int x = 0; x < width; ++x, to += kDeviceBytesPerPixel) {
+        const std::uint32_t pixel = from[x] & 0x00FFFFFFu;
+        std::memcpy(to, &pixel, sizeof pixel);
+      }
+    } else {
+      for (int x = 0; x < width; ++x, to += kDeviceBytesPerPixel) {
+        const QRgb pixel = from[x];
+        to[kBlue] = static_cast<std::uint8_t>(qBlue(pixel));
+        to[kGreen] = static_cast<std::uint8_t>(qGreen(pixel));
+        to[kRed] = static_cast<std::uint8_t>(qRed(pixel));
+        to[kUnused] = 0;
+      }
     }
   }
   return bitmap;

@@ -2,211 +2,226 @@
 // analysed in one run. For each record it writes the report exactly as
 // Save > Analysis writes an unedited one and the chart as `chart` draws it:
 // OUTDIR/<tag> OC.txt and OUTDIR/<tag> OC.gif, the tag made safe for a file
-// name. A name already taken, in OUTDIR or earlier in the run, is never
-// overwritten: the pair gets the next free number, "<tag> OC (2).txt".
+// name and shortened where the name would be too long for the folder's file
+// system. A name already held by any entry of OUTDIR (a link too), earlier
+// in the run or by another run at the same time, is never overwritten: the
+// pair gets the next free number, "<tag> OC (2).txt". Each name is claimed
+// by linking the finished file under it only if it is free, so two runs
+// into one folder keep every output.
 //
-// Folders are searched recursively for the Data dialog's result files (names
-// ending in ".txt" or "cry", in any letter case); files named on the command
-// line are taken whatever their names. The files are processed in sorted
-// order, with a progress line "[i/n] path" on standard error; a file that
-// fails is reported with its path and message and the run goes on. Exit
-// status 1 when any failed.
+// The inputs are those of analysis/ResultFolder.h (folders searched
+// recursively for the Data dialog's result files, files named on the command
+// line taken whatever their names, one file once however it is reached),
+// processed in sorted order with a progress line "[i/n] path" on standard
+// error; a file, or a folder that cannot be read, is reported with its path
+// and message and the run goes on. Exit status 1 when any failed.
 //
-// --csv writes one row per analysed record as UTF-8 with a byte-order mark,
-// ";" between fields, the decimal separator in the numbers and CR LF line
-// ends, so that spreadsheet programs using decimal commas read it directly.
-// Record texts that such programs would take for formulas are written as
-// text (a leading apostrophe).
+// Records are analysed, drawn and encoded by a pool of threads (--jobs N,
+// by default one per core this process may run on); their files are written
+// as unnamed temporary files in OUTDIR, made durable together (one file
+// system sync for a group of records), and only then named, in input order.
+// So the outputs, their names and the messages are those of a run on one
+// thread, whatever the order in which records are done, and no output is
+// ever seen under its name before it is complete.
+//
+// --csv writes the table of analysis/ResultCsv.h, one row per analysed
+// record.
+#include "analysis/ResultCsv.h"
 #include "analysis/ResultFile.h"
+#include "analysis/ResultFolder.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "cli/OrderedWork.h"
 #include "export/AnalysisExport.h"
 #include "export/AtomicFileSave.h"
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
-#include "export/FileDialogs.h"
 #include "export/SafeFileName.h"
-#include "platform/text/Cp1251.h"
-#include "platform/text/ErrorText.h"
-#include "platform/text/NumberFormat.h"
+#include "export/ScreenCapture.h"
+#include "platform/graphics/AtomicFile.h"
+#include "platform/graphics/Exceptions.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace telso::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using graphics::AtomicFile;
 
-// The Data dialog's file patterns (compared in any letter case).
-const QString kResultFilePatterns = QStringLiteral("*.TXT;*CRY");
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr char kCsvSeparator = ';';
-constexpr std::string_view kCsvLineEnd = "\r\n";
+// Records whose files are made durable by one sync, then named.
+constexpr std::size_t kRecordsPerSync = 32;
+constexpr unsigned kMaxJobs = 256;
 
 QString ToQString(const fs::path& path) { return QFile::decodeName(path.c_str()); }
 
-bool IsResultFileName(const fs::path& path) {
-  return exporting::MatchesFilePatterns(ToQString(path.filename()), kResultFilePatterns);
+// The cores this process may run on (taskset and the like narrow them).
+unsigned AvailableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+#endif
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
 }
 
-// A file to process, or a folder that could not be searched.
-struct BatchItem {
-  fs::path path;
-  std::optional<std::string> error;
+unsigned ParseJobs(const std::string& text) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxJobs) {
+    throw UsageError("--jobs must be a number from 1 to " + std::to_string(kMaxJobs) + ", not " + text);
+  }
+  return value;
+}
+
+// One record done by a worker: its files written but not yet named.
+struct Processed {
+  std::string error;         // the failure's message, when it failed
+  bool cannotCreate = false;  // OUTDIR took no file: the message names the output
+  QString safeTag;
+  std::string report;
+  std::string csvRow;
+  std::unique_ptr<AtomicFile> reportFile;
+  std::unique_ptr<AtomicFile> chartFile;
 };
 
-std::vector<BatchItem> CollectResultFiles(const std::vector<std::string>& arguments) {
-  std::vector<BatchItem> items;
-  for (const std::string& argument : arguments) {
-    const fs::path given(argument);
-    std::error_code ec;
-    if (!fs::is_directory(given, ec)) {
-      items.push_back({given.lexically_normal(), std::nullopt});
-      continue;
-    }
-    // Linked folders are not followed, so a link cannot lead the search in circles.
-    fs::recursive_directory_iterator it(given, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      std::error_code typeError;
-      if (it->is_regular_file(typeError) && IsResultFileName(it->path())) {
-        items.push_back({it->path().lexically_normal(), std::nullopt});
-      }
-    }
-    if (ec) items.push_back({given.lexically_normal(), "Cannot read folder " + argument});
-  }
-  std::sort(items.begin(), items.end(),
-            [](const BatchItem& a, const BatchItem& b) { return a.path.native() < b.path.native(); });
-  // A file named twice, or found under two of the arguments, is done once.
-  items.erase(std::unique(items.begin(), items.end(),
-                          [](const BatchItem& a, const BatchItem& b) {
-                            return a.path == b.path && a.error == b.error;
-                          }),
-              items.end());
-  return items;
-}
-
-// The first "<tag> OC" or "<tag> OC (n)" for which neither the .txt nor the
-// .gif exists or was written earlier in the run.
+// The names of the outputs: "<tag> OC" or "<tag> OC (n)" in OUTDIR, the tag
+// shortened (by whole characters) so that the longest of the pair's names
+// fits the file system; for each tag the numbers go on from the last one
+// used in the run.
 class OutputNames {
  public:
-  explicit OutputNames(fs::path dir) : dir_(std::move(dir)) {}
+  explicit OutputNames(fs::path dir)
+      : dir_(std::move(dir)), dirText_(ToQString(dir_)), maxBytes_(graphics::MaxFileNameBytes(dir_)) {}
 
-  QString Next(const QString& safeTag) {
-    for (int n = 1;; ++n) {
-      QString stem = safeTag + QStringLiteral(" OC");
-      if (n > 1) stem += QStringLiteral(" (%1)").arg(n);
-      const QString base = ToQString(dir_) + QLatin1Char('/') + stem;
-      if (Free(base + QStringLiteral(".txt")) && Free(base + QStringLiteral(".gif"))) {
-        taken_.insert(base);
+  // Claims the first free name pair for the record's two files.
+  QString Claim(Processed& record) {
+    for (int n = next_[record.safeTag];; ++n) {
+      const QString base = Base(record.safeTag, n);
+      const fs::path report = exporting::FileSystemPath(base + QStringLiteral(".txt"));
+      const fs::path chart = exporting::FileSystemPath(base + QStringLiteral(".gif"));
+      if (Held(chart) || !record.reportFile->CommitIfFree(report)) continue;
+      if (record.chartFile->CommitIfFree(chart)) {
+        next_[record.safeTag] = n + 1;
+        return base;
+      }
+      // Another run took the chart's name in between: give the report's
+      // name back and go on with a fresh copy of the report.
+      record.reportFile->Withdraw(report);
+      record.reportFile = std::make_unique<AtomicFile>(AtomicFile::InFolder{dir_}, AtomicFile::Sync::kEachFile);
+      record.reportFile->Write(record.report);
+    }
+  }
+
+  // The name a record that cannot be written would have had; it is used up
+  // as if written.
+  QString Skip(const QString& safeTag) {
+    for (int n = next_[safeTag];; ++n) {
+      const QString base = Base(safeTag, n);
+      if (!Held(exporting::FileSystemPath(base + QStringLiteral(".txt"))) &&
+          !Held(exporting::FileSystemPath(base + QStringLiteral(".gif")))) {
+        next_[safeTag] = n + 1;
         return base;
       }
     }
   }
 
  private:
-  bool Free(const QString& file) const {
-    return !taken_.contains(file.chopped(4)) && !QFile::exists(file);
+  QString Base(const QString& safeTag, int n) const {
+    QString suffix = QStringLiteral(" OC");
+    if (n > 1) suffix += QStringLiteral(" (%1)").arg(n);
+    const qsizetype room =
+        static_cast<qsizetype>(maxBytes_) - QFile::encodeName(suffix + QStringLiteral(".txt")).size();
+    QString tag = safeTag;
+    QByteArray bytes = QFile::encodeName(tag);
+    if (bytes.size() > room) {
+      // Cut at the room left, back to the start of a character.
+      qsizetype cut = std::max<qsizetype>(room, 0);
+      while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+      tag = QFile::decodeName(bytes.left(cut));
+    }
+    return dirText_ + QLatin1Char('/') + tag + suffix;
+  }
+
+  static bool Held(const fs::path& file) {
+    std::error_code ec;
+    return fs::symlink_status(file, ec).type() != fs::file_type::not_found;
   }
 
   fs::path dir_;
-  std::set<QString> taken_;
+  QString dirText_;
+  std::size_t maxBytes_;
+  std::map<QString, int> next_;
 };
 
-std::string FormatNumber(double value, char decimalSeparator) {
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, error == std::errc() ? end : buffer);
-  std::replace(text.begin(), text.end(), '.', decimalSeparator);
-  return text;
-}
-
-std::string CsvField(std::string_view field) {
-  if (field.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(field);
-  std::string quoted = "\"";
-  for (const char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-// A text field that a spreadsheet program would take for a formula (it
-// starts with "=", "+", "-", "@", a tab or a CR) gets a leading apostrophe,
-// which such programs show as text; numbers such as an answer of -16 stay
-// as they are.
-std::string SpreadsheetText(std::string field) {
-  if (field.empty() || std::string_view("=+-@\t\r").find(field.front()) == std::string_view::npos) {
-    return field;
-  }
-  std::size_t i = (field.front() == '+' || field.front() == '-') ? 1 : 0;
-  bool digits = false;
-  bool separator = false;
-  for (; i < field.size(); ++i) {
-    const char c = field[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if ((c == '.' || c == ',') && !separator) {
-      separator = true;
-    } else {
-      break;
+Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& reading, const QColor& windowColour,
+                        const fs::path& outputDir) {
+  Processed done;
+  try {
+    if (item.error) throw std::runtime_error(*item.error);
+    const std::string shown = item.path.string();
+    const analysis::AnalysisResult result = AnalyseResultFile(shown, reading);
+    done.report =
+        exporting::AnalysisFileBytes(std::vector<std::string>(result.report.begin(), result.report.end()));
+    const QImage chart = exporting::PaintChart5sec(
+        result, reading.decimalSeparator, QSize(exporting::kChart5secWidth, exporting::kChart5secHeight),
+        windowColour);
+    const std::vector<std::uint8_t> gif = exporting::SnapshotGifBytes(*exporting::BitmapFromImage(chart));
+    done.safeTag = exporting::SafeFileName(exporting::FromCp1251(result.recordTag));
+    analysis::AppendResultCsvRow(done.csvRow, shown, result, reading.decimalSeparator);
+    try {
+      const AtomicFile::InFolder folder{outputDir};
+      done.reportFile = std::make_unique<AtomicFile>(folder, AtomicFile::Sync::kByCaller);
+      done.reportFile->Write(done.report);
+      done.chartFile = std::make_unique<AtomicFile>(folder, AtomicFile::Sync::kByCaller);
+      done.chartFile->Write(gif);
+    } catch (const graphics::EFCreateError&) {
+      done.cannotCreate = true;
+      done.reportFile.reset();
+      done.chartFile.reset();
     }
+  } catch (const std::exception& e) {
+    done.error = e.what();
+    done.reportFile.reset();
+    done.chartFile.reset();
+  } catch (...) {
+    done.error = "Unknown error";
   }
-  if (digits && i == field.size()) return field;
-  return "'" + field;
-}
-
-void AppendCsvRow(std::string& csv, const std::vector<std::string>& fields) {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) csv += kCsvSeparator;
-    csv += CsvField(fields[i]);
-  }
-  csv += kCsvLineEnd;
-}
-
-std::vector<std::string> CsvHeader() {
-  std::vector<std::string> header = {"file", "tag", "subject", "mean", "sd"};
-  for (const char* column : {"time", "answer", "key", "correct"}) {
-    for (int task = 1; task <= analysis::kTaskCount; ++task) {
-      header.push_back(column + std::to_string(task));
-    }
-  }
-  return header;
-}
-
-std::vector<std::string> CsvRow(const std::string& file, const analysis::AnalysisResult& result,
-                                char decimalSeparator) {
-  std::vector<std::string> row = {SpreadsheetText(file),
-                                  SpreadsheetText(text::Cp1251ToUtf8(result.recordTag)),
-                                  SpreadsheetText(text::Cp1251ToUtf8(result.subjectLine)),
-                                  FormatNumber(result.mean, decimalSeparator),
-                                  FormatNumber(result.sd, decimalSeparator)};
-  for (const auto& point : result.points) row.push_back(FormatNumber(point.y, decimalSeparator));
-  for (const auto& fields : result.fields) row.push_back(SpreadsheetText(text::Cp1251ToUtf8(fields.answer)));
-  for (const auto& fields : result.fields) row.push_back(SpreadsheetText(text::Cp1251ToUtf8(fields.key)));
-  for (const auto& point : result.points) row.push_back(point.colour == analysis::clGreen ? "1" : "0");
-  return row;
+  return done;
 }
 
 int RunBatch(const Arguments& args) {
-  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--csv", "--output"}, {},
+  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--csv", "--output", "--jobs"}, {},
                          {{"-o", "--output"}});
   const RecordOptions options = ParseRecordOptions(line);
   const std::optional<std::string> csvFile = line.Value("--csv");
   const std::string output = line.Required("--output", "-o OUTDIR");
+  const unsigned jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
   if (line.Operands().empty()) throw UsageError("PATH is missing");
   RecordReading reading;
   try {
@@ -214,40 +229,66 @@ int RunBatch(const Arguments& args) {
   } catch (const std::exception& e) {
     return ReportFailure(e.what());
   }
-  const char separator = reading.decimalSeparator;
+#ifdef __GLIBC__
+  // Every record needs the same few large buffers; kept in the heap, they
+  // are not handed back to the system and faulted in afresh each time.
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
   const auto application = exporting::MakeToolApplication();
+  const QColor windowColour = exporting::ChartWindowColour();
+  // The fonts are looked up once here rather than by every worker at once.
+  (void)QFontMetrics(QFont(QStringLiteral("Arial"))).height();
 
   const fs::path outputDir = fs::absolute(output);
   std::error_code ec;
-  fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first save
+  fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first record
 
-  const std::vector<BatchItem> items = CollectResultFiles(line.Operands());
+  const std::vector<analysis::FoundFile> items = analysis::CollectResultFiles(line.Operands());
   OutputNames names(outputDir);
-  std::string csv(kByteOrderMark);
-  AppendCsvRow(csv, CsvHeader());
+  std::string csv = analysis::ResultCsvStart();
   int failures = 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string shown = items[i].path.string();
-    std::cerr << "[" << i + 1 << "/" << items.size() << "] " << shown << "\n";
+  OrderedWork<Processed> work(items.size(), jobs, 2 * kRecordsPerSync, [&](std::size_t i) {
+    return ProcessRecord(items[i], reading, windowColour, outputDir);
+  });
+  for (std::size_t first = 0; first < items.size(); first += kRecordsPerSync) {
+    const std::size_t end = std::min(items.size(), first + kRecordsPerSync);
+    std::vector<Processed> group;
+    for (std::size_t i = first; i < end; ++i) group.push_back(work.Take(i));
+    bool synced = true;
+    const bool written = std::any_of(group.begin(), group.end(), [](const Processed& p) { return p.reportFile != nullptr; });
     try {
-      if (items[i].error) throw std::runtime_error(*items[i].error);
-      const analysis::AnalysisResult result = AnalyseResultFile(items[i].path.string(), reading);
-      const std::string report =
-          exporting::AnalysisFileBytes(std::vector<std::string>(result.report.begin(), result.report.end()));
-      const std::vector<std::uint8_t> gif =
-          exporting::SnapshotGifBytes(*exporting::RenderChart5sec(result, separator));
-      const QString safeTag =
-          exporting::SafeFileName(exporting::FromCp1251(result.recordTag));
-      const QString base = names.Next(safeTag);
-      exporting::SaveFileAtomically(base + QStringLiteral(".txt"), report);
-      exporting::SaveFileAtomically(
-          base + QStringLiteral(".gif"),
-          std::string_view(reinterpret_cast<const char*>(gif.data()), gif.size()));
-      AppendCsvRow(csv, CsvRow(shown, result, separator));
-    } catch (const std::exception& e) {
-      ++failures;
-      ReportFailure(shown + ": " + e.what());
+      if (written) graphics::SyncFileSystemOf(outputDir);
+    } catch (const graphics::EWriteError&) {
+      synced = false;
     }
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      const std::size_t i = first + k;
+      Processed& record = group[k];
+      const std::string shown = items[i].path.string();
+      std::cerr << "[" << i + 1 << "/" << items.size() << "] " << shown << "\n";
+      try {
+        if (!record.error.empty()) throw std::runtime_error(record.error);
+        if (record.cannotCreate) {
+          throw std::runtime_error("Cannot create file " +
+                                   (names.Skip(record.safeTag) + QStringLiteral(".txt")).toStdString());
+        }
+        if (!synced) {
+          names.Skip(record.safeTag);
+          throw graphics::EWriteError(graphics::kStreamWriteErrorMessage);
+        }
+        names.Claim(record);
+        csv += record.csvRow;
+      } catch (const std::exception& e) {
+        ++failures;
+        ReportFailure(shown + ": " + e.what());
+      }
+    }
+  }
+  // The names themselves, durable as well.
+  try {
+    if (!items.empty()) graphics::SyncFileSystemOf(outputDir);
+  } catch (const std::exception&) {
   }
 
   if (csvFile) {
@@ -261,7 +302,7 @@ int RunBatch(const Arguments& args) {
 }
 
 const CommandRegistrar kBatch(
-    "batch", "batch [--key KEY] [--decimal-separator SEP] [--csv OUT.csv] -o OUTDIR PATH...",
+    "batch", "batch [--key KEY] [--decimal-separator SEP] [--jobs N] [--csv OUT.csv] -o OUTDIR PATH...",
     RunBatch);
 
 }  // namespace

@@ -43,77 +43,61 @@ std::uint32_t LineSeries::PointColour(std::size_t index) const {
   return own == kDefaultColour ? colour : own;
 }
 
-LineChart::LineChart(QWidget* parent)
-    : QWidget(parent),
-      titleFont_(ArialFont(kTitlePixelSize)),
+ChartPicture::ChartPicture()
+    : titleFont_(ArialFont(kTitlePixelSize)),
       axisTitleFont_(ArialFont(kAxisTitlePixelSize)),
       labelFont_(ArialFont(kLabelPixelSize)),
       decimalSeparator_(RegionalDecimalPoint()) {}
 
-int LineChart::AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle,
-                         bool markers) {
+int ChartPicture::AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle,
+                            bool markers) {
   series_.push_back(LineSeries{name, colour, lineStyle, markers, {}});
-  update();
   return SeriesCount() - 1;
 }
 
-const LineSeries& LineChart::Series(int index) const {
+const LineSeries& ChartPicture::Series(int index) const {
   return series_.at(static_cast<std::size_t>(index));
 }
 
-void LineChart::ClearSeries(int index) {
+void ChartPicture::ClearSeries(int index) {
   series_.at(static_cast<std::size_t>(index)).points.clear();
-  update();
 }
 
-void LineChart::AddPoint(int index, double x, double y, const QString& label,
-                         std::uint32_t colour) {
+void ChartPicture::AddPoint(int index, double x, double y, const QString& label,
+                            std::uint32_t colour) {
   auto& points = series_.at(static_cast<std::size_t>(index)).points;
   const auto place = std::upper_bound(points.begin(), points.end(), x,
                                       [](double value, const ChartPoint& p) { return value < p.x; });
   points.insert(place, ChartPoint{x, y, label, colour});
-  update();
 }
 
-QString LineChart::PointLabel(int series, int point) const {
+QString ChartPicture::PointLabel(int series, int point) const {
   return Series(series).points.at(static_cast<std::size_t>(point)).label;
 }
 
-void LineChart::SetTitleLines(const QStringList& lines) {
-  title_ = lines;
-  update();
-}
+void ChartPicture::SetTitleLines(const QStringList& lines) { title_ = lines; }
 
-void LineChart::SetFootLines(const QStringList& lines) {
-  foot_ = lines;
-  update();
-}
+void ChartPicture::SetFootLines(const QStringList& lines) { foot_ = lines; }
 
-void LineChart::SetBottomAxisCaption(const QString& caption) {
-  if (caption == bottomCaption_) return;
+bool ChartPicture::SetBottomAxisCaption(const QString& caption) {
+  if (caption == bottomCaption_) return false;
   bottomCaption_ = caption;
-  update();
+  return true;
 }
 
-void LineChart::SetLeftAxisCaption(const QString& caption) {
-  leftCaption_ = caption;
-  update();
-}
+void ChartPicture::SetLeftAxisCaption(const QString& caption) { leftCaption_ = caption; }
 
-void LineChart::SetDecimalSeparator(QChar separator) {
-  decimalSeparator_ = separator;
-  update();
-}
+void ChartPicture::SetDecimalSeparator(QChar separator) { decimalSeparator_ = separator; }
 
-QStringList LineChart::LeftAxisLabels() const {
+QStringList ChartPicture::LeftAxisLabels(QSize size) const {
   QStringList labels;
-  for (double value : ComputeLayout().yScale.labels) {
+  for (double value : ComputeLayout(size).yScale.labels) {
     labels.append(FormatTwoDecimalLabel(value, decimalSeparator_));
   }
   return labels;
 }
 
-LineChart::Layout LineChart::ComputeLayout() const {
+ChartPicture::Layout ChartPicture::ComputeLayout(QSize size) const {
   double xMin = std::numeric_limits<double>::infinity(), xMax = -xMin;
   double yMin = xMin, yMax = -xMin;
   bool markers = false;
@@ -132,7 +116,7 @@ LineChart::Layout LineChart::ComputeLayout() const {
   const QFontMetrics axisTitleMetrics(axisTitleFont_);
   const QFontMetrics labelMetrics(labelFont_);
   ChartFrame frame;
-  frame.client = size();
+  frame.client = size;
   frame.titleHeight = static_cast<int>(title_.size()) * titleMetrics.height();
   frame.footHeight = static_cast<int>(foot_.size()) * titleMetrics.height();
   frame.leftTitleHeight = leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height();
@@ -165,10 +149,10 @@ LineChart::Layout LineChart::ComputeLayout() const {
   return layout;
 }
 
-QRect LineChart::PlotRect() const { return ComputeLayout().plot; }
+QRect ChartPicture::PlotRect(QSize size) const { return ComputeLayout(size).plot; }
 
-std::vector<QPointF> LineChart::SeriesPixels(const Layout& layout,
-                                             const LineSeries& series) const {
+std::vector<QPointF> ChartPicture::SeriesPixels(const Layout& layout,
+                                                const LineSeries& series) const {
   std::vector<QPointF> pixels;
   pixels.reserve(series.points.size());
   for (const auto& point : series.points) {
@@ -177,30 +161,31 @@ std::vector<QPointF> LineChart::SeriesPixels(const Layout& layout,
   return pixels;
 }
 
-int LineChart::HitTest(int series, QPoint position) const {
-  const Layout layout = ComputeLayout();
+int ChartPicture::HitTest(int series, QPoint position, QSize size) const {
+  const Layout layout = ComputeLayout(size);
   const auto pixels = SeriesPixels(layout, Series(series));
   return HitTestLineSeries(pixels, QPointF(position));
 }
 
-QPointF LineChart::PointPixel(int series, int point) const {
+QPointF ChartPicture::PointPixel(int series, int point, QSize size) const {
   const auto& p = Series(series).points.at(static_cast<std::size_t>(point));
-  return ComputeLayout().mapping.ToPixel(p.x, p.y);
+  return ComputeLayout(size).mapping.ToPixel(p.x, p.y);
 }
 
-void LineChart::SetHighlightedPoint(int series, int point) {
+bool ChartPicture::SetHighlightedPoint(int series, int point) {
   if (series < 0 || point < 0) series = point = -1;
-  if (series == highlightSeries_ && point == highlightPoint_) return;
+  if (series == highlightSeries_ && point == highlightPoint_) return false;
   highlightSeries_ = series;
   highlightPoint_ = point;
-  update();
+  return true;
 }
 
-void LineChart::paintEvent(QPaintEvent*) {
-  const Layout layout = ComputeLayout();
+void ChartPicture::Paint(QPainter& painter, QSize size, const QColor& windowColour) const {
+  const Layout layout = ComputeLayout(size);
   const QRect& plot = layout.plot;
-  QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Window));
+  const int width = size.width();
+  const int height = size.height();
+  painter.fillRect(QRect(QPoint(0, 0), size), windowColour);
   painter.fillRect(plot, kBackWallColour);
 
   // Grid, ticks and labels.
@@ -208,7 +193,7 @@ void LineChart::paintEvent(QPaintEvent*) {
   const QFontMetrics labelMetrics(labelFont_);
   const QFontMetrics axisTitleMetrics(axisTitleFont_);
   const int labelRoom = LeftLabelRoom(
-      plot, width(), leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height());
+      plot, width, leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height());
   for (double value : layout.yScale.labels) {
     const int y = qRound(layout.mapping.ToPixel(0, value).y());
     painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
@@ -242,7 +227,7 @@ void LineChart::paintEvent(QPaintEvent*) {
                    Qt::AlignHCenter | Qt::AlignTop, bottomCaption_);
   if (!leftCaption_.isEmpty()) {
     painter.save();
-    const int titleLeft = width() * kMarginLeftPercent / 100;
+    const int titleLeft = width * kMarginLeftPercent / 100;
     painter.translate(titleLeft, plot.top() + plot.height() / 2);
     painter.rotate(-90);
     painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), axisTitleMetrics.height()),
@@ -254,16 +239,16 @@ void LineChart::paintEvent(QPaintEvent*) {
   painter.setFont(titleFont_);
   painter.setPen(ToQColor(kTitleColour));
   const QFontMetrics titleMetrics(titleFont_);
-  int y = height() * kMarginTopPercent / 100;
+  int y = height * kMarginTopPercent / 100;
   for (const auto& line : title_) {
-    painter.drawText(QRect(0, y, width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+    painter.drawText(QRect(0, y, width, titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
                      line);
     y += titleMetrics.height();
   }
-  y = height() - height() * kMarginBottomPercent / 100 -
+  y = height - height * kMarginBottomPercent / 100 -
       static_cast<int>(foot_.size()) * titleMetrics.height();
   for (const auto& line : foot_) {
-    painter.drawText(QRect(0, y, width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+    painter.drawText(QRect(0, y, width, titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
                      line);
     y += titleMetrics.height();
   }
@@ -287,14 +272,67 @@ void LineChart::paintEvent(QPaintEvent*) {
     for (std::size_t k = 0; k < pixels.size(); ++k) {
       const bool highlighted = static_cast<int>(s) == highlightSeries_ &&
                                static_cast<int>(k) == highlightPoint_;
-      const int size = half + (highlighted ? kHighlightGrowPixels : 0);
+      const int reach = half + (highlighted ? kHighlightGrowPixels : 0);
       const QPoint centre = pixels[k].toPoint();
-      const QRect marker(centre.x() - size, centre.y() - size, 2 * size + 1, 2 * size + 1);
+      const QRect marker(centre.x() - reach, centre.y() - reach, 2 * reach + 1, 2 * reach + 1);
       painter.fillRect(marker, ToQColor(series.PointColour(k)));
       painter.setPen(Qt::black);
       painter.drawRect(marker.adjusted(0, 0, -1, -1));
     }
   }
+}
+
+LineChart::LineChart(QWidget* parent) : QWidget(parent) {}
+
+int LineChart::AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle,
+                         bool markers) {
+  const int index = picture_.AddSeries(name, colour, lineStyle, markers);
+  update();
+  return index;
+}
+
+void LineChart::ClearSeries(int index) {
+  picture_.ClearSeries(index);
+  update();
+}
+
+void LineChart::AddPoint(int index, double x, double y, const QString& label,
+                         std::uint32_t colour) {
+  picture_.AddPoint(index, x, y, label, colour);
+  update();
+}
+
+void LineChart::SetTitleLines(const QStringList& lines) {
+  picture_.SetTitleLines(lines);
+  update();
+}
+
+void LineChart::SetFootLines(const QStringList& lines) {
+  picture_.SetFootLines(lines);
+  update();
+}
+
+void LineChart::SetBottomAxisCaption(const QString& caption) {
+  if (picture_.SetBottomAxisCaption(caption)) update();
+}
+
+void LineChart::SetLeftAxisCaption(const QString& caption) {
+  picture_.SetLeftAxisCaption(caption);
+  update();
+}
+
+void LineChart::SetDecimalSeparator(QChar separator) {
+  picture_.SetDecimalSeparator(separator);
+  update();
+}
+
+void LineChart::SetHighlightedPoint(int series, int point) {
+  if (picture_.SetHighlightedPoint(series, point)) update();
+}
+
+void LineChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  picture_.Paint(painter, size(), palette().color(QPalette::Window));
 }
 
 void LineChart::mouseMoveEvent(QMouseEvent* event) {

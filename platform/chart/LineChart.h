@@ -9,14 +9,17 @@
 // legend, no zoom, no panning. Colours are in the
 // platform encoding 0x00BBGGRR; clNone stands for the series' own colour.
 //
-// Setters store and schedule a repaint; only paintEvent paints. Nothing
-// here throws except std::out_of_range for a bad series or point index.
+// The widget's setters store and schedule a repaint; only paintEvent paints.
+// Nothing here throws except std::out_of_range for a bad series or point
+// index.
 #pragma once
 
 #include "platform/chart/ChartGeometry.h"
 
 #include <QColor>
 #include <QFont>
+#include <QPainter>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -50,11 +53,12 @@ struct LineSeries {
   std::uint32_t PointColour(std::size_t index) const;
 };
 
-class LineChart : public QWidget {
-  Q_OBJECT
-
+// The chart's content and its painting without a widget: it can be filled
+// and painted on any QPainter, a QImage in a worker thread included. Sizes
+// are the client size the chart is laid out for.
+class ChartPicture {
  public:
-  explicit LineChart(QWidget* parent = nullptr);
+  ChartPicture();
 
   int AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle, bool markers);
   int SeriesCount() const { return static_cast<int>(series_.size()); }
@@ -70,8 +74,8 @@ class LineChart : public QWidget {
   QStringList TitleLines() const { return title_; }
   QStringList FootLines() const { return foot_; }
 
-  // Repaints only when the caption changes.
-  void SetBottomAxisCaption(const QString& caption);
+  // Whether the caption changed.
+  bool SetBottomAxisCaption(const QString& caption);
   QString BottomAxisCaption() const { return bottomCaption_; }
   void SetLeftAxisCaption(const QString& caption);
 
@@ -80,29 +84,24 @@ class LineChart : public QWidget {
   void SetDecimalSeparator(QChar separator);
   QChar DecimalSeparator() const { return decimalSeparator_; }
   // The left axis labels as drawn, bottom to top.
-  QStringList LeftAxisLabels() const;
+  QStringList LeftAxisLabels(QSize size) const;
 
-  // The rectangle enclosed by the axes, in client coordinates.
-  QRect PlotRect() const;
+  // The rectangle enclosed by the axes.
+  QRect PlotRect(QSize size) const;
   // Index of the point of `series` under a client point, or -1.
-  int HitTest(int series, QPoint position) const;
-  // Where a point is drawn, in client coordinates.
-  QPointF PointPixel(int series, int point) const;
+  int HitTest(int series, QPoint position, QSize size) const;
+  // Where a point is drawn.
+  QPointF PointPixel(int series, int point, QSize size) const;
 
   // The marker under the pointer, drawn kHighlightGrowPixels larger on each
-  // side; -1 for none. Cleared when the pointer leaves the chart.
-  void SetHighlightedPoint(int series, int point);
+  // side; -1 for none. Whether it changed.
+  bool SetHighlightedPoint(int series, int point);
   int HighlightedSeries() const { return highlightSeries_; }
   int HighlightedPoint() const { return highlightPoint_; }
   static constexpr int kHighlightGrowPixels = 2;
 
- signals:
-  void mouseMoved(QPoint position, Qt::KeyboardModifiers modifiers);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  // The whole chart at `size`, the window colour outside the plotting area.
+  void Paint(QPainter& painter, QSize size, const QColor& windowColour) const;
 
  private:
   struct Layout {
@@ -111,7 +110,7 @@ class LineChart : public QWidget {
     AxisScale yScale;
     DataMapping mapping;
   };
-  Layout ComputeLayout() const;
+  Layout ComputeLayout(QSize size) const;
   std::vector<QPointF> SeriesPixels(const Layout& layout, const LineSeries& series) const;
 
   std::vector<LineSeries> series_;
@@ -125,6 +124,62 @@ class LineChart : public QWidget {
   QChar decimalSeparator_;
   int highlightSeries_ = -1;
   int highlightPoint_ = -1;
+};
+
+// The chart as a widget: a ChartPicture painted at the widget's size.
+class LineChart : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit LineChart(QWidget* parent = nullptr);
+
+  int AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle, bool markers);
+  int SeriesCount() const { return picture_.SeriesCount(); }
+  const LineSeries& Series(int index) const { return picture_.Series(index); }
+
+  void ClearSeries(int index);
+  void AddPoint(int index, double x, double y, const QString& label, std::uint32_t colour);
+  QString PointLabel(int series, int point) const { return picture_.PointLabel(series, point); }
+
+  void SetTitleLines(const QStringList& lines);
+  void SetFootLines(const QStringList& lines);
+  QStringList TitleLines() const { return picture_.TitleLines(); }
+  QStringList FootLines() const { return picture_.FootLines(); }
+
+  // Repaints only when the caption changes.
+  void SetBottomAxisCaption(const QString& caption);
+  QString BottomAxisCaption() const { return picture_.BottomAxisCaption(); }
+  void SetLeftAxisCaption(const QString& caption);
+
+  void SetDecimalSeparator(QChar separator);
+  QChar DecimalSeparator() const { return picture_.DecimalSeparator(); }
+  QStringList LeftAxisLabels() const { return picture_.LeftAxisLabels(size()); }
+
+  // In client coordinates.
+  QRect PlotRect() const { return picture_.PlotRect(size()); }
+  int HitTest(int series, QPoint position) const { return picture_.HitTest(series, position, size()); }
+  QPointF PointPixel(int series, int point) const { return picture_.PointPixel(series, point, size()); }
+
+  // Cleared when the pointer leaves the chart.
+  void SetHighlightedPoint(int series, int point);
+  int HighlightedSeries() const { return picture_.HighlightedSeries(); }
+  int HighlightedPoint() const { return picture_.HighlightedPoint(); }
+  static constexpr int kHighlightGrowPixels = ChartPicture::kHighlightGrowPixels;
+
+  // The content itself; whoever changes it calls update() afterwards.
+  ChartPicture& Picture() { return picture_; }
+  const ChartPicture& Picture() const { return picture_; }
+
+ signals:
+  void mouseMoved(QPoint position, Qt::KeyboardModifiers modifiers);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  ChartPicture picture_;
 };
 
 }  // namespace telso::chart

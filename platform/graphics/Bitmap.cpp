@@ -574,6 +574,11 @@ bool ReadDibBits(HBITMAP handle, HPALETTE /*palette*/, const BitmapInfoHeader& h
       std::memcpy(to, from, stride);
       continue;
     }
+    if (outBits == 24 && (handle->format == pfDevice || handle->format == pf32bit)) {
+      // Blue, green, red of every blue-green-red-unused pixel.
+      for (int x = 0; x < handle->width; ++x) std::memcpy(to + 3 * x, from + 4 * x, 3);
+      continue;
+    }
     for (int x = 0; x < handle->width; ++x) {
       const TColor c = ReadColor(*handle, from, x);
       switch (outBits) {

@@ -1,3 +1,4 @@
+#include "tests/support/FileFaults.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "export/AnalysisExport.h"
 #include "export/AtomicFileSave.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 
 #include <ostream>
 
@@ -39,6 +41,10 @@ TEST(SafeFileName, ReplacesWhatCouldLeaveTheFolderOrBreakTheName) {
       {"C:tag", "C_tag"},
       {"a*b?c\"d<e>f|g", "a_b_c_d_e_f_g"},
       {QString("tab\there") + QChar(0x01) + QChar(0x7F), "tab_here__"},
+      {QString("c1") + QChar(0x80) + QChar(0x98) + QChar(0x9F) + QChar(0xA0) + "end", QString("c1___") + QChar(0xA0) + "end"},
+      {".", "_"},
+      {".hidden.tag", "_hidden.tag"},
+      {"...", "_."},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.tag), c.safe) << c.tag.toStdString();
@@ -104,7 +110,7 @@ TEST(AnalysisFileBytes, EveryLineEndsInCrLfAndUnmappableCharactersBecomeQuestion
   }
 }
 
-class FileSaveTest : public testing::Test {
+class FileSaveTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
   QString Path(const QString& name) const { return dir.filePath(name); }
@@ -132,11 +138,53 @@ TEST_F(FileSaveTest, FailureNamesThePath) {
 
 TEST_F(FileSaveTest, ReadOnlyFileIsRefusedAndKept) {
   SaveFileAtomically(Path("ro.txt"), "keep");
-  QFile::setPermissions(Path("ro.txt"), QFileDevice::ReadOwner);
-  if (QFile(Path("ro.txt")).open(QIODevice::WriteOnly)) GTEST_SKIP() << "running with rights to write any file";
-  EXPECT_THROW(SaveFileAtomically(Path("ro.txt"), "lost"), ExportError);
+  QFile::setPermissions(Path("ro.txt"), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  // Even in a folder anyone may write to.
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+  const auto attempt = [this] {
+    try {
+      SaveFileAtomically(Path("ro.txt"), "lost");
+      return std::string("written");
+    } catch (const ExportError& error) {
+      return std::string(error.what());
+    }
+  };
+  // Root may write any file: the save is then tried as a user without rights.
+  std::optional<std::string> outcome = telso::testing::RunAsNobody(attempt);
+  if (!outcome) {
+    if (QFile(Path("ro.txt")).open(QIODevice::WriteOnly)) GTEST_SKIP() << "running with rights to write any file";
+    outcome = attempt();
+  }
+  EXPECT_EQ(*outcome, "Cannot create file " + Path("ro.txt").toStdString());
   EXPECT_EQ(ReadAll(Path("ro.txt")), "keep");
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ro.txt"});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ro.txt"});
+}
+
+// A full device (here the file size limit, which fails writes alike) and a
+// name too long: the message, the old file kept, nothing beside it.
+TEST_F(FileSaveTest, FullDeviceAndLongNameKeepTheOldFile) {
+  SaveFileAtomically(Path("report.txt"), "old report");
+  {
+    telso::testing::FileSizeLimit limit(4096);
+    try {
+      SaveFileAtomically(Path("report.txt"), std::string(64 * 1024, 'r'));
+      ADD_FAILURE() << "no error";
+    } catch (const ExportError& error) {
+      EXPECT_EQ(std::string(error.what()), "Stream write error");
+    }
+  }
+  const QString tooLong = Path(QString(256, QLatin1Char('n')));
+  try {
+    SaveFileAtomically(tooLong, "x");
+    ADD_FAILURE() << "no error";
+  } catch (const ExportError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot create file " + tooLong.toStdString());
+  }
+  SaveFileAtomically(Path(QString(250, QLatin1Char('n'))), "a long name that fits");
+  EXPECT_EQ(ReadAll(Path("report.txt")), "old report");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{QString(250, QLatin1Char('n')), "report.txt"}));
 }
 
 using test_support::ScriptedDialogs;
