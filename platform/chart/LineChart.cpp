@@ -107,13 +107,13 @@ void LineChart::SetDecimalSeparator(QChar separator) {
 
 QStringList LineChart::LeftAxisLabels() const {
   QStringList labels;
-  for (double value : ComputeLayout().yScale.labels) {
+  for (double value : ComputeLayout(size()).yScale.labels) {
     labels.append(FormatTwoDecimalLabel(value, decimalSeparator_));
   }
   return labels;
 }
 
-LineChart::Layout LineChart::ComputeLayout() const {
+LineChart::Layout LineChart::ComputeLayout(QSize client) const {
   double xMin = std::numeric_limits<double>::infinity(), xMax = -xMin;
   double yMin = xMin, yMax = -xMin;
   bool markers = false;
@@ -132,7 +132,7 @@ LineChart::Layout LineChart::ComputeLayout() const {
   const QFontMetrics axisTitleMetrics(axisTitleFont_);
   const QFontMetrics labelMetrics(labelFont_);
   ChartFrame frame;
-  frame.client = size();
+  frame.client = client;
   frame.titleHeight = static_cast<int>(title_.size()) * titleMetrics.height();
   frame.footHeight = static_cast<int>(foot_.size()) * titleMetrics.height();
   frame.leftTitleHeight = leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height();
@@ -165,7 +165,7 @@ LineChart::Layout LineChart::ComputeLayout() const {
   return layout;
 }
 
-QRect LineChart::PlotRect() const { return ComputeLayout().plot; }
+QRect LineChart::PlotRect() const { return ComputeLayout(size()).plot; }
 
 std::vector<QPointF> LineChart::SeriesPixels(const Layout& layout,
                                              const LineSeries& series) const {
@@ -178,14 +178,14 @@ std::vector<QPointF> LineChart::SeriesPixels(const Layout& layout,
 }
 
 int LineChart::HitTest(int series, QPoint position) const {
-  const Layout layout = ComputeLayout();
+  const Layout layout = ComputeLayout(size());
   const auto pixels = SeriesPixels(layout, Series(series));
   return HitTestLineSeries(pixels, QPointF(position));
 }
 
 QPointF LineChart::PointPixel(int series, int point) const {
   const auto& p = Series(series).points.at(static_cast<std::size_t>(point));
-  return ComputeLayout().mapping.ToPixel(p.x, p.y);
+  return ComputeLayout(size()).mapping.ToPixel(p.x, p.y);
 }
 
 void LineChart::SetHighlightedPoint(int series, int point) {
@@ -197,10 +197,17 @@ void LineChart::SetHighlightedPoint(int series, int point) {
 }
 
 void LineChart::paintEvent(QPaintEvent*) {
-  const Layout layout = ComputeLayout();
-  const QRect& plot = layout.plot;
   QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Window));
+  Paint(painter, size(), ChartPaintStyle{palette().color(QPalette::Window), 0});
+}
+
+void LineChart::Paint(QPainter& painter, QSize client, const ChartPaintStyle& style) const {
+  const Layout layout = ComputeLayout(client);
+  const QRect& plot = layout.plot;
+  const int width = client.width();
+  const int height = client.height();
+  painter.save();
+  painter.fillRect(QRect(QPoint(0, 0), client), style.background);
   painter.fillRect(plot, kBackWallColour);
 
   // Grid, ticks and labels.
@@ -208,10 +215,10 @@ void LineChart::paintEvent(QPaintEvent*) {
   const QFontMetrics labelMetrics(labelFont_);
   const QFontMetrics axisTitleMetrics(axisTitleFont_);
   const int labelRoom = LeftLabelRoom(
-      plot, width(), leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height());
+      plot, width, leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height());
   for (double value : layout.yScale.labels) {
     const int y = qRound(layout.mapping.ToPixel(0, value).y());
-    painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
+    painter.setPen(QPen(kGridColour, style.lineWidth, Qt::DotLine));
     painter.drawLine(plot.left(), y, plot.right(), y);
     painter.setPen(Qt::black);
     painter.drawLine(plot.left() - kTickLength, y, plot.left() - 1, y);
@@ -223,7 +230,7 @@ void LineChart::paintEvent(QPaintEvent*) {
   }
   for (double value : layout.xScale.labels) {
     const int x = qRound(layout.mapping.ToPixel(value, 0).x());
-    painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
+    painter.setPen(QPen(kGridColour, style.lineWidth, Qt::DotLine));
     painter.drawLine(x, plot.top(), x, plot.bottom());
     painter.setPen(Qt::black);
     painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + kTickLength);
@@ -242,7 +249,7 @@ void LineChart::paintEvent(QPaintEvent*) {
                    Qt::AlignHCenter | Qt::AlignTop, bottomCaption_);
   if (!leftCaption_.isEmpty()) {
     painter.save();
-    const int titleLeft = width() * kMarginLeftPercent / 100;
+    const int titleLeft = width * kMarginLeftPercent / 100;
     painter.translate(titleLeft, plot.top() + plot.height() / 2);
     painter.rotate(-90);
     painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), axisTitleMetrics.height()),
@@ -254,27 +261,27 @@ void LineChart::paintEvent(QPaintEvent*) {
   painter.setFont(titleFont_);
   painter.setPen(ToQColor(kTitleColour));
   const QFontMetrics titleMetrics(titleFont_);
-  int y = height() * kMarginTopPercent / 100;
+  int y = height * kMarginTopPercent / 100;
   for (const auto& line : title_) {
-    painter.drawText(QRect(0, y, width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+    painter.drawText(QRect(0, y, width, titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
                      line);
     y += titleMetrics.height();
   }
-  y = height() - height() * kMarginBottomPercent / 100 -
+  y = height - height * kMarginBottomPercent / 100 -
       static_cast<int>(foot_.size()) * titleMetrics.height();
   for (const auto& line : foot_) {
-    painter.drawText(QRect(0, y, width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+    painter.drawText(QRect(0, y, width, titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
                      line);
     y += titleMetrics.height();
   }
 
   // Series: the last one added lies on top, markers over every line.
-  painter.setClipRect(plot);
+  painter.setClipRect(plot, Qt::IntersectClip);
   for (const auto& series : series_) {
     const auto pixels = SeriesPixels(layout, series);
     for (std::size_t k = 1; k < pixels.size(); ++k) {
       const std::uint32_t colour = series.markers ? series.PointColour(k) : series.colour;
-      QPen pen(ToQColor(colour), 0, series.lineStyle == psDashDot ? Qt::DashDotLine : Qt::SolidLine);
+      QPen pen(ToQColor(colour), style.lineWidth, series.lineStyle == psDashDot ? Qt::DashDotLine : Qt::SolidLine);
       painter.setPen(pen);
       painter.drawLine(pixels[k - 1].toPoint(), pixels[k].toPoint());
     }
@@ -295,6 +302,7 @@ void LineChart::paintEvent(QPaintEvent*) {
       painter.drawRect(marker.adjusted(0, 0, -1, -1));
     }
   }
+  painter.restore();
 }
 
 void LineChart::mouseMoveEvent(QMouseEvent* event) {

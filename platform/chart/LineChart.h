@@ -9,8 +9,10 @@
 // legend, no zoom, no panning. Colours are in the
 // platform encoding 0x00BBGGRR; clNone stands for the series' own colour.
 //
-// Setters store and schedule a repaint; only paintEvent paints. Nothing
-// here throws except std::out_of_range for a bad series or point index.
+// Setters store and schedule a repaint; only paintEvent paints the widget.
+// Paint draws the same chart on any painter (a printer, a PDF page, a
+// picture) as the widget would show it at a given size. Nothing here throws
+// except std::out_of_range for a bad series or point index.
 #pragma once
 
 #include "platform/chart/ChartGeometry.h"
@@ -23,6 +25,8 @@
 
 #include <cstdint>
 #include <vector>
+
+class QPainter;
 
 namespace telso::chart {
 
@@ -48,6 +52,12 @@ struct LineSeries {
   std::vector<ChartPoint> points;  // ascending X
 
   std::uint32_t PointColour(std::size_t index) const;
+};
+
+// How the chart is painted away from its widget.
+struct ChartPaintStyle {
+  QColor background;     // around the plotting rectangle
+  qreal lineWidth = 0;   // of the grid and the series lines; 0: one device pixel
 };
 
 class LineChart : public QWidget {
@@ -96,6 +106,10 @@ class LineChart : public QWidget {
   int HighlightedPoint() const { return highlightPoint_; }
   static constexpr int kHighlightGrowPixels = 2;
 
+  // The chart as it shows at the client size `client`, painted with the
+  // painter's origin as the client origin; the painter's state is kept.
+  void Paint(QPainter& painter, QSize client, const ChartPaintStyle& style) const;
+
  signals:
   void mouseMoved(QPoint position, Qt::KeyboardModifiers modifiers);
 
@@ -111,7 +125,7 @@ class LineChart : public QWidget {
     AxisScale yScale;
     DataMapping mapping;
   };
-  Layout ComputeLayout() const;
+  Layout ComputeLayout(QSize client) const;
   std::vector<QPointF> SeriesPixels(const Layout& layout, const LineSeries& series) const;
 
   std::vector<LineSeries> series_;
