@@ -1,0 +1,256 @@
+#include "export/ProtocolPage.h"
+
+#include "export/AtomicFileSave.h"
+#include "export/ChartFill.h"
+#include "export/Cp1251String.h"
+#include "export/ExportError.h"
+#include "platform/chart/LineChart.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace telso::exporting {
+namespace {
+
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
+// Bands of the page, in points.
+constexpr double kHeadingBand = 24;      // the heading line
+constexpr double kHeadingGap = 6;        // between heading and chart
+constexpr double kChartGap = 14;         // between chart and report
+constexpr double kFooterGap = 8;         // between the report's last line and the footer rule
+constexpr double kFooterRuleGap = 3;     // between the footer rule and the footer text
+constexpr double kFooterRuleWidth = 0.5;
+constexpr double kFontStep = 0.5;
+// The chart's lines at one pixel of the window's chart.
+constexpr qreal kChartLineWidth = 1;
+const QString kCreator = QStringLiteral("TELSO.OC.An");
+// Ten device units per point: the fonts' sizes in whole points are whole
+// device units, so the report's characters stand on an exact grid.
+constexpr int kPdfResolution = 720;
+
+QFont SansFont(double points, bool bold = false) {
+  QFont font(QStringLiteral("Arial"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
+}
+
+QFont FixedFont(double points) {
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPointSizeF(points);
+  return font;
+}
+
+double ChartTop() { return kHeadingBand + kHeadingGap; }
+
+double ChartHeight(double width) {
+  return width * kChart5secHeight / kChart5secWidth;
+}
+
+// The largest size from `largest` down to `smallest` at which every text
+// fits `width` device units; `smallest` when none does.
+template <typename MakeFont>
+QFont FittingFont(const QStringList& texts, double width, double largest, double smallest,
+                  QPaintDevice& device, MakeFont makeFont) {
+  for (double points = largest; points > smallest; points -= kFontStep) {
+    const QFont font = makeFont(points);
+    const QFontMetricsF metrics(font, &device);
+    const bool fits = std::all_of(texts.begin(), texts.end(), [&](const QString& text) {
+      return metrics.horizontalAdvance(text) <= width;
+    });
+    if (fits) return font;
+  }
+  return makeFont(smallest);
+}
+
+// A line cut into pieces that fit `width`, never between the halves of a
+// surrogate pair; an empty line stays one empty piece.
+QStringList WrappedLine(const QString& line, const QFontMetricsF& metrics, double width) {
+  QStringList pieces;
+  QString rest = line;
+  while (metrics.horizontalAdvance(rest) > width) {
+    qsizetype length = 1;
+    while (length < rest.size() && metrics.horizontalAdvance(rest.left(length + 1)) <= width) ++length;
+    if (length < rest.size() && rest.at(length - 1).isHighSurrogate() && length > 1) --length;
+    pieces.append(rest.left(length));
+    rest = rest.mid(length);
+  }
+  pieces.append(rest);
+  return pieces;
+}
+
+class ProtocolPainter {
+ public:
+  ProtocolPainter(QPainter& painter, QPagedPaintDevice& device, const ProtocolContent& content,
+                  const std::string& failure)
+      : painter_(painter),
+        device_(device),
+        content_(content),
+        failure_(failure),
+        unit_(device.logicalDpiY() / 72.0),
+        area_(device.pageLayout().paintRect(QPageLayout::Point)) {}
+
+  void Paint() {
+    PaintHeading();
+    PaintChart();
+    PaintReport();
+  }
+
+ private:
+  double Width() const { return area_.width() * unit_; }
+  double Height() const { return area_.height() * unit_; }
+  double Device(double points) const { return points * unit_; }
+
+  void PaintHeading() {
+    const QString heading = content_.reportLines.value(0);
+    const QFont font = FittingFont({heading}, Width(), kHeadingPoints, kReportMinPoints, device_,
+                                   [](double points) { return SansFont(points, true); });
+    const QFontMetricsF metrics(font, &device_);
+    // The whole line is the report's first line again, so an elided
+    // heading loses nothing.
+    const QString shown = metrics.elidedText(heading, Qt::ElideRight, Width());
+    painter_.setFont(font);
+    painter_.setPen(Qt::black);
+    const double x = (Width() - metrics.horizontalAdvance(shown)) / 2;
+    const double baseline = (Device(kHeadingBand) - metrics.height()) / 2 + metrics.ascent();
+    painter_.drawText(QPointF(x, baseline), shown);
+  }
+
+  void PaintChart() {
+    chart::LineChart chart;
+    SetUpChart5sec(chart);
+    FillChart5sec(chart, content_.result, content_.decimalSeparator);
+    const QSize client(kChart5secWidth, kChart5secHeight);
+    chart.resize(client);
+    painter_.save();
+    painter_.translate(0, Device(ChartTop()));
+    const double scale = Width() / client.width();
+    painter_.scale(scale, scale);
+    chart.Paint(painter_, client, chart::ChartPaintStyle{Qt::white, kChartLineWidth});
+    painter_.restore();
+  }
+
+  void PaintFooter() {
+    const QFont font = SansFont(kFooterPoints);
+    const QFontMetricsF metrics(font, &device_);
+    const double baseline = Height() - metrics.descent();
+    const double rule = Height() - metrics.height() - Device(kFooterRuleGap);
+    painter_.setPen(QPen(Qt::black, Device(kFooterRuleWidth)));
+    painter_.drawLine(QPointF(0, rule), QPointF(Width(), rule));
+    painter_.setFont(font);
+    const QString date = ProtocolDateText(content_.created);
+    const double dateWidth = metrics.horizontalAdvance(date);
+    const QString name = metrics.elidedText(content_.recordFileName, Qt::ElideMiddle,
+                                            Width() - dateWidth - Device(kFooterGap));
+    painter_.drawText(QPointF(0, baseline), name);
+    painter_.drawText(QPointF(Width() - dateWidth, baseline), date);
+    footerTop_ = rule;
+  }
+
+  void PaintReport() {
+    PaintFooter();
+    const QFont font = FittingFont(content_.reportLines, Width(), kReportPoints, kReportMinPoints,
+                                   device_, FixedFont);
+    const QFontMetricsF metrics(font, &device_);
+    const double bottom = footerTop_ - Device(kFooterGap);
+    double top = Device(ChartTop() + ChartHeight(area_.width()) + kChartGap);
+    painter_.setFont(font);
+    painter_.setPen(Qt::black);
+    for (const QString& line : content_.reportLines) {
+      for (const QString& piece : WrappedLine(line, metrics, Width())) {
+        if (top + metrics.height() > bottom) {
+          if (!device_.newPage()) throw ExportError(failure_);
+          PaintFooter();
+          painter_.setFont(font);
+          painter_.setPen(Qt::black);
+          top = 0;
+        }
+        painter_.drawText(QPointF(0, top + metrics.ascent()), piece);
+        top += metrics.lineSpacing();
+      }
+    }
+  }
+
+  QPainter& painter_;
+  QPagedPaintDevice& device_;
+  const ProtocolContent& content_;
+  const std::string& failure_;
+  double unit_;    // device units per point
+  QRectF area_;    // the printable area, in points
+  double footerTop_ = 0;
+};
+
+}  // namespace
+
+ProtocolContent ProtocolOfRecord(const analysis::AnalysisResult& result, char decimalSeparator,
+                                 const QString& recordFile) {
+  ProtocolContent content;
+  content.result = result;
+  content.decimalSeparator = decimalSeparator;
+  for (const auto& line : result.report) content.reportLines.append(FromCp1251(line));
+  content.recordFileName = QFileInfo(recordFile).fileName();
+  content.created = QDate::currentDate();
+  return content;
+}
+
+QRectF ProtocolChartRect() {
+  const double margin = kProtocolMarginMillimetres * kPointsPerMillimetre;
+  const double width = QPageSize(QPageSize::A4).size(QPageSize::Point).width() - 2 * margin;
+  return {margin, margin + ChartTop(), width, ChartHeight(width)};
+}
+
+void SetProtocolPageLayout(QPagedPaintDevice& device) {
+  const double margin = kProtocolMarginMillimetres;
+  device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                   QMarginsF(margin, margin, margin, margin),
+                                   QPageLayout::Millimeter));
+}
+
+QString ProtocolDateText(const QDate& date) {
+  return QLocale::system().toString(date, QLocale::ShortFormat);
+}
+
+void PaintProtocolDocument(QPagedPaintDevice& device, std::span<const ProtocolContent> protocols,
+                           const std::string& failure) {
+  if (protocols.empty()) throw std::invalid_argument("PaintProtocolDocument: no protocol");
+  QPainter painter;
+  if (!painter.begin(&device)) throw ExportError(failure);
+  for (std::size_t i = 0; i < protocols.size(); ++i) {
+    if (i > 0 && !device.newPage()) throw ExportError(failure);
+    ProtocolPainter(painter, device, protocols[i], failure).Paint();
+  }
+  if (!painter.end()) throw ExportError(failure);
+}
+
+QByteArray ProtocolPdf(std::span<const ProtocolContent> protocols) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  writer.setResolution(kPdfResolution);
+  SetProtocolPageLayout(writer);
+  writer.setCreator(kCreator);
+  if (protocols.size() == 1) writer.setTitle(protocols.front().reportLines.value(0));
+  PaintProtocolDocument(writer, protocols, "Stream write error");
+  return bytes;
+}
+
+void SaveProtocolPdf(const QString& path, std::span<const ProtocolContent> protocols) {
+  const QByteArray bytes = ProtocolPdf(protocols);
+  SaveFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace telso::exporting
