@@ -34,14 +34,18 @@ constexpr double kFontStep = 0.5;
 // The chart's lines at one pixel of the window's chart.
 constexpr qreal kChartLineWidth = 1;
 const QString kCreator = QStringLiteral("TELSO.OC.An");
-// Ten device units per point: the fonts' sizes in whole points are whole
-// device units, so the report's characters stand on an exact grid.
-constexpr int kPdfResolution = 720;
+// The page is laid out in tenths of a point whatever the device's
+// resolution, with fonts sized in those units: the characters then stand
+// where their design puts them (a device-sized font would round its size to
+// whole device pixels and shift the report's columns), and PDF documents
+// use the same resolution, so that nothing needs scaling.
+constexpr int kUnitsPerPoint = 10;
+constexpr int kPdfResolution = 72 * kUnitsPerPoint;
 
 QFont SansFont(double points, bool bold = false) {
   QFont font(QStringLiteral("Arial"));
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(points);
+  font.setPixelSize(qRound(points * kUnitsPerPoint));
   font.setBold(bold);
   return font;
 }
@@ -50,7 +54,7 @@ QFont FixedFont(double points) {
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
-  font.setPointSizeF(points);
+  font.setPixelSize(qRound(points * kUnitsPerPoint));
   return font;
 }
 
@@ -100,13 +104,17 @@ class ProtocolPainter {
         device_(device),
         content_(content),
         failure_(failure),
-        unit_(device.logicalDpiY() / 72.0),
+        unit_(kUnitsPerPoint),
         area_(device.pageLayout().paintRect(QPageLayout::Point)) {}
 
   void Paint() {
+    painter_.save();
+    painter_.scale(device_.logicalDpiX() / double(kPdfResolution),
+                   device_.logicalDpiY() / double(kPdfResolution));
     PaintHeading();
     PaintChart();
     PaintReport();
+    painter_.restore();
   }
 
  private:
@@ -188,7 +196,7 @@ class ProtocolPainter {
   QPagedPaintDevice& device_;
   const ProtocolContent& content_;
   const std::string& failure_;
-  double unit_;    // device units per point
+  double unit_;    // painting units per point
   QRectF area_;    // the printable area, in points
   double footerTop_ = 0;
 };

@@ -17,6 +17,11 @@
 // ends, so that spreadsheet programs using decimal commas read it directly.
 // Record texts that such programs would take for formulas are written as
 // text (a leading apostrophe).
+//
+// --pdf writes each record's protocol page (export/ProtocolPage.h) too, as
+// OUTDIR/<tag> OC.pdf under the same number as its text and chart;
+// --pdf-book BOOK.pdf writes one document with the protocols of all records
+// that succeeded, one after another in the order of the files.
 #include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
@@ -26,6 +31,7 @@
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
 #include "export/FileDialogs.h"
+#include "export/ProtocolPage.h"
 #include "export/SafeFileName.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/ErrorText.h"
@@ -103,14 +109,15 @@ std::vector<BatchItem> CollectResultFiles(const std::vector<std::string>& argume
 // .gif exists or was written earlier in the run.
 class OutputNames {
  public:
-  explicit OutputNames(fs::path dir) : dir_(std::move(dir)) {}
+  OutputNames(fs::path dir, bool withPdf) : dir_(std::move(dir)), withPdf_(withPdf) {}
 
   QString Next(const QString& safeTag) {
     for (int n = 1;; ++n) {
       QString stem = safeTag + QStringLiteral(" OC");
       if (n > 1) stem += QStringLiteral(" (%1)").arg(n);
       const QString base = ToQString(dir_) + QLatin1Char('/') + stem;
-      if (Free(base + QStringLiteral(".txt")) && Free(base + QStringLiteral(".gif"))) {
+      if (Free(base + QStringLiteral(".txt")) && Free(base + QStringLiteral(".gif")) &&
+          (!withPdf_ || Free(base + QStringLiteral(".pdf")))) {
         taken_.insert(base);
         return base;
       }
@@ -123,6 +130,7 @@ class OutputNames {
   }
 
   fs::path dir_;
+  bool withPdf_;
   std::set<QString> taken_;
 };
 
@@ -202,10 +210,13 @@ std::vector<std::string> CsvRow(const std::string& file, const analysis::Analysi
 }
 
 int RunBatch(const Arguments& args) {
-  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--csv", "--output"}, {},
-                         {{"-o", "--output"}});
+  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--csv", "--pdf-book", "--output"},
+                         {"--pdf"}, {{"-o", "--output"}});
   const RecordOptions options = ParseRecordOptions(line);
   const std::optional<std::string> csvFile = line.Value("--csv");
+  const bool pdf = line.Flag("--pdf");
+  const std::optional<std::string> bookFile = line.Value("--pdf-book");
+  std::vector<exporting::ProtocolContent> book;
   const std::string output = line.Required("--output", "-o OUTDIR");
   if (line.Operands().empty()) throw UsageError("PATH is missing");
   RecordReading reading;
@@ -222,7 +233,7 @@ int RunBatch(const Arguments& args) {
   fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first save
 
   const std::vector<BatchItem> items = CollectResultFiles(line.Operands());
-  OutputNames names(outputDir);
+  OutputNames names(outputDir, pdf);
   std::string csv(kByteOrderMark);
   AppendCsvRow(csv, CsvHeader());
   int failures = 0;
@@ -243,6 +254,12 @@ int RunBatch(const Arguments& args) {
       exporting::SaveFileAtomically(
           base + QStringLiteral(".gif"),
           std::string_view(reinterpret_cast<const char*>(gif.data()), gif.size()));
+      if (pdf || bookFile) {
+        exporting::ProtocolContent protocol =
+            exporting::ProtocolOfRecord(result, separator, ToQString(items[i].path));
+        if (pdf) exporting::SaveProtocolPdf(base + QStringLiteral(".pdf"), {&protocol, 1});
+        if (bookFile) book.push_back(std::move(protocol));
+      }
       AppendCsvRow(csv, CsvRow(shown, result, separator));
     } catch (const std::exception& e) {
       ++failures;
@@ -257,11 +274,21 @@ int RunBatch(const Arguments& args) {
       return ReportFailure(e.what());
     }
   }
+  if (bookFile) {
+    try {
+      if (book.empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
+      exporting::SaveProtocolPdf(ToQString(fs::absolute(*bookFile)), book);
+    } catch (const std::exception& e) {
+      return ReportFailure(e.what());
+    }
+  }
   return failures > 0 ? 1 : 0;
 }
 
 const CommandRegistrar kBatch(
-    "batch", "batch [--key KEY] [--decimal-separator SEP] [--csv OUT.csv] -o OUTDIR PATH...",
+    "batch",
+    "batch [--key KEY] [--decimal-separator SEP] [--csv OUT.csv] [--pdf] [--pdf-book BOOK.pdf] "
+    "-o OUTDIR PATH...",
     RunBatch);
 
 }  // namespace
