@@ -56,8 +56,10 @@ ProgramRun RunProgram(const std::vector<std::string>& command, const std::vector
   return run;
 }
 
-ProgramRun RunCli(const std::vector<std::string>& args) {
-  std::vector<std::string> command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", TELSO_CLI_PATH};
+ProgramRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+  std::vector<std::string> command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+  command.insert(command.end(), environment.begin(), environment.end());
+  command.push_back(TELSO_CLI_PATH);
   command.insert(command.end(), args.begin(), args.end());
   return RunProgram(command);
 }

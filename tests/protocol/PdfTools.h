@@ -21,8 +21,8 @@ struct ProgramRun {
 // NAME=value words for it.
 ProgramRun RunProgram(const std::vector<std::string>& command, const std::vector<std::string>& environment = {});
 
-// telso-oc-cli without a display.
-ProgramRun RunCli(const std::vector<std::string>& args);
+// telso-oc-cli without a display; `environment` as for RunProgram.
+ProgramRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
 // pdftotext -layout (with -fixed `pitch` points when pitch > 0) of one page
 // (0: all pages), as UTF-8 lines without trailing spaces.

@@ -11,6 +11,7 @@
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 
+#include <QLocale>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
@@ -247,6 +248,36 @@ TEST_F(ProtocolCliTest, ProtocolReportsFailuresAsTheWindowDoes) {
   run = RunCli({"protocol", good.string()});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("-o OUT.pdf is missing"), std::string::npos) << run.err;
+}
+
+// The footer's date is in the user's regional format.
+TEST_F(ProtocolCliTest, FooterDateFollowsTheUsersLocale) {
+  const fs::path record = Write("record.txt", samples_[0].bytes);
+  const struct {
+    const char* locale;
+    QLocale expected;
+  } cases[] = {{"ru_RU.UTF-8", QLocale(QLocale::Russian, QLocale::Russia)},
+               {"en_US.UTF-8", QLocale(QLocale::English, QLocale::UnitedStates)},
+               {"de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const QDate before = QDate::currentDate();
+    const ProgramRun run =
+        RunCli({"protocol", "--key", std::string(kKey), "--decimal-separator", ",", record.string(),
+                "-o", (dir_ / "p.pdf").string()},
+               {"-u", "LANGUAGE", "LC_ALL=" + std::string(c.locale)});
+    const QDate after = QDate::currentDate();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto lines = PdfTextLines(dir_ / "p.pdf");
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    ASSERT_FALSE(lines.empty());
+    const std::string footer = SquashSpaces(lines.back());
+    std::vector<std::string> accepted;
+    for (const QDate& day : {before, after}) {
+      accepted.push_back("record.txt " + c.expected.toString(day, QLocale::ShortFormat).toStdString());
+    }
+    EXPECT_NE(std::find(accepted.begin(), accepted.end(), footer), accepted.end()) << footer;
+  }
 }
 
 // Pages painted directly: the report as given (an edited one too), more
