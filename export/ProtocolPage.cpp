@@ -80,19 +80,28 @@ QFont FittingFont(const QStringList& texts, double width, double largest, double
   return makeFont(smallest);
 }
 
-// A line cut into pieces that fit `width`, never between the halves of a
-// surrogate pair; an empty line stays one empty piece.
+// A line cut into pieces that fit `width` (at least one character each),
+// never between the halves of a surrogate pair; an empty line stays one
+// empty piece. The font is fixed-pitch, so a piece's length is first
+// guessed from one character's advance and then corrected, which keeps
+// every measurement short however long the line is.
 QStringList WrappedLine(const QString& line, const QFontMetricsF& metrics, double width) {
+  const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+  if (fits(line)) return {line};
+  const qsizetype guess =
+      std::max<qsizetype>(1, static_cast<qsizetype>(width / metrics.horizontalAdvance(QLatin1Char('M'))));
   QStringList pieces;
-  QString rest = line;
-  while (metrics.horizontalAdvance(rest) > width) {
-    qsizetype length = 1;
-    while (length < rest.size() && metrics.horizontalAdvance(rest.left(length + 1)) <= width) ++length;
-    if (length < rest.size() && rest.at(length - 1).isHighSurrogate() && length > 1) --length;
-    pieces.append(rest.left(length));
-    rest = rest.mid(length);
+  qsizetype from = 0;
+  while (from < line.size()) {
+    qsizetype length = std::min(guess, line.size() - from);
+    while (length > 1 && !fits(line.mid(from, length))) --length;
+    while (from + length < line.size() && fits(line.mid(from, length + 1))) ++length;
+    if (from + length < line.size() && length > 1 && line.at(from + length - 1).isHighSurrogate()) {
+      --length;
+    }
+    pieces.append(line.mid(from, length));
+    from += length;
   }
-  pieces.append(rest);
   return pieces;
 }
 
