@@ -20,10 +20,9 @@ QString WithPdfExtension(const QString& chosen) {
 
 ConfirmReplace AskBeforeReplacingProtocol(QWidget* parent) {
   return [parent](const QString& path) {
-    return QMessageBox::question(parent, kProtocolDialogTitle,
-                                 kReplaceQuestion.arg(QDir::toNativeSeparators(path)),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(
+               parent, kProtocolDialogTitle, kReplaceQuestion.arg(QDir::toNativeSeparators(path)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   };
 }
 

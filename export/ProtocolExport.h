@@ -25,7 +25,8 @@ class QWidget;
 
 namespace telso::exporting {
 
-inline const QString kProtocolDialogTitle = QStringLiteral("Запись протокола обследования в PDF-файл");
+inline const QString kProtocolDialogTitle =
+    QStringLiteral("Запись протокола обследования в PDF-файл");
 inline const QString kProtocolDialogFilter = QStringLiteral("PDF files (*.pdf)|*.pdf");
 inline const QString kProtocolNameSuffix = QStringLiteral(" OC.pdf");
 inline const QString kPdfExtension = QStringLiteral(".pdf");

@@ -24,11 +24,11 @@ namespace {
 
 constexpr double kPointsPerMillimetre = 72.0 / 25.4;
 // Bands of the page, in points.
-constexpr double kHeadingBand = 24;      // the heading line
-constexpr double kHeadingGap = 6;        // between heading and chart
-constexpr double kChartGap = 14;         // between chart and report
-constexpr double kFooterGap = 8;         // between the report's last line and the footer rule
-constexpr double kFooterRuleGap = 3;     // between the footer rule and the footer text
+constexpr double kHeadingBand = 24;   // the heading line
+constexpr double kHeadingGap = 6;     // between heading and chart
+constexpr double kChartGap = 14;      // between chart and report
+constexpr double kFooterGap = 8;      // between the report's last line and the footer rule
+constexpr double kFooterRuleGap = 3;  // between the footer rule and the footer text
 constexpr double kFooterRuleWidth = 0.5;
 constexpr double kFontStep = 0.5;
 // The chart's lines at one pixel of the window's chart.
@@ -60,9 +60,7 @@ QFont FixedFont(double points) {
 
 double ChartTop() { return kHeadingBand + kHeadingGap; }
 
-double ChartHeight(double width) {
-  return width * kChart5secHeight / kChart5secWidth;
-}
+double ChartHeight(double width) { return width * kChart5secHeight / kChart5secWidth; }
 
 // The largest size from `largest` down to `smallest` at which every text
 // fits `width` device units; `smallest` when none does.
@@ -88,8 +86,8 @@ QFont FittingFont(const QStringList& texts, double width, double largest, double
 QStringList WrappedLine(const QString& line, const QFontMetricsF& metrics, double width) {
   const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
   if (fits(line)) return {line};
-  const qsizetype guess =
-      std::max<qsizetype>(1, static_cast<qsizetype>(width / metrics.horizontalAdvance(QLatin1Char('M'))));
+  const qsizetype guess = std::max<qsizetype>(
+      1, static_cast<qsizetype>(width / metrics.horizontalAdvance(QLatin1Char('M'))));
   QStringList pieces;
   qsizetype from = 0;
   while (from < line.size()) {
@@ -205,8 +203,8 @@ class ProtocolPainter {
   QPagedPaintDevice& device_;
   const ProtocolContent& content_;
   const std::string& failure_;
-  double unit_;    // painting units per point
-  QRectF area_;    // the printable area, in points
+  double unit_;  // painting units per point
+  QRectF area_;  // the printable area, in points
   double footerTop_ = 0;
 };
 
@@ -267,7 +265,8 @@ QByteArray ProtocolPdf(std::span<const ProtocolContent> protocols) {
 
 void SaveProtocolPdf(const QString& path, std::span<const ProtocolContent> protocols) {
   const QByteArray bytes = ProtocolPdf(protocols);
-  SaveFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  SaveFileAtomically(path,
+                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace telso::exporting

@@ -42,7 +42,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
+ProgramRun RunProgram(const std::vector<std::string>& command,
+                      const std::vector<std::string>& environment) {
   const auto out = Scratch(".out");
   const auto err = Scratch(".err");
   std::string line = "env";
@@ -56,7 +57,8 @@ ProgramRun RunProgram(const std::vector<std::string>& command, const std::vector
   return run;
 }
 
-ProgramRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+ProgramRun RunCli(const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment) {
   std::vector<std::string> command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
   command.insert(command.end(), environment.begin(), environment.end());
   command.push_back(TELSO_CLI_PATH);
@@ -67,7 +69,8 @@ ProgramRun RunCli(const std::vector<std::string>& args, const std::vector<std::s
 std::vector<std::string> PdfTextLines(const std::filesystem::path& pdf, double pitch, int page) {
   std::vector<std::string> command = {"pdftotext", "-layout", "-enc", "UTF-8"};
   if (pitch > 0) command.insert(command.end(), {"-fixed", std::to_string(pitch)});
-  if (page > 0) command.insert(command.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
+  if (page > 0)
+    command.insert(command.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
   command.insert(command.end(), {pdf.string(), "-"});
   return SplitLines(RunProgram(command).out);
 }

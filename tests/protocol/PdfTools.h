@@ -19,14 +19,17 @@ struct ProgramRun {
 
 // Runs a program with arguments (no shell words); `environment` holds more
 // NAME=value words for it.
-ProgramRun RunProgram(const std::vector<std::string>& command, const std::vector<std::string>& environment = {});
+ProgramRun RunProgram(const std::vector<std::string>& command,
+                      const std::vector<std::string>& environment = {});
 
 // telso-oc-cli without a display; `environment` as for RunProgram.
-ProgramRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+ProgramRun RunCli(const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment = {});
 
 // pdftotext -layout (with -fixed `pitch` points when pitch > 0) of one page
 // (0: all pages), as UTF-8 lines without trailing spaces.
-std::vector<std::string> PdfTextLines(const std::filesystem::path& pdf, double pitch = 0, int page = 0);
+std::vector<std::string> PdfTextLines(const std::filesystem::path& pdf, double pitch = 0,
+                                      int page = 0);
 int PdfPageCount(const std::filesystem::path& pdf);
 // The rows of pdffonts: name, type, encoding, emb, sub, uni.
 std::vector<std::vector<std::string>> PdfFonts(const std::filesystem::path& pdf);

@@ -45,8 +45,9 @@ class ProtocolCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("telso-protocol-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "-" + std::to_string(::getpid()));
+           ("telso-protocol-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     samples_ = analysis::MakeSampleResultFiles(kKey);
@@ -107,9 +108,12 @@ TEST_F(ProtocolCliTest, PageHoldsTheReportAndTheChartsTextsInEmbeddedFonts) {
     exporting::SetUpChart5sec(chart);
     exporting::FillChart5sec(chart, result, ',');
     chart.resize(exporting::kChart5secWidth, exporting::kChart5secHeight);
-    std::vector<std::string> chartTexts = {Utf8(result.title[0]), Utf8(result.title[1]),
-                                           Utf8(result.foot), "Номер задачи",
-                                           "Время решения задач, сек [Mean+/-2SD]", "1 2 3 4 5"};
+    std::vector<std::string> chartTexts = {Utf8(result.title[0]),
+                                           Utf8(result.title[1]),
+                                           Utf8(result.foot),
+                                           "Номер задачи",
+                                           "Время решения задач, сек [Mean+/-2SD]",
+                                           "1 2 3 4 5"};
     for (const QString& label : chart.LeftAxisLabels()) chartTexts.push_back(label.toStdString());
     ASSERT_GE(chartTexts.size(), 9u);
     const std::string all = Joined(squashed);
@@ -125,8 +129,9 @@ TEST_F(ProtocolCliTest, PageHoldsTheReportAndTheChartsTextsInEmbeddedFonts) {
     const auto fonts = PdfFonts(pdf);
     EXPECT_GE(fonts.size(), 2u);
     for (const auto& font : fonts) EXPECT_EQ(font.at(3), "yes") << font.at(0) << " not embedded";
-    EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(),
-                            [](const auto& font) { return font.at(0).find("Mono") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(), [](const auto& font) {
+      return font.at(0).find("Mono") != std::string::npos;
+    }));
   }
 }
 
@@ -154,7 +159,8 @@ TEST_F(ProtocolCliTest, RenderedPageHoldsTheMarkerColoursAtThePoints) {
     int reds = 0;
     for (int k = 0; k < analysis::kTaskCount; ++k) {
       // The marker's centre: the point's pixel rounded, plus half a pixel.
-      const QPointF pixel = chart.PointPixel(exporting::kSeries5sec, k).toPoint() + QPointF(0.5, 0.5);
+      const QPointF pixel =
+          chart.PointPixel(exporting::kSeries5sec, k).toPoint() + QPointF(0.5, 0.5);
       const QPoint at(qRound((area.left() + pixel.x() * scale) * kDpi / 72),
                       qRound((area.top() + pixel.y() * scale) * kDpi / 72));
       const bool correct = result.points[k].colour == analysis::clGreen;
@@ -182,11 +188,12 @@ TEST_F(ProtocolCliTest, BookHasOnePagePerRecordInFileOrderAndReportsAFailingReco
   Write("group/c.txt", samples_[0].bytes);
   Write("group/d.cry", samples_[3].bytes);
   const fs::path book = dir_ / "book.pdf";
-  const ProgramRun run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",",
-                          "--pdf-book", book.string(), "-o", (dir_ / "out").string(),
-                          (dir_ / "group").string()});
+  const ProgramRun run =
+      RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--pdf-book",
+              book.string(), "-o", (dir_ / "out").string(), (dir_ / "group").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("b.txt: '' is not a valid floating point value."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("b.txt: '' is not a valid floating point value."), std::string::npos)
+      << run.err;
   ASSERT_EQ(PdfPageCount(book), 3);
   const std::size_t order[] = {1, 0, 3};
   const char* names[] = {"a.txt", "c.txt", "d.cry"};
@@ -200,8 +207,9 @@ TEST_F(ProtocolCliTest, BookHasOnePagePerRecordInFileOrderAndReportsAFailingReco
   EXPECT_FALSE(fs::exists(dir_ / "out" / "OC-2026-0001 OC.pdf"));
 
   // A book with no record that could be read is not written, and said so.
-  const ProgramRun none = RunCli({"batch", "--key", std::string(kKey), "--pdf-book", (dir_ / "none.pdf").string(),
-                           "-o", (dir_ / "out2").string(), (dir_ / "group" / "b.txt").string()});
+  const ProgramRun none =
+      RunCli({"batch", "--key", std::string(kKey), "--pdf-book", (dir_ / "none.pdf").string(), "-o",
+              (dir_ / "out2").string(), (dir_ / "group" / "b.txt").string()});
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.err.find("No record for the protocol book"), std::string::npos) << none.err;
   EXPECT_FALSE(fs::exists(dir_ / "none.pdf"));
@@ -215,8 +223,8 @@ TEST_F(ProtocolCliTest, BatchPdfStandsBesideTextAndChartUnderTheSameNumber) {
   Write("in/2.txt", samples_[0].bytes);
   const std::string tag = Utf8(Analysed(0).recordTag);
   Write("out/" + tag + " OC (2).pdf", "kept");
-  const ProgramRun run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--pdf",
-                          "-o", (dir_ / "out").string(), (dir_ / "in").string()});
+  const ProgramRun run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",",
+                                 "--pdf", "-o", (dir_ / "out").string(), (dir_ / "in").string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   for (const std::string& stem : {tag + " OC", tag + " OC (3)"}) {
     for (const char* extension : {".txt", ".gif", ".pdf"}) {
@@ -242,7 +250,8 @@ TEST_F(ProtocolCliTest, ProtocolReportsFailuresAsTheWindowDoes) {
   const fs::path good = Write("good.txt", samples_[0].bytes);
   run = Protocol(good, dir_ / "missing" / "p.pdf");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.ends_with("Cannot create file " + (dir_ / "missing" / "p.pdf").string() + ".\n"))
+  EXPECT_TRUE(
+      run.err.ends_with("Cannot create file " + (dir_ / "missing" / "p.pdf").string() + ".\n"))
       << run.err;
 
   run = RunCli({"protocol", good.string()});
@@ -262,10 +271,9 @@ TEST_F(ProtocolCliTest, FooterDateFollowsTheUsersLocale) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     const QDate before = QDate::currentDate();
-    const ProgramRun run =
-        RunCli({"protocol", "--key", std::string(kKey), "--decimal-separator", ",", record.string(),
-                "-o", (dir_ / "p.pdf").string()},
-               {"-u", "LANGUAGE", "LC_ALL=" + std::string(c.locale)});
+    const ProgramRun run = RunCli({"protocol", "--key", std::string(kKey), "--decimal-separator",
+                                   ",", record.string(), "-o", (dir_ / "p.pdf").string()},
+                                  {"-u", "LANGUAGE", "LC_ALL=" + std::string(c.locale)});
     const QDate after = QDate::currentDate();
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto lines = PdfTextLines(dir_ / "p.pdf");
@@ -274,7 +282,8 @@ TEST_F(ProtocolCliTest, FooterDateFollowsTheUsersLocale) {
     const std::string footer = SquashSpaces(lines.back());
     std::vector<std::string> accepted;
     for (const QDate& day : {before, after}) {
-      accepted.push_back("record.txt " + c.expected.toString(day, QLocale::ShortFormat).toStdString());
+      accepted.push_back("record.txt " +
+                         c.expected.toString(day, QLocale::ShortFormat).toStdString());
     }
     EXPECT_NE(std::find(accepted.begin(), accepted.end(), footer), accepted.end()) << footer;
   }
@@ -308,7 +317,8 @@ TEST_P(ProtocolPagesTest, ReportLinesAreAllOnThePagesInOrder) {
     content.reportLines.append(QString::fromStdString(line));
     expected.push_back(line);
   }
-  const fs::path pdf = fs::temp_directory_path() / ("telso-pages-" + std::to_string(::getpid()) + ".pdf");
+  const fs::path pdf =
+      fs::temp_directory_path() / ("telso-pages-" + std::to_string(::getpid()) + ".pdf");
   {
     const QByteArray bytes = exporting::ProtocolPdf({&content, 1});
     std::ofstream(pdf, std::ios::binary).write(bytes.constData(), bytes.size());

@@ -37,8 +37,9 @@ constexpr double kReportPitch = 1229.0 / 2048 * 10;
 
 char RegionalSeparator() {
   const QString point = QLocale::system().decimalPoint();
-  return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode())
-                                                           : '.';
+  return point.size() == 1 && point.at(0).unicode() < 0x80
+             ? static_cast<char>(point.at(0).unicode())
+             : '.';
 }
 
 // A sample record with its numbers (mean, SD, task times) in the regional
@@ -135,15 +136,16 @@ TEST_F(ProtocolWindowTest, SaveProtocolWritesThePageTheCliWritesAndAnEditedRepor
   ASSERT_TRUE(fs::exists(window));
 
   const fs::path cli = Path("cli.pdf");
-  const ProgramRun run = RunCli({"protocol", "--key", std::string(kKey), "--decimal-separator",
-                          std::string(1, RegionalSeparator()), record.toStdString(), "-o", cli.string()});
+  const ProgramRun run =
+      RunCli({"protocol", "--key", std::string(kKey), "--decimal-separator",
+              std::string(1, RegionalSeparator()), record.toStdString(), "-o", cli.string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // The same page: its text, and its pixels down to the footer (which
   // holds the day the page was made).
   const auto windowText = PdfTextLines(window, kReportPitch);
   EXPECT_EQ(WithoutFooter(windowText), WithoutFooter(PdfTextLines(cli, kReportPitch)));
-  EXPECT_TRUE(HoldsLinesExactly(windowText,
-                                ReportLinesOf(analysis::AnalyseRecord(plain, RegionalSeparator()))));
+  EXPECT_TRUE(HoldsLinesExactly(
+      windowText, ReportLinesOf(analysis::AnalyseRecord(plain, RegionalSeparator()))));
   const QImage windowPage = RenderPdfPage(window, 100);
   const QImage cliPage = RenderPdfPage(cli, 100);
   ASSERT_EQ(windowPage.size(), cliPage.size());
@@ -205,12 +207,9 @@ TEST(ProtocolSaveTest, AppendsPdfWhenMissingAndAsksBeforeReplacingTheExtendedNam
     bool answer;          // to the replace question
     bool asked;
   } cases[] = {
-      {"new", "new.pdf", true, false},
-      {"new2.pdf", "new2.pdf", true, false},
-      {"upper.PDF", "upper.PDF", true, false},
-      {"report.txt", "report.txt.pdf", true, false},
-      {"old", "old.pdf", true, true},
-      {"keep", nullptr, false, true},
+      {"new", "new.pdf", true, false},         {"new2.pdf", "new2.pdf", true, false},
+      {"upper.PDF", "upper.PDF", true, false}, {"report.txt", "report.txt.pdf", true, false},
+      {"old", "old.pdf", true, true},          {"keep", nullptr, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chosen);
