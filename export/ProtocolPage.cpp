@@ -4,6 +4,7 @@
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
 #include "export/ExportError.h"
+#include "export/PdfActualText.h"
 #include "platform/chart/LineChart.h"
 
 #include <QBuffer>
@@ -105,16 +106,20 @@ QStringList WrappedLine(const QString& line, const QFontMetricsF& metrics, doubl
 
 class ProtocolPainter {
  public:
+  // marks, when given, gets a list per page painted with the report lines
+  // drawn on it.
   ProtocolPainter(QPainter& painter, QPagedPaintDevice& device, const ProtocolContent& content,
-                  const std::string& failure)
+                  const std::string& failure, std::vector<std::vector<PdfTextLine>>* marks)
       : painter_(painter),
         device_(device),
         content_(content),
         failure_(failure),
+        marks_(marks),
         unit_(kUnitsPerPoint),
         area_(device.pageLayout().paintRect(QPageLayout::Point)) {}
 
   void Paint() {
+    if (marks_ != nullptr) marks_->emplace_back();
     painter_.save();
     painter_.scale(device_.logicalDpiX() / double(kPdfResolution),
                    device_.logicalDpiY() / double(kPdfResolution));
@@ -188,12 +193,18 @@ class ProtocolPainter {
       for (const QString& piece : WrappedLine(line, metrics, Width())) {
         if (top + metrics.height() > bottom) {
           if (!device_.newPage()) throw ExportError(failure_);
+          if (marks_ != nullptr) marks_->emplace_back();
           PaintFooter();
           painter_.setFont(font);
           painter_.setPen(Qt::black);
           top = 0;
         }
-        painter_.drawText(QPointF(0, top + metrics.ascent()), piece);
+        const double baseline = top + metrics.ascent();
+        painter_.drawText(QPointF(0, baseline), piece);
+        if (marks_ != nullptr) {
+          marks_->back().push_back(
+              {painter_.transform().map(QPointF(0, baseline)).y(), font.pixelSize(), piece});
+        }
         top += metrics.lineSpacing();
       }
     }
@@ -203,10 +214,23 @@ class ProtocolPainter {
   QPagedPaintDevice& device_;
   const ProtocolContent& content_;
   const std::string& failure_;
+  std::vector<std::vector<PdfTextLine>>* marks_;
   double unit_;  // painting units per point
   QRectF area_;  // the printable area, in points
   double footerTop_ = 0;
 };
+
+void PaintDocument(QPagedPaintDevice& device, std::span<const ProtocolContent> protocols,
+                   const std::string& failure, std::vector<std::vector<PdfTextLine>>* marks) {
+  if (protocols.empty()) throw std::invalid_argument("PaintProtocolDocument: no protocol");
+  QPainter painter;
+  if (!painter.begin(&device)) throw ExportError(failure);
+  for (std::size_t i = 0; i < protocols.size(); ++i) {
+    if (i > 0 && !device.newPage()) throw ExportError(failure);
+    ProtocolPainter(painter, device, protocols[i], failure, marks).Paint();
+  }
+  if (!painter.end()) throw ExportError(failure);
+}
 
 }  // namespace
 
@@ -240,14 +264,7 @@ QString ProtocolDateText(const QDate& date) {
 
 void PaintProtocolDocument(QPagedPaintDevice& device, std::span<const ProtocolContent> protocols,
                            const std::string& failure) {
-  if (protocols.empty()) throw std::invalid_argument("PaintProtocolDocument: no protocol");
-  QPainter painter;
-  if (!painter.begin(&device)) throw ExportError(failure);
-  for (std::size_t i = 0; i < protocols.size(); ++i) {
-    if (i > 0 && !device.newPage()) throw ExportError(failure);
-    ProtocolPainter(painter, device, protocols[i], failure).Paint();
-  }
-  if (!painter.end()) throw ExportError(failure);
+  PaintDocument(device, protocols, failure, nullptr);
 }
 
 QByteArray ProtocolPdf(std::span<const ProtocolContent> protocols) {
@@ -259,8 +276,11 @@ QByteArray ProtocolPdf(std::span<const ProtocolContent> protocols) {
   SetProtocolPageLayout(writer);
   writer.setCreator(kCreator);
   if (protocols.size() == 1) writer.setTitle(protocols.front().reportLines.value(0));
-  PaintProtocolDocument(writer, protocols, "Stream write error");
-  return bytes;
+  std::vector<std::vector<PdfTextLine>> marks;
+  PaintDocument(writer, protocols, "Stream write error", &marks);
+  // The report lines keep their runs of spaces for readers that copy or
+  // extract the text.
+  return WithActualText(bytes, marks);
 }
 
 void SaveProtocolPdf(const QString& path, std::span<const ProtocolContent> protocols) {

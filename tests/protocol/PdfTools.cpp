@@ -75,6 +75,10 @@ std::vector<std::string> PdfTextLines(const std::filesystem::path& pdf, double p
   return SplitLines(RunProgram(command).out);
 }
 
+std::vector<std::string> PdfReadingOrderLines(const std::filesystem::path& pdf) {
+  return SplitLines(RunProgram({"pdftotext", "-enc", "UTF-8", pdf.string(), "-"}).out);
+}
+
 int PdfPageCount(const std::filesystem::path& pdf) {
   const ProgramRun run = RunProgram({"pdfinfo", pdf.string()});
   std::istringstream in(run.out);

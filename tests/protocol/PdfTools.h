@@ -30,6 +30,8 @@ ProgramRun RunCli(const std::vector<std::string>& args,
 // (0: all pages), as UTF-8 lines without trailing spaces.
 std::vector<std::string> PdfTextLines(const std::filesystem::path& pdf, double pitch = 0,
                                       int page = 0);
+// pdftotext in reading order (no layout), as UTF-8 lines.
+std::vector<std::string> PdfReadingOrderLines(const std::filesystem::path& pdf);
 int PdfPageCount(const std::filesystem::path& pdf);
 // The rows of pdffonts: name, type, encoding, emb, sub, uni.
 std::vector<std::vector<std::string>> PdfFonts(const std::filesystem::path& pdf);

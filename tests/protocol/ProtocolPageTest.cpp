@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kKey = "qjvxkzmwp";
 // The report font's character pitch in points (10 point Liberation Mono):
-// with it pdftotext puts every character in its own column, so runs of
-// spaces come back as they were.
+// with it pdftotext puts every character of a page without marked lines in
+// its own column, so runs of spaces come back as they were.
 constexpr double kReportPitch = 1229.0 / 2048 * 10;  // the advance is 1229 of 2048 units
 
 std::string Utf8(const std::string& cp1251) { return text::Cp1251ToUtf8(cp1251); }
@@ -90,20 +90,20 @@ TEST_F(ProtocolCliTest, PageHoldsTheReportAndTheChartsTextsInEmbeddedFonts) {
 
     const analysis::AnalysisResult result = Analysed(sample);
     const std::vector<std::string> report = ReportLinesOf(result);
-    EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(pdf, kReportPitch), report))
-        << Joined(PdfTextLines(pdf, kReportPitch));
-
-    // Plain layout mode joins runs of spaces, but keeps each line and its
-    // words: the report lines in order, and every text of the chart.
+    // In layout mode and in reading order alike.
     const std::vector<std::string> page = PdfTextLines(pdf);
+    EXPECT_TRUE(HoldsLinesExactly(page, report)) << Joined(page);
+    std::vector<std::string> nonEmpty;
+    for (const auto& line : report) {
+      if (!line.empty()) nonEmpty.push_back(line);
+    }
+    const std::vector<std::string> reading = PdfReadingOrderLines(pdf);
+    EXPECT_TRUE(HoldsLinesExactly(reading, nonEmpty)) << Joined(reading);
+
+    // Every text of the chart, word by word (layout mode places the chart's
+    // words in columns of its own guessing).
     std::vector<std::string> squashed;
     for (const auto& line : page) squashed.push_back(SquashSpaces(line));
-    auto at = squashed.begin();
-    for (const auto& line : report) {
-      if (line.empty()) continue;
-      at = std::find(at, squashed.end(), SquashSpaces(line));
-      ASSERT_NE(at, squashed.end()) << "report line " << line << " in\n" << Joined(page);
-    }
     chart::LineChart chart;
     exporting::SetUpChart5sec(chart);
     exporting::FillChart5sec(chart, result, ',');
@@ -199,7 +199,7 @@ TEST_F(ProtocolCliTest, BookHasOnePagePerRecordInFileOrderAndReportsAFailingReco
   const char* names[] = {"a.txt", "c.txt", "d.cry"};
   for (int page = 1; page <= 3; ++page) {
     const auto report = ReportLinesOf(Analysed(order[page - 1]));
-    const auto text = PdfTextLines(book, kReportPitch, page);
+    const auto text = PdfTextLines(book, 0, page);
     EXPECT_TRUE(HoldsLinesExactly(text, report)) << "page " << page << "\n" << Joined(text);
     EXPECT_NE(Joined(text).find(names[page - 1]), std::string::npos) << "page " << page;
   }
@@ -230,7 +230,7 @@ TEST_F(ProtocolCliTest, BatchPdfStandsBesideTextAndChartUnderTheSameNumber) {
     for (const char* extension : {".txt", ".gif", ".pdf"}) {
       EXPECT_TRUE(fs::exists(dir_ / "out" / (stem + extension))) << stem << extension;
     }
-    EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(dir_ / "out" / (stem + ".pdf"), kReportPitch),
+    EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(dir_ / "out" / (stem + ".pdf")),
                                   ReportLinesOf(Analysed(0))));
   }
   std::ifstream kept(dir_ / "out" / (tag + " OC (2).pdf"));
@@ -289,13 +289,15 @@ TEST_F(ProtocolCliTest, FooterDateFollowsTheUsersLocale) {
   }
 }
 
-// Pages painted directly: the report as given (an edited one too), more
-// pages only when it overflows, a line too wide for the page kept whole.
+// Pages painted directly: the report as given (an edited one too, here
+// with Latin and Cyrillic words and runs of spaces), more pages only when
+// it overflows, a line too wide for the page cut into lines that fit.
 struct PageCase {
   const char* name;
   int lineCount;
   int lineLength;
   int pages;
+  bool cut;  // lines wider than the page
 };
 
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
@@ -310,9 +312,9 @@ TEST_P(ProtocolPagesTest, ReportLinesAreAllOnThePagesInOrder) {
   content.reportLines.clear();
   std::vector<std::string> expected;
   for (int i = 0; i < c.lineCount; ++i) {
-    std::string line = "Строка " + std::to_string(i + 1) + " ";
+    std::string line = "  Строка " + std::to_string(i + 1) + "  Mean   (SD)";
     for (int k = 0; static_cast<int>(QString::fromStdString(line).size()) < c.lineLength; ++k) {
-      line += static_cast<char>('a' + k % 26);
+      line += k % 7 == 0 ? ' ' : static_cast<char>('a' + k % 26);
     }
     content.reportLines.append(QString::fromStdString(line));
     expected.push_back(line);
@@ -324,27 +326,36 @@ TEST_P(ProtocolPagesTest, ReportLinesAreAllOnThePagesInOrder) {
     std::ofstream(pdf, std::ios::binary).write(bytes.constData(), bytes.size());
   }
   ASSERT_EQ(PdfPageCount(pdf), c.pages);
-  std::string text;
+  // The pages' lines one after another, without their footers.
+  std::vector<std::string> text;
   for (int page = 1; page <= c.pages; ++page) {
     auto lines = PdfTextLines(pdf, 0, page);
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("record.txt ", 0), 0u) << "footer on page " << page;
+    EXPECT_EQ(SquashSpaces(lines.back()).rfind("record.txt ", 0), 0u) << "footer on page " << page;
     lines.pop_back();
-    for (const auto& line : lines) text += SquashSpaces(line);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    text.insert(text.end(), lines.begin(), lines.end());
   }
-  std::string wanted;
-  for (const auto& line : expected) wanted += line;
-  std::erase(wanted, ' ');
-  std::erase(text, ' ');
-  EXPECT_NE(text.find(wanted), std::string::npos) << text;
+  if (!c.cut) {
+    for (auto& line : expected) line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(HoldsLinesExactly(text, expected)) << Joined(text);
+  } else {
+    // The pieces of each line, read back one after another, are the line.
+    std::string all, wanted;
+    for (const auto& line : text) all += line;
+    for (const auto& line : expected) wanted += line;
+    std::erase(all, ' ');
+    std::erase(wanted, ' ');
+    EXPECT_NE(all.find(wanted), std::string::npos) << all;
+  }
   fs::remove(pdf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, ProtocolPagesTest,
-                         ::testing::Values(PageCase{"FifteenLines", 15, 40, 1},
-                                           PageCase{"AHundredLines", 100, 30, 2},
-                                           PageCase{"ALineWiderThanThePage", 3, 400, 1}),
+                         ::testing::Values(PageCase{"FifteenLines", 15, 40, 1, false},
+                                           PageCase{"AHundredLines", 100, 30, 2, false},
+                                           PageCase{"ALineWiderThanThePage", 3, 400, 1, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // The print path paints the same page on a printer as into a PDF file.
@@ -365,7 +376,12 @@ TEST(ProtocolPrinterTest, PrinterGetsTheSamePageAsThePdf) {
     std::ofstream(written, std::ios::binary).write(bytes.constData(), bytes.size());
   }
   EXPECT_EQ(PdfPageCount(printed), 1);
-  EXPECT_EQ(PdfTextLines(printed, kReportPitch), PdfTextLines(written, kReportPitch));
+  // A printer gets no marked lines; the characters stand where they stand
+  // in the document.
+  std::vector<std::string> printedWords, writtenWords;
+  for (const auto& line : PdfTextLines(printed)) printedWords.push_back(SquashSpaces(line));
+  for (const auto& line : PdfTextLines(written)) writtenWords.push_back(SquashSpaces(line));
+  EXPECT_EQ(printedWords, writtenWords);
   EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(printed, kReportPitch),
                                 ReportLinesOf(analysis::AnalyseRecord(samples[1].plain, ','))));
   fs::remove(printed);

@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 using exporting::test_support::ScriptedDialogs;
 
 constexpr std::string_view kKey = "qjvxkzmwp";
-constexpr double kReportPitch = 1229.0 / 2048 * 10;
 
 char RegionalSeparator() {
   const QString point = QLocale::system().decimalPoint();
@@ -142,8 +141,8 @@ TEST_F(ProtocolWindowTest, SaveProtocolWritesThePageTheCliWritesAndAnEditedRepor
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // The same page: its text, and its pixels down to the footer (which
   // holds the day the page was made).
-  const auto windowText = PdfTextLines(window, kReportPitch);
-  EXPECT_EQ(WithoutFooter(windowText), WithoutFooter(PdfTextLines(cli, kReportPitch)));
+  const auto windowText = PdfTextLines(window);
+  EXPECT_EQ(WithoutFooter(windowText), WithoutFooter(PdfTextLines(cli)));
   EXPECT_TRUE(HoldsLinesExactly(
       windowText, ReportLinesOf(analysis::AnalyseRecord(plain, RegionalSeparator()))));
   const QImage windowPage = RenderPdfPage(window, 100);
@@ -165,7 +164,7 @@ TEST_F(ProtocolWindowTest, SaveProtocolWritesThePageTheCliWritesAndAnEditedRepor
     edited.push_back(line.toStdString());
   }
   ASSERT_EQ(edited.at(2), "Правка:  испытуемый   №  7");
-  EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(Path("Results/edited.pdf"), kReportPitch), edited));
+  EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(Path("Results/edited.pdf")), edited));
 }
 
 TEST_F(ProtocolWindowTest, SaveProtocolFailureReachesTheErrorReportAndCancelWritesNothing) {
