@@ -16,19 +16,21 @@ constexpr int kXrefEntrySize = 20;
 constexpr double kPositionTolerance = 0.5;  // device units
 
 struct PdfObjects {
-  QByteArray head;                  // everything before the first object
-  std::map<int, QByteArray> bodies; // "N 0 obj ... endobj\n" by number
-  std::vector<int> order;           // object numbers in file order
-  int size = 0;                     // the cross-reference table's entry count
-  QByteArray trailer;               // "trailer ... " up to "startxref"
+  QByteArray head;                   // everything before the first object
+  std::map<int, QByteArray> bodies;  // "N 0 obj ... endobj\n" by number
+  std::vector<int> order;            // object numbers in file order
+  int size = 0;                      // the cross-reference table's entry count
+  QByteArray trailer;                // "trailer ... " up to "startxref"
 };
 
 std::optional<PdfObjects> ReadObjects(const QByteArray& pdf) {
   const qsizetype start = pdf.lastIndexOf("startxref");
   if (start < 0) return std::nullopt;
   bool ok = false;
-  const qsizetype xref = pdf.mid(start + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
-  if (!ok || xref <= 0 || xref >= start || !pdf.mid(xref).startsWith("xref\n0 ")) return std::nullopt;
+  const qsizetype xref =
+      pdf.mid(start + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+  if (!ok || xref <= 0 || xref >= start || !pdf.mid(xref).startsWith("xref\n0 "))
+    return std::nullopt;
   const qsizetype countAt = xref + 7;
   const qsizetype countEnd = pdf.indexOf('\n', countAt);
   PdfObjects objects;
@@ -107,7 +109,8 @@ std::vector<int> PageObjects(const PdfObjects& objects) {
 
 QByteArray ActualTextOperand(const QString& text) {
   QByteArray hex = "<FEFF";
-  for (const QChar c : text) hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+  for (const QChar c : text)
+    hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
   return hex + ">";
 }
 
@@ -133,8 +136,8 @@ std::vector<TextItem> TextItems(const QByteArrayList& lines) {
     while (open >= 0 && lines[open].startsWith('/')) --open;  // the item's own state
     int end = i + 1;
     while (end < lines.size() && lines[end] != "ET") ++end;
-    const bool wrapped = open >= 0 && lines[open] == "q" && end + 1 < lines.size() &&
-                         lines[end + 1] == "Q";
+    const bool wrapped =
+        open >= 0 && lines[open] == "q" && end + 1 < lines.size() && lines[end + 1] == "Q";
     if (wrapped && i + 2 < end) {
       const auto size = font.match(QString::fromLatin1(lines[i + 1]));
       const auto at = position.match(QString::fromLatin1(lines[i + 2]));
@@ -222,7 +225,8 @@ std::optional<QByteArray> MarkedContentObject(const PdfObjects& objects, int num
 
 }  // namespace
 
-QByteArray WithActualText(const QByteArray& pdf, const std::vector<std::vector<PdfTextLine>>& pages) {
+QByteArray WithActualText(const QByteArray& pdf,
+                          const std::vector<std::vector<PdfTextLine>>& pages) {
   std::optional<PdfObjects> objects = ReadObjects(pdf);
   if (!objects) return pdf;
   const std::vector<int> pageObjects = PageObjects(*objects);
