@@ -524,9 +524,10 @@ void TForm1::mmPrintClick() {
   printer.setDocName(FromCp1251(RecordTag_) + exporting::kProtocolNameSuffix);
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  const exporting::ProtocolContent protocol = CurrentProtocol();
-  exporting::PaintProtocolDocument(printer, {&protocol, 1},
-                                   "Cannot print on " + printer.printerName().toStdString());
+  const QString pdfFile =
+      printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+  exporting::PrintProtocol(printer, pdfFile, CurrentProtocol(),
+                           "Cannot print on " + printer.printerName().toStdString());
 }
 
 void TForm1::Chart5secMouseMove(QPoint position) {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 
 namespace telso::exporting {
 
@@ -44,6 +46,17 @@ bool SaveProtocol(QWidget* parent, FileDialogs& dialogs, FileDialogState& protoc
   const ProtocolContent content = protocol();
   SaveProtocolPdf(path, {&content, 1});
   return true;
+}
+
+void PrintProtocol(QPagedPaintDevice& printer, const QString& pdfFile,
+                   const ProtocolContent& protocol, const std::string& failure) {
+  const QPageLayout layout = printer.pageLayout();
+  if (!pdfFile.isEmpty() && layout.pageSize().id() == QPageSize::A4 &&
+      layout.orientation() == QPageLayout::Portrait) {
+    SaveProtocolPdf(pdfFile, {&protocol, 1});
+    return;
+  }
+  PaintProtocolDocument(printer, {&protocol, 1}, failure);
 }
 
 }  // namespace telso::exporting

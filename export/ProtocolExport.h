@@ -20,7 +20,9 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
+class QPagedPaintDevice;
 class QWidget;
 
 namespace telso::exporting {
@@ -47,5 +49,12 @@ bool SaveProtocol(QWidget* parent, FileDialogs& dialogs, FileDialogState& protoc
                   const QString& programDir, const QString& recordTag,
                   const ConfirmReplace& confirmReplace,
                   const std::function<ProtocolContent()>& protocol);
+
+// Prints the protocol after the print dialog has set up the printer. A
+// printer that writes a PDF file (pdfFile not empty) on A4 portrait gets the
+// document Save > Protocol writes, saved atomically; any other printer has
+// the page painted on it. Throws ExportError `failure` when it refuses.
+void PrintProtocol(QPagedPaintDevice& printer, const QString& pdfFile,
+                   const ProtocolContent& protocol, const std::string& failure);
 
 }  // namespace telso::exporting

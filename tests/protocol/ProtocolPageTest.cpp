@@ -7,6 +7,7 @@
 #include "analysis/SampleRecords.h"
 #include "export/ChartFill.h"
 #include "export/ExportError.h"
+#include "export/ProtocolExport.h"
 #include "export/ProtocolPage.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
@@ -39,6 +40,13 @@ std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\n";
   return text;
+}
+
+// The lines without the last non-empty one (a footer holding the day).
+std::vector<std::string> WithoutLast(std::vector<std::string> lines) {
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  if (!lines.empty()) lines.pop_back();
+  return lines;
 }
 
 class ProtocolCliTest : public ::testing::Test {
@@ -358,33 +366,52 @@ INSTANTIATE_TEST_SUITE_P(Reports, ProtocolPagesTest,
                                            PageCase{"ALineWiderThanThePage", 3, 400, 1, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// The print path paints the same page on a printer as into a PDF file.
-TEST(ProtocolPrinterTest, PrinterGetsTheSamePageAsThePdf) {
+// Printing: a printer gets the page painted on it; a printer writing a PDF
+// file on A4 gets the document Save > Protocol writes; on other paper the
+// page is painted within the paper's margins.
+TEST(ProtocolPrinterTest, PrinterGetsThePageAndAPdfPrinterTheProtocolDocument) {
   const auto samples = analysis::MakeSampleResultFiles(kKey);
   const exporting::ProtocolContent content = exporting::ProtocolOfRecord(
       analysis::AnalyseRecord(samples[1].plain, ','), ',', QStringLiteral("record.txt"));
+  const auto report = ReportLinesOf(analysis::AnalyseRecord(samples[1].plain, ','));
   const fs::path base = fs::temp_directory_path() / ("telso-print-" + std::to_string(::getpid()));
-  const fs::path printed = base.string() + "-printer.pdf";
   const fs::path written = base.string() + "-writer.pdf";
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(printed.string()));
-  exporting::SetProtocolPageLayout(printer);
-  exporting::PaintProtocolDocument(printer, {&content, 1}, "Cannot print");
   {
     const QByteArray bytes = exporting::ProtocolPdf({&content, 1});
     std::ofstream(written, std::ios::binary).write(bytes.constData(), bytes.size());
   }
-  EXPECT_EQ(PdfPageCount(printed), 1);
-  // A printer gets no marked lines; the characters stand where they stand
-  // in the document.
-  std::vector<std::string> printedWords, writtenWords;
-  for (const auto& line : PdfTextLines(printed)) printedWords.push_back(SquashSpaces(line));
-  for (const auto& line : PdfTextLines(written)) writtenWords.push_back(SquashSpaces(line));
-  EXPECT_EQ(printedWords, writtenWords);
-  EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(printed, kReportPitch),
-                                ReportLinesOf(analysis::AnalyseRecord(samples[1].plain, ','))));
-  fs::remove(printed);
+  const auto words = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> squashed;
+    for (const auto& line : lines) squashed.push_back(SquashSpaces(line));
+    return squashed;
+  };
+  for (const bool toFile : {false, true}) {
+    for (const bool letter : {false, true}) {
+      SCOPED_TRACE(std::string(toFile ? "PDF file" : "printer") + (letter ? ", Letter" : ", A4"));
+      const fs::path printed = base.string() + "-printed.pdf";
+      // A PDF writing printer stands in for a real one when no file is named.
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(printed.string()));
+      exporting::SetProtocolPageLayout(printer);
+      if (letter) printer.setPageSize(QPageSize(QPageSize::Letter));
+      exporting::PrintProtocol(printer, toFile ? printer.outputFileName() : QString(), content,
+                               "Cannot print");
+      ASSERT_EQ(PdfPageCount(printed), 1);
+      const auto text = PdfTextLines(printed);
+      if (toFile && !letter) {
+        EXPECT_TRUE(HoldsLinesExactly(text, report)) << Joined(text);
+        EXPECT_EQ(WithoutLast(text), WithoutLast(PdfTextLines(written)));
+      } else {
+        // Painted: the same words; the characters where the page puts them.
+        if (!letter) {
+          EXPECT_EQ(words(text), words(PdfTextLines(written)));
+        }
+        EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(printed, kReportPitch), report));
+      }
+      fs::remove(printed);
+    }
+  }
   fs::remove(written);
 }
 
