@@ -72,7 +72,9 @@ QString ProtocolDateText(const QDate& date);
 void PaintProtocolDocument(QPagedPaintDevice& device, std::span<const ProtocolContent> protocols,
                            const std::string& failure);
 
-// A PDF document of the protocols (PaintProtocolDocument).
+// A PDF document of the protocols (PaintProtocolDocument), its report lines
+// marked with their actual text (PdfActualText.h) so that they are copied
+// and extracted as they stand, runs of spaces included.
 QByteArray ProtocolPdf(std::span<const ProtocolContent> protocols);
 
 // ProtocolPdf saved atomically (AtomicFileSave.h).
