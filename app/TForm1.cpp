@@ -162,13 +162,13 @@ void TForm1::CreateMenus() {
           [this] { RunCommandAt(errorPlace_, [this] { btSaveClick(); }); });
   mmSave->addAction(mmSaveChart5sec);
 
-  mmSaveProtocol = new QAction(QStringLiteral("Протокол (PDF)…"), this);
+  mmSaveProtocol = new QAction(ProtocolIcon(), QStringLiteral("Протокол (PDF)…"), this);
   mmSaveProtocol->setObjectName(QStringLiteral("mmSaveProtocol"));
   connect(mmSaveProtocol, &QAction::triggered, this,
           [this] { RunCommand([this] { mmSaveProtocolClick(); }); });
   mmSave->addAction(mmSaveProtocol);
   mmSave->addSeparator();
-  mmPrint = new QAction(QStringLiteral("Печать…"), this);
+  mmPrint = new QAction(PrintIcon(), QStringLiteral("Печать…"), this);
   mmPrint->setObjectName(QStringLiteral("mmPrint"));
   mmPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   connect(mmPrint, &QAction::triggered, this, [this] { RunCommand([this] { mmPrintClick(); }); });
