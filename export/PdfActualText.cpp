@@ -33,6 +33,7 @@ std::optional<PdfObjects> ReadObjects(const QByteArray& pdf) {
     return std::nullopt;
   const qsizetype countAt = xref + 7;
   const qsizetype countEnd = pdf.indexOf('\n', countAt);
+  if (countEnd < 0) return std::nullopt;
   PdfObjects objects;
   objects.size = pdf.mid(countAt, countEnd - countAt).trimmed().toInt(&ok);
   const qsizetype entries = countEnd + 1;
@@ -48,7 +49,8 @@ std::optional<PdfObjects> ReadObjects(const QByteArray& pdf) {
     if (!ok || offset <= 0 || offset >= xref) return std::nullopt;
     byOffset[offset] = i;
   }
-  if (byOffset.empty()) return std::nullopt;
+  // Every object at an offset of its own.
+  if (byOffset.empty() || qsizetype(byOffset.size()) != objects.size - 1) return std::nullopt;
   objects.head = pdf.left(byOffset.begin()->first);
   for (auto it = byOffset.begin(); it != byOffset.end(); ++it) {
     const auto next = std::next(it);
