@@ -134,6 +134,10 @@ TEST_F(ProtocolCliTest, PageHoldsTheReportAndTheChartsTextsInEmbeddedFonts) {
                                              [](const std::string& l) { return !l.empty(); });
     EXPECT_EQ(footer.rfind(samples_[sample].name + " ", 0), 0u) << footer;
 
+    // The chart is drawn, not pasted in: the page holds no picture.
+    const ProgramRun images = RunProgram({"pdfimages", "-list", pdf.string()});
+    EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;
+
     const auto fonts = PdfFonts(pdf);
     EXPECT_GE(fonts.size(), 2u);
     for (const auto& font : fonts) EXPECT_EQ(font.at(3), "yes") << font.at(0) << " not embedded";
