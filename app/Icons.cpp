@@ -105,4 +105,32 @@ QIcon OverviewIcon() {
   return QIcon(pixmap);
 }
 
+QIcon ProtocolIcon() {
+  QPixmap pixmap = Blank(kMenuIconSize);
+  QPainter p(&pixmap);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawRect(2, 0, 11, 15);
+  p.setPen(QColor(0, 128, 0));
+  const QPoint points[] = {{4, 6}, {7, 3}, {9, 5}, {11, 2}};
+  p.drawPolyline(points, 4);
+  p.setPen(QColor(0, 0, 160));
+  for (int y = 9; y <= 13; y += 2) p.drawLine(4, y, 11, y);
+  return QIcon(pixmap);
+}
+
+QIcon PrintIcon() {
+  QPixmap pixmap = Blank(kMenuIconSize);
+  QPainter p(&pixmap);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawRect(4, 0, 7, 5);   // the sheet going in
+  p.setBrush(QColor(160, 160, 160));
+  p.drawRect(0, 5, 15, 6);  // the body
+  p.setBrush(Qt::white);
+  p.drawRect(3, 9, 9, 6);   // the sheet coming out
+  p.fillRect(12, 7, 2, 1, QColor(0, 160, 0));
+  return QIcon(pixmap);
+}
+
 }  // namespace telso::app

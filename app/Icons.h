@@ -14,5 +14,7 @@ QIcon SaveIcon();      // a floppy disk
 QIcon AnalysisIcon();  // a page of text
 QIcon ChartIcon();     // a small line chart
 QIcon OverviewIcon();  // a small table
+QIcon ProtocolIcon();  // a page with a chart above its lines
+QIcon PrintIcon();     // a printer with a sheet
 
 }  // namespace telso::app

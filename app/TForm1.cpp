@@ -12,6 +12,8 @@
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
+#include "export/ProtocolExport.h"
+#include "export/ProtocolPage.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/NumberFormat.h"
@@ -26,6 +28,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
@@ -157,6 +161,18 @@ void TForm1::CreateMenus() {
   connect(mmSaveChart5sec, &QAction::triggered, this,
           [this] { RunCommandAt(errorPlace_, [this] { btSaveClick(); }); });
   mmSave->addAction(mmSaveChart5sec);
+
+  mmSaveProtocol = new QAction(ProtocolIcon(), QStringLiteral("Протокол (PDF)…"), this);
+  mmSaveProtocol->setObjectName(QStringLiteral("mmSaveProtocol"));
+  connect(mmSaveProtocol, &QAction::triggered, this,
+          [this] { RunCommand([this] { mmSaveProtocolClick(); }); });
+  mmSave->addAction(mmSaveProtocol);
+  mmSave->addSeparator();
+  mmPrint = new QAction(PrintIcon(), QStringLiteral("Печать…"), this);
+  mmPrint->setObjectName(QStringLiteral("mmPrint"));
+  mmPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(mmPrint, &QAction::triggered, this, [this] { RunCommand([this] { mmPrintClick(); }); });
+  mmSave->addAction(mmPrint);
 
   mmOverview = new QAction(OverviewIcon(), QStringLiteral("Обзор"), this);
   mmOverview->setObjectName(QStringLiteral("mmOverview"));
@@ -316,6 +332,10 @@ void TForm1::FormCreate() {
   meAnalysis->clear();
   Chart5sec->raise();
   mmSave->menuAction()->setEnabled(false);
+  // The protocol items go with Save; the print shortcut reaches its item
+  // even while the menu is closed.
+  mmSaveProtocol->setEnabled(false);
+  mmPrint->setEnabled(false);
   mmOpen->setEnabled(false);
   mmOverview->setEnabled(false);
   paWork->hide();
@@ -393,6 +413,7 @@ void TForm1::OpenResultFile(const QString& file) {
   const char separator = text::RegionalDecimalSeparator();
   const analysis::AnalysisResult result = analysis::AnalyseRecord(DecodeMemo_, separator);
   ApplyAnalysis(result, separator);
+  protocol_ = exporting::ProtocolOfRecord(result, separator, file);
 }
 
 void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator) {
@@ -412,6 +433,8 @@ void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalS
   exporting::FillChart5sec(*Chart5sec, result, decimalSeparator);
 
   mmSave->menuAction()->setEnabled(true);
+  mmSaveProtocol->setEnabled(true);
+  mmPrint->setEnabled(true);
   // From now on the area holds the chart and the report at no less than
   // their designed size; until then there is nothing to scroll to.
   clientScroll_->widget()->setMinimumSize(kClientSize);
@@ -480,6 +503,31 @@ void TForm1::btSaveClick() {
     errorPlace_ = QDir::toNativeSeparators(exporting::WithGifExtension(SaveDialog_.fileName));
     throw;
   }
+}
+
+exporting::ProtocolContent TForm1::CurrentProtocol() const {
+  exporting::ProtocolContent protocol = protocol_.value();
+  protocol.reportLines = exporting::DocumentLines(*meAnalysis->document());
+  protocol.created = QDate::currentDate();
+  return protocol;
+}
+
+void TForm1::mmSaveProtocolClick() {
+  exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag_),
+                          exporting::AskBeforeReplacingProtocol(this),
+                          [this] { return CurrentProtocol(); });
+}
+
+void TForm1::mmPrintClick() {
+  QPrinter printer(QPrinter::HighResolution);
+  exporting::SetProtocolPageLayout(printer);
+  printer.setDocName(FromCp1251(RecordTag_) + exporting::kProtocolNameSuffix);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString pdfFile =
+      printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+  exporting::PrintProtocol(printer, pdfFile, CurrentProtocol(),
+                           "Cannot print on " + printer.printerName().toStdString());
 }
 
 void TForm1::Chart5secMouseMove(QPoint position) {

@@ -10,10 +10,12 @@
 
 #include "analysis/AnalysisResult.h"
 #include "export/FileDialogs.h"
+#include "export/ProtocolPage.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #ifdef Q_OS_WIN
@@ -121,6 +123,8 @@ class TForm1 : public QMainWindow {
   void mmOpenClick();
   void mmSaveAnalysisClick();
   void btSaveClick();
+  void mmSaveProtocolClick();
+  void mmPrintClick();
   void mmAboutClick();
   void mmOverviewClick();
   void Chart5secMouseMove(QPoint position);
@@ -144,6 +148,8 @@ class TForm1 : public QMainWindow {
   void DefaultSystemCommand(unsigned command);
   // decimalSeparator: the one the record was read with, for the chart too.
   void ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator);
+  // The protocol of the record on screen with the report as the memo holds it.
+  exporting::ProtocolContent CurrentProtocol() const;
 
   QMenuBar* MainMenu1 = nullptr;
   QAction* mmOpen = nullptr;
@@ -156,6 +162,9 @@ class TForm1 : public QMainWindow {
   QWidget* paWork = nullptr;
   chart::LineChart* Chart5sec = nullptr;
   QPlainTextEdit* meAnalysis = nullptr;
+  QAction* mmSaveProtocol = nullptr;
+  QAction* mmPrint = nullptr;
+  exporting::FileDialogState ProtocolDialog_;
   QToolButton* windowMenuButton_ = nullptr;
   QMenu* windowMenu_ = nullptr;
   QAction* mmOverview = nullptr;
@@ -172,6 +181,7 @@ class TForm1 : public QMainWindow {
   std::string SubjectLine_;
   std::string RecordTag_;
   std::string reportBytes_;  // the report as the record had it, saved while unedited
+  std::optional<exporting::ProtocolContent> protocol_;  // the record on screen, for its protocol
   std::shared_ptr<exporting::FileDialogs> dialogs_;
   TAboutBox* aboutBox_ = nullptr;
 };

@@ -68,7 +68,7 @@ QImage PaintChart5sec(const analysis::AnalysisResult& result, char decimalSepara
   // Paint covers every pixel, starting with the window colour.
   QImage pixels(size, QImage::Format_RGB32);
   QPainter painter(&pixels);
-  chart.Paint(painter, size, windowColour);
+  chart.Paint(painter, size, chart::ChartPaintStyle{windowColour, 0});
   painter.end();
   return pixels;
 }

@@ -26,6 +26,11 @@
 //
 // --csv writes the table of analysis/ResultCsv.h, one row per analysed
 // record.
+//
+// --pdf writes each record's protocol page (export/ProtocolPage.h) too, as
+// OUTDIR/<tag> OC.pdf under the same number as its text and chart;
+// --pdf-book BOOK.pdf writes one document with the protocols of all records
+// that succeeded, one after another in the order of the files.
 #include "analysis/ResultCsv.h"
 #include "analysis/ResultFile.h"
 #include "analysis/ResultFolder.h"
@@ -37,6 +42,7 @@
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
+#include "export/ProtocolPage.h"
 #include "export/SafeFileName.h"
 #include "export/ScreenCapture.h"
 #include "platform/graphics/AtomicFile.h"
@@ -99,15 +105,27 @@ unsigned ParseJobs(const std::string& text) {
   return value;
 }
 
+// One output of a record: its bytes, written to a file not yet named.
+struct Output {
+  QString extension;  // ".txt", ".gif", ".pdf"
+  std::string bytes;
+  std::unique_ptr<AtomicFile> file;
+};
+
 // One record done by a worker: its files written but not yet named.
 struct Processed {
   std::string error;         // the failure's message, when it failed
   bool cannotCreate = false;  // OUTDIR took no file: the message names the output
   QString safeTag;
-  std::string report;
   std::string csvRow;
-  std::unique_ptr<AtomicFile> reportFile;
-  std::unique_ptr<AtomicFile> chartFile;
+  std::vector<Output> outputs;  // the report first
+  std::optional<exporting::ProtocolContent> protocol;  // for the book
+};
+
+// What a run makes of each record besides its report and chart.
+struct Extras {
+  bool pdf = false;   // its protocol page beside them
+  bool book = false;  // its protocol kept for the book
 };
 
 // The names of the outputs: "<tag> OC" or "<tag> OC (n)" in OUTDIR, the tag
@@ -116,25 +134,34 @@ struct Processed {
 // used in the run.
 class OutputNames {
  public:
-  explicit OutputNames(fs::path dir)
-      : dir_(std::move(dir)), dirText_(ToQString(dir_)), maxBytes_(graphics::MaxFileNameBytes(dir_)) {}
+  OutputNames(fs::path dir, std::vector<QString> extensions)
+      : dir_(std::move(dir)),
+        dirText_(ToQString(dir_)),
+        maxBytes_(graphics::MaxFileNameBytes(dir_)),
+        extensions_(std::move(extensions)) {}
 
-  // Claims the first free name pair for the record's two files.
+  // Claims the first number under which every one of the record's files
+  // has a free name.
   QString Claim(Processed& record) {
+    auto& outputs = record.outputs;
     for (int n = next_[record.safeTag];; ++n) {
       const QString base = Base(record.safeTag, n);
-      const fs::path report = exporting::FileSystemPath(base + QStringLiteral(".txt"));
-      const fs::path chart = exporting::FileSystemPath(base + QStringLiteral(".gif"));
-      if (Held(chart) || !record.reportFile->CommitIfFree(report)) continue;
-      if (record.chartFile->CommitIfFree(chart)) {
+      std::vector<fs::path> paths;
+      for (const Output& output : outputs) paths.push_back(exporting::FileSystemPath(base + output.extension));
+      if (std::any_of(paths.begin() + 1, paths.end(), Held)) continue;
+      std::size_t claimed = 0;
+      while (claimed < outputs.size() && outputs[claimed].file->CommitIfFree(paths[claimed])) ++claimed;
+      if (claimed == outputs.size()) {
         next_[record.safeTag] = n + 1;
         return base;
       }
-      // Another run took the chart's name in between: give the report's
-      // name back and go on with a fresh copy of the report.
-      record.reportFile->Withdraw(report);
-      record.reportFile = std::make_unique<AtomicFile>(AtomicFile::InFolder{dir_}, AtomicFile::Sync::kEachFile);
-      record.reportFile->Write(record.report);
+      // Another run took one of the names in between: give the names
+      // already taken back and go on with fresh copies of those files.
+      for (std::size_t k = 0; k < claimed; ++k) {
+        outputs[k].file->Withdraw(paths[k]);
+        outputs[k].file = std::make_unique<AtomicFile>(AtomicFile::InFolder{dir_}, AtomicFile::Sync::kEachFile);
+        outputs[k].file->Write(outputs[k].bytes);
+      }
     }
   }
 
@@ -143,8 +170,10 @@ class OutputNames {
   QString Skip(const QString& safeTag) {
     for (int n = next_[safeTag];; ++n) {
       const QString base = Base(safeTag, n);
-      if (!Held(exporting::FileSystemPath(base + QStringLiteral(".txt"))) &&
-          !Held(exporting::FileSystemPath(base + QStringLiteral(".gif")))) {
+      const bool free = std::none_of(extensions_.begin(), extensions_.end(), [&](const QString& extension) {
+        return Held(exporting::FileSystemPath(base + extension));
+      });
+      if (free) {
         next_[safeTag] = n + 1;
         return base;
       }
@@ -176,17 +205,18 @@ class OutputNames {
   fs::path dir_;
   QString dirText_;
   std::size_t maxBytes_;
+  std::vector<QString> extensions_;  // of every record's files, the report's first
   std::map<QString, int> next_;
 };
 
 Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& reading, const QColor& windowColour,
-                        const fs::path& outputDir) {
+                        const fs::path& outputDir, Extras extras) {
   Processed done;
   try {
     if (item.error) throw std::runtime_error(*item.error);
     const std::string shown = item.path.string();
     const analysis::AnalysisResult result = AnalyseResultFile(shown, reading);
-    done.report =
+    std::string report =
         exporting::AnalysisFileBytes(std::vector<std::string>(result.report.begin(), result.report.end()));
     const QImage chart = exporting::PaintChart5sec(
         result, reading.decimalSeparator, QSize(exporting::kChart5secWidth, exporting::kChart5secHeight),
@@ -194,32 +224,45 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
     const std::vector<std::uint8_t> gif = exporting::SnapshotGifBytes(*exporting::BitmapFromImage(chart));
     done.safeTag = exporting::SafeFileName(exporting::FromCp1251(result.recordTag));
     analysis::AppendResultCsvRow(done.csvRow, shown, result, reading.decimalSeparator);
+    done.outputs.push_back({QStringLiteral(".txt"), std::move(report), nullptr});
+    done.outputs.push_back({QStringLiteral(".gif"), std::string(gif.begin(), gif.end()), nullptr});
+    if (extras.pdf || extras.book) {
+      exporting::ProtocolContent protocol =
+          exporting::ProtocolOfRecord(result, reading.decimalSeparator, ToQString(item.path));
+      if (extras.pdf) {
+        const QByteArray pdf = exporting::ProtocolPdf({&protocol, 1});
+        done.outputs.push_back({QStringLiteral(".pdf"), pdf.toStdString(), nullptr});
+      }
+      if (extras.book) done.protocol = std::move(protocol);
+    }
     try {
       const AtomicFile::InFolder folder{outputDir};
-      done.reportFile = std::make_unique<AtomicFile>(folder, AtomicFile::Sync::kByCaller);
-      done.reportFile->Write(done.report);
-      done.chartFile = std::make_unique<AtomicFile>(folder, AtomicFile::Sync::kByCaller);
-      done.chartFile->Write(gif);
+      for (Output& output : done.outputs) {
+        output.file = std::make_unique<AtomicFile>(folder, AtomicFile::Sync::kByCaller);
+        output.file->Write(output.bytes);
+      }
     } catch (const graphics::EFCreateError&) {
       done.cannotCreate = true;
-      done.reportFile.reset();
-      done.chartFile.reset();
+      done.outputs.clear();
     }
   } catch (const std::exception& e) {
     done.error = e.what();
-    done.reportFile.reset();
-    done.chartFile.reset();
+    done.outputs.clear();
   } catch (...) {
     done.error = "Unknown error";
+    done.outputs.clear();
   }
   return done;
 }
 
 int RunBatch(const Arguments& args) {
-  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--csv", "--output", "--jobs"}, {},
-                         {{"-o", "--output"}});
+  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--csv", "--pdf-book", "--output", "--jobs"},
+                         {"--pdf"}, {{"-o", "--output"}});
   const RecordOptions options = ParseRecordOptions(line);
   const std::optional<std::string> csvFile = line.Value("--csv");
+  const std::optional<std::string> bookFile = line.Value("--pdf-book");
+  const Extras extras{line.Flag("--pdf"), bookFile.has_value()};
+  std::vector<exporting::ProtocolContent> book;
   const std::string output = line.Required("--output", "-o OUTDIR");
   const unsigned jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
   if (line.Operands().empty()) throw UsageError("PATH is missing");
@@ -245,18 +288,20 @@ int RunBatch(const Arguments& args) {
   fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first record
 
   const std::vector<analysis::FoundFile> items = analysis::CollectResultFiles(line.Operands());
-  OutputNames names(outputDir);
+  std::vector<QString> extensions = {QStringLiteral(".txt"), QStringLiteral(".gif")};
+  if (extras.pdf) extensions.push_back(QStringLiteral(".pdf"));
+  OutputNames names(outputDir, extensions);
   std::string csv = analysis::ResultCsvStart();
   int failures = 0;
   OrderedWork<Processed> work(items.size(), jobs, 2 * kRecordsPerSync, [&](std::size_t i) {
-    return ProcessRecord(items[i], reading, windowColour, outputDir);
+    return ProcessRecord(items[i], reading, windowColour, outputDir, extras);
   });
   for (std::size_t first = 0; first < items.size(); first += kRecordsPerSync) {
     const std::size_t end = std::min(items.size(), first + kRecordsPerSync);
     std::vector<Processed> group;
     for (std::size_t i = first; i < end; ++i) group.push_back(work.Take(i));
     bool synced = true;
-    const bool written = std::any_of(group.begin(), group.end(), [](const Processed& p) { return p.reportFile != nullptr; });
+    const bool written = std::any_of(group.begin(), group.end(), [](const Processed& p) { return !p.outputs.empty(); });
     try {
       if (written) graphics::SyncFileSystemOf(outputDir);
     } catch (const graphics::EWriteError&) {
@@ -279,6 +324,7 @@ int RunBatch(const Arguments& args) {
         }
         names.Claim(record);
         csv += record.csvRow;
+        if (record.protocol) book.push_back(std::move(*record.protocol));
       } catch (const std::exception& e) {
         ++failures;
         ReportFailure(shown + ": " + e.what());
@@ -298,11 +344,21 @@ int RunBatch(const Arguments& args) {
       return ReportFailure(e.what());
     }
   }
+  if (bookFile) {
+    try {
+      if (book.empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
+      exporting::SaveProtocolPdf(ToQString(fs::absolute(*bookFile)), book);
+    } catch (const std::exception& e) {
+      return ReportFailure(e.what());
+    }
+  }
   return failures > 0 ? 1 : 0;
 }
 
 const CommandRegistrar kBatch(
-    "batch", "batch [--key KEY] [--decimal-separator SEP] [--jobs N] [--csv OUT.csv] -o OUTDIR PATH...",
+    "batch",
+    "batch [--key KEY] [--decimal-separator SEP] [--jobs N] [--csv OUT.csv] [--pdf] [--pdf-book BOOK.pdf] "
+    "-o OUTDIR PATH...",
     RunBatch);
 
 }  // namespace

@@ -180,12 +180,13 @@ bool ChartPicture::SetHighlightedPoint(int series, int point) {
   return true;
 }
 
-void ChartPicture::Paint(QPainter& painter, QSize size, const QColor& windowColour) const {
-  const Layout layout = ComputeLayout(size);
+void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle& style) const {
+  const Layout layout = ComputeLayout(client);
   const QRect& plot = layout.plot;
-  const int width = size.width();
-  const int height = size.height();
-  painter.fillRect(QRect(QPoint(0, 0), size), windowColour);
+  const int width = client.width();
+  const int height = client.height();
+  painter.save();
+  painter.fillRect(QRect(QPoint(0, 0), client), style.background);
   painter.fillRect(plot, kBackWallColour);
 
   // Grid, ticks and labels.
@@ -196,7 +197,7 @@ void ChartPicture::Paint(QPainter& painter, QSize size, const QColor& windowColo
       plot, width, leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height());
   for (double value : layout.yScale.labels) {
     const int y = qRound(layout.mapping.ToPixel(0, value).y());
-    painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
+    painter.setPen(QPen(kGridColour, style.lineWidth, Qt::DotLine));
     painter.drawLine(plot.left(), y, plot.right(), y);
     painter.setPen(Qt::black);
     painter.drawLine(plot.left() - kTickLength, y, plot.left() - 1, y);
@@ -208,7 +209,7 @@ void ChartPicture::Paint(QPainter& painter, QSize size, const QColor& windowColo
   }
   for (double value : layout.xScale.labels) {
     const int x = qRound(layout.mapping.ToPixel(value, 0).x());
-    painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
+    painter.setPen(QPen(kGridColour, style.lineWidth, Qt::DotLine));
     painter.drawLine(x, plot.top(), x, plot.bottom());
     painter.setPen(Qt::black);
     painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + kTickLength);
@@ -254,12 +255,12 @@ void ChartPicture::Paint(QPainter& painter, QSize size, const QColor& windowColo
   }
 
   // Series: the last one added lies on top, markers over every line.
-  painter.setClipRect(plot);
+  painter.setClipRect(plot, Qt::IntersectClip);
   for (const auto& series : series_) {
     const auto pixels = SeriesPixels(layout, series);
     for (std::size_t k = 1; k < pixels.size(); ++k) {
       const std::uint32_t colour = series.markers ? series.PointColour(k) : series.colour;
-      QPen pen(ToQColor(colour), 0, series.lineStyle == psDashDot ? Qt::DashDotLine : Qt::SolidLine);
+      QPen pen(ToQColor(colour), style.lineWidth, series.lineStyle == psDashDot ? Qt::DashDotLine : Qt::SolidLine);
       painter.setPen(pen);
       painter.drawLine(pixels[k - 1].toPoint(), pixels[k].toPoint());
     }
@@ -280,6 +281,7 @@ void ChartPicture::Paint(QPainter& painter, QSize size, const QColor& windowColo
       painter.drawRect(marker.adjusted(0, 0, -1, -1));
     }
   }
+  painter.restore();
 }
 
 LineChart::LineChart(QWidget* parent) : QWidget(parent) {}
@@ -332,7 +334,7 @@ void LineChart::SetHighlightedPoint(int series, int point) {
 
 void LineChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  picture_.Paint(painter, size(), palette().color(QPalette::Window));
+  picture_.Paint(painter, size(), ChartPaintStyle{palette().color(QPalette::Window), 0});
 }
 
 void LineChart::mouseMoveEvent(QMouseEvent* event) {

@@ -9,9 +9,11 @@
 // legend, no zoom, no panning. Colours are in the
 // platform encoding 0x00BBGGRR; clNone stands for the series' own colour.
 //
-// The widget's setters store and schedule a repaint; only paintEvent paints.
-// Nothing here throws except std::out_of_range for a bad series or point
-// index.
+// The widget's setters store and schedule a repaint; only paintEvent paints
+// the widget. ChartPicture::Paint draws the same chart on any painter (a
+// printer, a PDF page, a picture in a worker thread) as the widget would show
+// it at a given size. Nothing here throws except std::out_of_range for a bad
+// series or point index.
 #pragma once
 
 #include "platform/chart/ChartGeometry.h"
@@ -26,6 +28,8 @@
 
 #include <cstdint>
 #include <vector>
+
+class QPainter;
 
 namespace telso::chart {
 
@@ -51,6 +55,12 @@ struct LineSeries {
   std::vector<ChartPoint> points;  // ascending X
 
   std::uint32_t PointColour(std::size_t index) const;
+};
+
+// How the chart is painted away from its widget.
+struct ChartPaintStyle {
+  QColor background;     // around the plotting rectangle
+  qreal lineWidth = 0;   // of the grid and the series lines; 0: one device pixel
 };
 
 // The chart's content and its painting without a widget: it can be filled
@@ -100,8 +110,9 @@ class ChartPicture {
   int HighlightedPoint() const { return highlightPoint_; }
   static constexpr int kHighlightGrowPixels = 2;
 
-  // The whole chart at `size`, the window colour outside the plotting area.
-  void Paint(QPainter& painter, QSize size, const QColor& windowColour) const;
+  // The chart as it shows at the client size `client`, painted with the
+  // painter's origin as the client origin; the painter's state is kept.
+  void Paint(QPainter& painter, QSize client, const ChartPaintStyle& style) const;
 
  private:
   struct Layout {
@@ -110,7 +121,7 @@ class ChartPicture {
     AxisScale yScale;
     DataMapping mapping;
   };
-  Layout ComputeLayout(QSize size) const;
+  Layout ComputeLayout(QSize client) const;
   std::vector<QPointF> SeriesPixels(const Layout& layout, const LineSeries& series) const;
 
   std::vector<LineSeries> series_;
@@ -159,6 +170,10 @@ class LineChart : public QWidget {
   QRect PlotRect() const { return picture_.PlotRect(size()); }
   int HitTest(int series, QPoint position) const { return picture_.HitTest(series, position, size()); }
   QPointF PointPixel(int series, int point) const { return picture_.PointPixel(series, point, size()); }
+
+  void Paint(QPainter& painter, QSize client, const ChartPaintStyle& style) const {
+    picture_.Paint(painter, client, style);
+  }
 
   // Cleared when the pointer leaves the chart.
   void SetHighlightedPoint(int series, int point);

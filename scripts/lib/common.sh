@@ -8,7 +8,7 @@ TELSO_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libgif-dev
+  libgif-dev poppler-utils
   fonts-liberation fontconfig
   xvfb xauth xdotool x11-utils openbox
   qt6-translations-l10n
