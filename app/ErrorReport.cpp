@@ -13,6 +13,8 @@
 namespace telso::app {
 namespace {
 
+constexpr qsizetype kLongestUnwrappedPlace = 120;
+
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -39,6 +41,8 @@ void SetUpErrorBox(QMessageBox& box, const QString& text, const QString& place) 
   box.setInformativeText(place);
   if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
     informative->setTextFormat(Qt::PlainText);
+    // A file name of usual length on one line; only a very long one wraps.
+    informative->setWordWrap(place.size() > kLongestUnwrappedPlace);
   }
   box.setStandardButtons(QMessageBox::Ok);
 }
