@@ -5,7 +5,9 @@
 // that every method sees every kind of picture.
 //
 // The same bytes also go to the encoder's own reading of 1-, 4- and 8-bit
-// file images (the form the reduction hands it).
+// file images (the form the reduction hands it), and to the reading where
+// the file lies that the commands use (ParseBmpLayout, TBitmap::OverStoredRows,
+// ReduceRowsTo8Bits), which must agree with the bitmap reader.
 //
 // Checks: a refused file leaves the bitmap empty; the GIF reads back with
 // giflib at the bitmap's size, every pixel the colour the reduction chose
@@ -20,8 +22,10 @@
 #include "platform/graphics/Exceptions.h"
 #include "platform/graphics/MemoryStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -90,6 +94,62 @@ void EncodeInPlace(const graphics::TMemoryStream& file, const graphics::TBitmap*
   }
 }
 
+// The reading of a BMP file where it lies, which the commands use: the
+// headers parsed, palette and 16-bit rows taken where they are, 24-bit rows
+// reduced in place. Both readers take and refuse the same files, give the
+// same pixels, and the reduction in place gives the same bytes as the
+// reduction of the bitmap that was read.
+void ReadWhereItLies(std::span<const std::uint8_t> data, const graphics::TBitmap* loaded,
+                     gif::TReductionMethod method) {
+  graphics::BmpLayout layout;
+  try {
+    layout = graphics::ParseBmpLayout(data, data.size());
+  } catch (const graphics::EInvalidGraphic&) {
+    Check(loaded == nullptr, "a file the bitmap reader takes has a layout");
+    return;
+  }
+  Check(loaded != nullptr, "a file with a layout is one the bitmap reader takes");
+  Check(layout.width == loaded->Width() && layout.height == loaded->Height(), "the layout's size");
+  Check(layout.rowsAt <= layout.end && layout.end <= data.size(), "the rows lie in the file");
+  auto owner = std::make_shared<std::vector<std::uint8_t>>(data.begin(), data.end());
+  const std::span<std::uint8_t> rows(owner->data() + layout.rowsAt, layout.end - layout.rowsAt);
+  if (!layout.bottomUp) {  // both take rows bottom-up
+    for (std::size_t a = 0, b = static_cast<std::size_t>(layout.height) - 1; a < b; ++a, --b) {
+      std::swap_ranges(rows.begin() + a * layout.stride, rows.begin() + (a + 1) * layout.stride,
+                       rows.begin() + b * layout.stride);
+    }
+    layout.bottomUp = true;
+  }
+  if (layout.format == graphics::pf24bit) {
+    const std::size_t width = static_cast<std::size_t>(layout.width);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(layout.height); ++y) {
+      for (std::size_t i = 3 * width; i < layout.stride; ++i) rows[y * layout.stride + i] = 0;
+    }
+    graphics::BitmapInfoHeader source;
+    source.biWidth = layout.width;
+    source.biHeight = layout.height;
+    source.biBitCount = 24;
+    source.biXPelsPerMeter = layout.xPelsPerMeter;
+    source.biYPelsPerMeter = layout.yPelsPerMeter;
+    const gif::IndexedImageHead head = gif::ReduceRowsTo8Bits(source, rows, method);
+    std::vector<std::uint8_t> inPlace = head.FileHead();
+    inPlace.insert(inPlace.end(), rows.begin(), rows.begin() + head.header.biSizeImage);
+    const auto reduced = gif::ReduceBitmapColours(*loaded, graphics::pf8bit, method);
+    Check(std::vector<std::uint8_t>(reduced->Bytes().begin(), reduced->Bytes().end()) == inPlace,
+          "the reduction in place gives the same bytes");
+  } else if (layout.format != graphics::pf32bit) {
+    const auto over = graphics::TBitmap::OverStoredRows(layout, rows, owner);
+    Check(over->PixelFormat() == loaded->PixelFormat(), "both readers give one format");
+    for (int y = 0; y < loaded->Height(); ++y)
+      for (int x = 0; x < loaded->Width(); ++x)
+        Check(over->GetPixel(x, y) == loaded->GetPixel(x, y), "both readers give one picture");
+    gif::TGIFImage a, b;
+    a.Assign(over.get());
+    b.Assign(const_cast<graphics::TBitmap*>(loaded));
+    Check(a.GifBytes() == b.GifBytes(), "both readers give one GIF");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -104,9 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(std::strcmp(e.what(), graphics::kInvalidBitmapMessage) == 0, "the refusal's message");
     Check(bitmap.Empty(), "a refused file leaves the bitmap empty");
     EncodeInPlace(file, nullptr);
+    ReadWhereItLies(std::span(data, size), nullptr, kMethods[size % std::size(kMethods)]);
     return 0;
   }
   EncodeInPlace(file, &bitmap);
+  ReadWhereItLies(std::span(data, size), &bitmap, kMethods[size % std::size(kMethods)]);
   Check(!bitmap.Empty(), "a bitmap that was read has pixels");
   const int width = bitmap.Width();
   const int height = bitmap.Height();
