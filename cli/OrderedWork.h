@@ -44,7 +44,8 @@ class OrderedWork {
     results_[index].reset();
     taken_ = index + 1;
     lock.unlock();
-    startable_.notify_all();
+    // One more item may be started now: one worker is enough.
+    startable_.notify_one();
     return result;
   }
 
@@ -63,7 +64,7 @@ class OrderedWork {
         const std::lock_guard<std::mutex> lock(mutex_);
         results_[index] = std::move(result);
       }
-      ready_.notify_all();
+      ready_.notify_one();  // only the consumer waits for results
     }
   }
 
