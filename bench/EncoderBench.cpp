@@ -92,14 +92,16 @@ const IndexPicture& Picture(const std::string& name) {
   static const IndexPicture chart = telso::bench::Chart();
   static const IndexPicture flat = telso::bench::Flat();
   static const IndexPicture photo = ReducedPhoto();
+  static const IndexPicture busy = telso::bench::BusyScreen();
   if (name == "Screen3840x2160") return screen;
+  if (name == "BusyScreen3840x2160") return busy;
   if (name == "Random2048x2048") return random;
   if (name == "Chart1023x369") return chart;
   if (name == "ReducedPhoto1920x1080") return photo;
   return flat;
 }
-const char* const kIndexPictures[] = {"Screen3840x2160", "Random2048x2048", "Chart1023x369", "Flat4096x4096",
-                                      "ReducedPhoto1920x1080"};
+const char* const kIndexPictures[] = {"Screen3840x2160", "BusyScreen3840x2160", "Random2048x2048",
+                                      "Chart1023x369",   "Flat4096x4096",       "ReducedPhoto1920x1080"};
 
 void Lzw(benchmark::State& state, const std::string& name) {
   const IndexPicture& p = Picture(name);
