@@ -340,9 +340,25 @@ class Compressor {
           pairs.child[key] = static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
           followers.of[lastCode] = 0;
           prefix = p;
-          runValue = p;
           runLength = 1;
-          assigned(p);
+          if (assigned(p)) continue;
+          // The pending string is the single pixel p. While the next pixels
+          // neither repeat it nor make a known pair with it, every string
+          // stays one pixel long: go on here, with nothing else to check.
+          while (i < n) {
+            const int q = px[i];
+            if (q == prefix) break;
+            const std::uint32_t pair = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(q);
+            if ((pairs.child[pair] >> 12) == pairGeneration) break;
+            ++i;
+            put(prefix);
+            pairs.child[pair] =
+                static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
+            followers.of[lastCode] = 0;
+            prefix = q;
+            if (assigned(q)) break;
+          }
+          runValue = prefix;
           continue;
         }
         std::uint32_t& first = followers.of[prefix];
