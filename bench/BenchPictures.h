@@ -84,6 +84,28 @@ inline IndexPicture ScreenLike(int width = 3840, int height = 2160) {
   return p;
 }
 
+// A crowded desktop: 400 panels in 16 colours and 30000 short words, each
+// in a colour of its own, scattered over them.
+inline IndexPicture BusyScreen(int width = 3840, int height = 2160) {
+  IndexPicture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 7)};
+  BenchRandom random(13);
+  for (int i = 0; i < 400; ++i) {
+    const int x0 = random.Below(width - 240), y0 = random.Below(height - 120);
+    FillRect(p, x0, y0, 40 + random.Below(560), 20 + random.Below(280), static_cast<std::uint8_t>(random.Below(16)));
+  }
+  for (int i = 0; i < 30000; ++i) {
+    const int x0 = random.Below(width - 40), y0 = random.Below(height - 12);
+    const auto ink = static_cast<std::uint8_t>(random.Below(256));
+    for (int c = 0; c < 4; ++c) {
+      const std::uint32_t glyph = random.Next();
+      for (int gy = 0; gy < 10; ++gy)
+        for (int gx = 0; gx < 6; ++gx)
+          if ((glyph >> ((gy * 3 + gx) % 24)) & 1) p.At(x0 + 7 * c + gx, y0 + gy) = ink;
+    }
+  }
+  return p;
+}
+
 inline IndexPicture RandomIndices(int width = 2048, int height = 2048) {
   IndexPicture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
   BenchRandom random(11);

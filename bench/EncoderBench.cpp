@@ -74,17 +74,34 @@ class AllocationCount {
   std::uint64_t start_;
 };
 
+// The photo-like picture as the standard reduction leaves it.
+IndexPicture ReducedPhoto() {
+  ColourPicture c = telso::bench::PhotoLike();
+  std::array<telso::graphics::RgbQuad, 256> table{};
+  telso::gif::detail::ReduceFrequentColours(c.width, c.height, c.bytes, table, 256);
+  IndexPicture p{c.width, c.height, std::vector<std::uint8_t>(static_cast<std::size_t>(c.width) * c.height)};
+  const std::size_t stride = (static_cast<std::size_t>(c.width) + 3) & ~std::size_t{3};
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) p.At(x, y) = c.bytes[stride * static_cast<std::size_t>(c.height - 1 - y) + static_cast<std::size_t>(x)];
+  return p;
+}
+
 const IndexPicture& Picture(const std::string& name) {
   static const IndexPicture screen = telso::bench::ScreenLike();
   static const IndexPicture random = telso::bench::RandomIndices();
   static const IndexPicture chart = telso::bench::Chart();
   static const IndexPicture flat = telso::bench::Flat();
+  static const IndexPicture photo = ReducedPhoto();
+  static const IndexPicture busy = telso::bench::BusyScreen();
   if (name == "Screen3840x2160") return screen;
+  if (name == "BusyScreen3840x2160") return busy;
   if (name == "Random2048x2048") return random;
   if (name == "Chart1023x369") return chart;
+  if (name == "ReducedPhoto1920x1080") return photo;
   return flat;
 }
-const char* const kIndexPictures[] = {"Screen3840x2160", "Random2048x2048", "Chart1023x369", "Flat4096x4096"};
+const char* const kIndexPictures[] = {"Screen3840x2160", "BusyScreen3840x2160", "Random2048x2048",
+                                      "Chart1023x369",   "Flat4096x4096",       "ReducedPhoto1920x1080"};
 
 void Lzw(benchmark::State& state, const std::string& name) {
   const IndexPicture& p = Picture(name);

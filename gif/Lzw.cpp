@@ -117,8 +117,18 @@ struct RunTable {
 
 // The tables that must start empty come from calloc: fresh pages are zero
 // without being touched, so a small picture pays only for what it uses.
+// The first string added after each code, as (0x100 | pixel) << 12 | code;
+// 0 while the code has none. A code's entry is emptied when the code is
+// assigned, before anything can follow it, so a reset needs nothing here.
+// Most strings of a picture have at most one follower, so most lookups past
+// the two-pixel ones end here: one load from 16 KiB, indexed by the prefix.
+struct FirstFollowers {
+  std::uint32_t of[kCodeLimit];
+};
+
 struct ZeroedTables {
   PairTable pairs;
+  FirstFollowers first;
   StringTable strings;
 };
 struct FreeZeroed {
@@ -259,6 +269,7 @@ class Compressor {
   void Take(const std::uint8_t* px, const std::size_t n) {
     PairTable& pairs = dictionary_.zeroed->pairs;
     StringTable& strings = dictionary_.zeroed->strings;
+    FirstFollowers& followers = dictionary_.zeroed->first;
     RunTable& runs = *dictionary_.runs;
     const int roots = code_.clearCode;
     std::uint32_t pairGeneration = pairs.generation;
@@ -327,21 +338,51 @@ class Compressor {
           }
           put(prefix);
           pairs.child[key] = static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
+          followers.of[lastCode] = 0;
           prefix = p;
-          runValue = p;
           runLength = 1;
-          assigned(p);
+          if (assigned(p)) continue;
+          // The pending string is the single pixel p. While the next pixels
+          // neither repeat it nor make a known pair with it, every string
+          // stays one pixel long: go on here, with nothing else to check.
+          while (i < n) {
+            const int q = px[i];
+            if (q == prefix) break;
+            const std::uint32_t pair = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(q);
+            if ((pairs.child[pair] >> 12) == pairGeneration) break;
+            ++i;
+            put(prefix);
+            pairs.child[pair] =
+                static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
+            followers.of[lastCode] = 0;
+            prefix = q;
+            if (assigned(q)) break;
+          }
+          runValue = prefix;
           continue;
         }
-        std::uint32_t slot;
-        const int found = strings.Find(key, slot);
-        if (found >= 0) {
-          prefix = found;
+        std::uint32_t& first = followers.of[prefix];
+        const std::uint32_t wanted = (0x100u | static_cast<std::uint32_t>(p)) << 12;
+        if ((first & ~0xFFFu) == wanted) {
+          prefix = static_cast<int>(first & 0xFFF);
           runValue = -1;
           continue;
         }
-        put(prefix);
-        strings.Put(slot, key, ++lastCode);
+        if (first == 0) {
+          put(prefix);
+          first = wanted | static_cast<std::uint32_t>(++lastCode);
+        } else {
+          std::uint32_t slot;
+          const int found = strings.Find(key, slot);
+          if (found >= 0) {
+            prefix = found;
+            runValue = -1;
+            continue;
+          }
+          put(prefix);
+          strings.Put(slot, key, ++lastCode);
+        }
+        followers.of[lastCode] = 0;
         prefix = p;
         runValue = p;
         runLength = 1;
@@ -367,6 +408,7 @@ class Compressor {
         if (longest > 1) prefix = codes[longest];
         put(prefix);
         codes[longest + 1] = static_cast<std::uint16_t>(++lastCode);
+        followers.of[lastCode] = 0;
         runs.runLength[p] = static_cast<std::uint16_t>(longest + 1);
         prefix = p;
         runLength = 1;
