@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace graphics = telso::graphics;
 namespace gif = telso::gif;
 
-struct BmpSpec {
+struct BmpShape {
   const char* name;
   int width;
   int height;
@@ -40,61 +40,61 @@ struct BmpSpec {
   std::size_t trailingBytes = 0;  // bytes after the last row
 };
 
-void PrintTo(const BmpSpec& spec, std::ostream* os) { *os << spec.name; }
+void PrintTo(const BmpShape& shape, std::ostream* os) { *os << shape.name; }
 
 void PutLE(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 // A BMP file image with pseudo-random palette and pixels.
-std::vector<std::uint8_t> MakeBmp(const BmpSpec& spec) {
-  std::uint32_t seed = 12345u + static_cast<std::uint32_t>(spec.width * 31 + spec.height * 7 + spec.bits);
+std::vector<std::uint8_t> MakeBmp(const BmpShape& shape) {
+  std::uint32_t seed = 12345u + static_cast<std::uint32_t>(shape.width * 31 + shape.height * 7 + shape.bits);
   const auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
     return static_cast<std::uint8_t>(seed >> 16);
   };
-  const std::size_t stride = ((static_cast<std::size_t>(spec.width) * spec.bits + 31) / 32) * 4;
-  const std::size_t used = (static_cast<std::size_t>(spec.width) * spec.bits + 7) / 8;
-  const std::uint32_t colours = spec.bits <= 8 ? (spec.coloursUsed != 0 ? spec.coloursUsed : 1u << spec.bits) : 0;
-  const std::size_t masks = spec.bitfields ? 12 : 0;
+  const std::size_t stride = ((static_cast<std::size_t>(shape.width) * shape.bits + 31) / 32) * 4;
+  const std::size_t used = (static_cast<std::size_t>(shape.width) * shape.bits + 7) / 8;
+  const std::uint32_t colours = shape.bits <= 8 ? (shape.coloursUsed != 0 ? shape.coloursUsed : 1u << shape.bits) : 0;
+  const std::size_t masks = shape.bitfields ? 12 : 0;
   const std::size_t offBits = 14 + 40 + masks + 4 * colours;
-  const std::size_t imageBytes = stride * static_cast<std::size_t>(spec.height);
+  const std::size_t imageBytes = stride * static_cast<std::size_t>(shape.height);
   std::vector<std::uint8_t> out = {'B', 'M'};
-  PutLE(out, offBits + imageBytes + spec.trailingBytes, 4);
+  PutLE(out, offBits + imageBytes + shape.trailingBytes, 4);
   PutLE(out, 0, 4);
   PutLE(out, offBits, 4);
   PutLE(out, 40, 4);
-  PutLE(out, static_cast<std::uint32_t>(spec.width), 4);
-  PutLE(out, static_cast<std::uint32_t>(spec.topDown ? -spec.height : spec.height), 4);
+  PutLE(out, static_cast<std::uint32_t>(shape.width), 4);
+  PutLE(out, static_cast<std::uint32_t>(shape.topDown ? -shape.height : shape.height), 4);
   PutLE(out, 1, 2);
-  PutLE(out, static_cast<std::uint64_t>(spec.bits), 2);
-  PutLE(out, spec.bitfields ? 3 : 0, 4);
+  PutLE(out, static_cast<std::uint64_t>(shape.bits), 2);
+  PutLE(out, shape.bitfields ? 3 : 0, 4);
   PutLE(out, imageBytes, 4);
   PutLE(out, 2835, 4);
   PutLE(out, 3780, 4);
-  PutLE(out, spec.coloursUsed, 4);
+  PutLE(out, shape.coloursUsed, 4);
   PutLE(out, 0, 4);
-  if (spec.bitfields && spec.bits == 16) {
+  if (shape.bitfields && shape.bits == 16) {
     PutLE(out, 0xF800, 4);
     PutLE(out, 0x07E0, 4);
     PutLE(out, 0x001F, 4);
-  } else if (spec.bitfields) {
+  } else if (shape.bitfields) {
     PutLE(out, 0xFF0000, 4);
     PutLE(out, 0xFF00, 4);
     PutLE(out, 0xFF, 4);
   }
   for (std::uint32_t i = 0; i < 4 * colours; ++i) out.push_back(next());
-  for (int y = 0; y < spec.height; ++y) {
+  for (int y = 0; y < shape.height; ++y) {
     for (std::size_t i = 0; i < stride; ++i) {
       std::uint8_t byte = next();
       // Runs of one colour as well as noise.
       if (y % 3 == 1 && i >= 3) byte = out[out.size() - 3];
-      if (i >= used && !spec.garbagePadding) byte = 0;
-      if (spec.bits == 32 && i % 4 == 3 && !spec.garbagePadding) byte = 0;
+      if (i >= used && !shape.garbagePadding) byte = 0;
+      if (shape.bits == 32 && i % 4 == 3 && !shape.garbagePadding) byte = 0;
       out.push_back(byte);
     }
   }
-  for (std::size_t i = 0; i < spec.trailingBytes; ++i) out.push_back(next());
+  for (std::size_t i = 0; i < shape.trailingBytes; ++i) out.push_back(next());
   return out;
 }
 
@@ -108,7 +108,7 @@ const Method kMethods[] = {{"frequent", gif::rmFrequentColours}, {"grey", gif::r
                            {"boxsplit", gif::rmBoxSplit},        {"fixed7x8x4", gif::rmFixed7x8x4},
                            {"fixed6x6x6", gif::rmFixed6x6x6},    {"pattern", gif::rmChannelPattern}};
 
-class PictureCommands : public CliTest, public ::testing::WithParamInterface<BmpSpec> {};
+class PictureCommands : public CliTest, public ::testing::WithParamInterface<BmpShape> {};
 
 // gif: the bytes a fresh GIF image of the loaded bitmap saves (a palette
 // keeps its palette; other pictures are reduced by the method); reduce: the
@@ -150,22 +150,22 @@ TEST_P(PictureCommands, WriteWhatTheLibraryMakesOfTheLoadedBitmap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PictureCommands,
-    ::testing::Values(BmpSpec{"bits1_7x5", 7, 5, 1}, BmpSpec{"bits4_short_palette_9x4", 9, 4, 4, false, 5},
-                      BmpSpec{"bits8_short_palette_top_down_6x5", 6, 5, 8, true, 7},
-                      BmpSpec{"bits8_garbage_padding_5x6", 5, 6, 8, false, 0, false, true},
-                      BmpSpec{"bits16_565_5x6", 5, 6, 16, false, 0, true},
-                      BmpSpec{"bits16_555_top_down_3x7", 3, 7, 16, true},
-                      BmpSpec{"bits24_garbage_padding_7x5", 7, 5, 24, false, 0, false, true},
-                      BmpSpec{"bits24_top_down_6x5", 6, 5, 24, true},
-                      BmpSpec{"bits24_trailing_bytes_1x1", 1, 1, 24, false, 0, false, false, 100},
-                      BmpSpec{"bits32_x_bytes_set_5x6", 5, 6, 32, false, 0, false, true},
-                      BmpSpec{"bits32_masks_top_down_7x3", 7, 3, 32, true, 0, true},
-                      BmpSpec{"bits24_many_colours_67x45", 67, 45, 24}));
+    ::testing::Values(BmpShape{"bits1_7x5", 7, 5, 1}, BmpShape{"bits4_short_palette_9x4", 9, 4, 4, false, 5},
+                      BmpShape{"bits8_short_palette_top_down_6x5", 6, 5, 8, true, 7},
+                      BmpShape{"bits8_garbage_padding_5x6", 5, 6, 8, false, 0, false, true},
+                      BmpShape{"bits16_565_5x6", 5, 6, 16, false, 0, true},
+                      BmpShape{"bits16_555_top_down_3x7", 3, 7, 16, true},
+                      BmpShape{"bits24_garbage_padding_7x5", 7, 5, 24, false, 0, false, true},
+                      BmpShape{"bits24_top_down_6x5", 6, 5, 24, true},
+                      BmpShape{"bits24_trailing_bytes_1x1", 1, 1, 24, false, 0, false, false, 100},
+                      BmpShape{"bits32_x_bytes_set_5x6", 5, 6, 32, false, 0, false, true},
+                      BmpShape{"bits32_masks_top_down_7x3", 7, 3, 32, true, 0, true},
+                      BmpShape{"bits24_many_colours_67x45", 67, 45, 24}));
 
 // A header and its palette, as the first bytes of a file that may be longer.
 std::vector<std::uint8_t> HeaderOnly(int width, int height, int bits) {
-  BmpSpec spec{"header", width, 1, bits};
-  std::vector<std::uint8_t> bytes = MakeBmp(spec);
+  BmpShape shape{"header", width, 1, bits};
+  std::vector<std::uint8_t> bytes = MakeBmp(shape);
   const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
   bytes.resize(bytes.size() - stride);
   const std::uint32_t h = static_cast<std::uint32_t>(height);
@@ -223,8 +223,8 @@ TEST_F(CliTest, PictureInputsThatCannotBecomeAGifAreRefusedBeforeTheirPixels) {
 
 // The largest side a GIF holds is accepted.
 TEST_F(CliTest, APictureOf65535PixelsAcrossBecomesAGif) {
-  BmpSpec spec{"edge", 65535, 2, 8};
-  const std::vector<std::uint8_t> file = MakeBmp(spec);
+  BmpShape shape{"edge", 65535, 2, 8};
+  const std::vector<std::uint8_t> file = MakeBmp(shape);
   std::ofstream(dir_ / "edge.bmp", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   const Run run = RunCli({"gif", (dir_ / "edge.bmp").string(), "-o", (dir_ / "edge.gif").string()});
