@@ -1,20 +1,24 @@
 """Whole-process benchmark of `telso-oc-cli gif` against GIF peers.
 
-Every command runs as a process of its own on the same BMP file, timed by
-hyperfine (warm-up runs, then RUNS runs of each command one after another;
-the medians count). A ratio is the peer's median over ours: above 1 we are
-faster. The peers: giflib and cgif through tiny C programs (bench/peers)
-that write the file's own indices and palette, ImageMagick's convert and
-Pillow, which reduce true-colour pictures their own way.
+Every command runs as a process of its own on the same BMP file. The runs
+alternate: each round runs every command once, in a rotating order, so that
+a change in the machine's load falls on all of them alike; three rounds
+warm the caches first. Per command the median wall time of RUNS rounds
+counts, and beside it the median CPU time (user + system) of the process,
+which the load of other programs disturbs less. A speed is the fastest
+peer's median over ours: above 1 we are faster. The peers: giflib and cgif
+through tiny C programs (bench/peers) that write the file's own indices and
+palette, ImageMagick's convert and Pillow, which reduce true-colour
+pictures their own way.
 
 usage: whole_process.py CLI PEERS_DIR WORK_DIR RUNS
 """
-import json
 import os
 import shutil
 import statistics
 import subprocess
 import sys
+import time
 
 cli, peers, work, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 pictures = os.path.join(work, "pictures")
@@ -23,10 +27,6 @@ os.makedirs(outputs, exist_ok=True)
 python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else shutil.which("python3")
 convert = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else shutil.which("convert")
 PILLOW = "from PIL import Image; import sys; Image.open(sys.argv[1]).save(sys.argv[2])"
-
-
-def quote(word):
-    return "'" + word.replace("'", "'\\''") + "'"
 
 
 def commands(picture, peers_wanted):
@@ -40,14 +40,33 @@ def commands(picture, peers_wanted):
     return {who: table[who] for who in ["telso"] + peers_wanted if table[who][0]}
 
 
-def medians(named, count):
-    report = os.path.join(work, "hyperfine.json")
-    line = ["hyperfine", "-N", "--style", "none", "--warmup", "3", "--runs", str(count), "--export-json", report]
-    line += [" ".join(quote(w) for w in words) for words in named.values()]
-    subprocess.run(line, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(report) as f:
-        results = json.load(f)["results"]
-    return {who: statistics.median(r["times"]) for who, r in zip(named, results)}
+def run_once(words, prepare=None):
+    """Wall and CPU seconds of one run of a program (no shell)."""
+    if prepare:
+        prepare()
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        pid = os.posix_spawn(words[0], words, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
+        _, status, usage = os.wait4(pid, 0)
+        wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("failed: " + " ".join(words))
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def medians(named, rounds, warmup=3, prepare=None):
+    """Per command: (median wall seconds, median CPU seconds)."""
+    walls = {who: [] for who in named}
+    cpus = {who: [] for who in named}
+    order = list(named)
+    for i in range(warmup + rounds):
+        for who in order[i % len(order):] + order[:i % len(order)]:
+            wall, cpu = run_once(named[who], prepare)
+            if i >= warmup:
+                walls[who].append(wall)
+                cpus[who].append(cpu)
+    return {who: (statistics.median(walls[who]), statistics.median(cpus[who])) for who in named}
 
 
 def ms(seconds):
@@ -74,23 +93,26 @@ for label, picture, wanted, against, goal in cases:
     t = medians(commands(picture, wanted), count)
     times[picture] = t
     rivals = {who: t[who] for who in against if who in t}
-    fastest = min(rivals, key=rivals.get)
-    ratio = rivals[fastest] / t["telso"]
-    rows.append((label, t, "%.2f x %s" % (ratio, fastest),
+    fastest = min(rivals, key=lambda who: rivals[who][0])
+    ratio = rivals[fastest][0] / t["telso"][0]
+    fastest_cpu = min(rivals, key=lambda who: rivals[who][1])
+    ratio_cpu = rivals[fastest_cpu][1] / t["telso"][1]
+    rows.append((label, t, "%.2f x %s" % (ratio, fastest), "%.2f x %s" % (ratio_cpu, fastest_cpu),
                  "" if goal is None else (">= %.1f: %s" % (goal, "met" if ratio >= goal else "NOT met"))))
 
 peer_names = ALL_PEERS
-head = ["picture", "telso-oc-cli"] + peer_names + ["speed vs fastest", "goal"]
-body = [[label, ms(t["telso"])] + [ms(t[p]) if p in t else "-" for p in peer_names] + [ratio, goal]
-        for label, t, ratio, goal in rows]
+head = ["picture", "telso-oc-cli"] + peer_names + ["speed (wall)", "speed (CPU)", "goal"]
+body = [[label, ms(t["telso"][0])] + [ms(t[p][0]) if p in t else "-" for p in peer_names] + [ratio, cpu, goal]
+        for label, t, ratio, cpu, goal in rows]
 widths = [max(len(str(r[i])) for r in [head] + body) for i in range(len(head))]
-print("Whole process, medians of %d runs (4096 x 4096: %d); speed = fastest peer's time / ours"
+print("Whole process, medians of %d alternating rounds (4096 x 4096: %d), wall time; speed = the fastest"
       % (runs, max(3, runs // 3)))
+print("peer's median over ours, by wall time and by the processes' CPU time")
 print()
 for r in [head, ["-" * w for w in widths]] + body:
     print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
 if "flat4096" in times and "random4096" in times:
-    flat, noise = times["flat4096"]["telso"], times["random4096"]["telso"]
+    flat, noise = times["flat4096"]["telso"][0], times["random4096"]["telso"][0]
     print()
     print("flat 4096 x 4096 against random 4096 x 4096: %s / %s = %.2f (goal <= 1: %s)"
           % (ms(flat), ms(noise), flat / noise, "met" if flat <= noise else "NOT met"))
@@ -127,13 +149,9 @@ else:
         name = names[i % len(names)]
         shutil.copyfile(os.path.join(samples, name), os.path.join(records, "%03d-%s" % (i, name)))
     batch_out = os.path.join(work, "batch")
-    line = ["hyperfine", "-N", "--style", "none", "--warmup", "1", "--runs", str(max(3, runs // 3)),
-            "--prepare", "rm -rf " + quote(batch_out), "--export-json", os.path.join(work, "batch.json")]
-    for jobs in (1, 2):
-        line.append(" ".join(quote(w) for w in [cli, "batch", "--jobs", str(jobs), "--decimal-separator", ",",
-                                                  "-o", batch_out, records]))
-    subprocess.run(line, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(os.path.join(work, "batch.json")) as f:
-        one, two = (statistics.median(r["times"]) for r in json.load(f)["results"])
+    line = lambda jobs: [cli, "batch", "--jobs", str(jobs), "--decimal-separator", ",", "-o", batch_out, records]
+    result = medians({"1": line(1), "2": line(2)}, max(3, runs // 3), warmup=1,
+                     prepare=lambda: shutil.rmtree(batch_out, ignore_errors=True))
+    one, two = result["1"][0], result["2"][0]
     print("batch of 400 records: 1 core %s, 2 cores %s, speed-up %.2f (goal >= 1.8: %s)"
           % (ms(one), ms(two), one / two, "met" if one / two >= 1.8 else "NOT met"))

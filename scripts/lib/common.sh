@@ -78,4 +78,4 @@ telso_run_fuzzer() {
 }
 
 # What scripts/bench needs besides: the peers it is measured against.
-TELSO_BENCH_PACKAGES=(hyperfine time libgif-dev libcgif-dev imagemagick python3-pil)
+TELSO_BENCH_PACKAGES=(time libgif-dev libcgif-dev imagemagick python3-pil)
