@@ -171,20 +171,33 @@ std::unique_ptr<graphics::TMemoryStream> ReduceBitmapColours(const graphics::TBi
     return StreamOf(CaptureDibImage(handle, bitmap.Palette(), target));
   }
 
-  std::vector<std::uint8_t> source = CaptureDibImage(handle, bitmap.Palette(), graphics::pf24bit);
-  if (graphics::ReadLE16(source.data() + kBitCountOffset) != 24) NotImplemented();
-  if (target == graphics::pf24bit) return StreamOf(source);
-
-  const BitmapInfoHeader sourceHeader = graphics::ParseInfoHeader(source.data() + kInfoHeaderOffset);
-  const IndexedImageHead head = ReduceRowsTo8Bits(
-      sourceHeader, std::span<std::uint8_t>(source.data() + kColourTableOffset, source.size() - kColourTableOffset),
-      method);
-  const std::vector<std::uint8_t> fileHead = head.FileHead();
+  if (target == graphics::pf24bit) {
+    std::vector<std::uint8_t> source = CaptureDibImage(handle, bitmap.Palette(), graphics::pf24bit);
+    if (graphics::ReadLE16(source.data() + kBitCountOffset) != 24) NotImplemented();
+    return StreamOf(source);
+  }
+  const ReducedBitmap reduced = ReduceBitmapTo8Bits(bitmap, method);
+  const std::vector<std::uint8_t> fileHead = reduced.head.FileHead();
   auto stream = std::make_unique<graphics::TMemoryStream>();
   stream->Write(fileHead.data(), fileHead.size());
-  stream->Write(source.data() + kColourTableOffset, head.header.biSizeImage);
+  stream->Write(reduced.rows);
   stream->SetPosition(0);
   return stream;
+}
+
+ReducedBitmap ReduceBitmapTo8Bits(const graphics::TBitmap& bitmap, TReductionMethod method) {
+  HBITMAP handle = bitmap.Handle();
+  if (handle == nullptr) throw graphics::EInvalidGraphic(graphics::kInvalidBitmapMessage);
+  ReducedBitmap reduced;
+  reduced.block = CaptureDibImage(handle, bitmap.Palette(), graphics::pf24bit);
+  std::vector<std::uint8_t>& source = reduced.block;
+  if (graphics::ReadLE16(source.data() + kBitCountOffset) != 24) NotImplemented();
+  const BitmapInfoHeader sourceHeader = graphics::ParseInfoHeader(source.data() + kInfoHeaderOffset);
+  reduced.head = ReduceRowsTo8Bits(
+      sourceHeader, std::span<std::uint8_t>(source.data() + kColourTableOffset, source.size() - kColourTableOffset),
+      method);
+  reduced.rows = std::span<const std::uint8_t>(source.data() + kColourTableOffset, reduced.head.header.biSizeImage);
+  return reduced;
 }
 
 std::vector<std::uint8_t> IndexedImageHead::FileHead() const {

@@ -91,6 +91,17 @@ void CheckReductionSize(std::int64_t width, std::int64_t height);
 IndexedImageHead ReduceRowsTo8Bits(const graphics::BitmapInfoHeader& source, std::span<std::uint8_t> rows,
                                    TReductionMethod method);
 
+// ReduceBitmapColours(bitmap, 8 bits, method) for a bitmap of another
+// format, without the copy into a stream: the 8-bit rows lie at the start
+// of the pixel area of the 24-bit read-out, which the result owns. Errors as
+// ReduceBitmapColours.
+struct ReducedBitmap {
+  std::vector<std::uint8_t> block;  // the 24-bit read-out, now holding the 8-bit rows
+  std::span<const std::uint8_t> rows;
+  IndexedImageHead head;
+};
+ReducedBitmap ReduceBitmapTo8Bits(const graphics::TBitmap& bitmap, TReductionMethod method);
+
 // ReduceBitmapColours with StandardReduction and the target by colour count:
 // <= 2 (also zero and negative) 1 bit, <= 16 4 bits, <= 256 8 bits (which
 // always has 256 table entries), else 24 bits.

@@ -205,12 +205,17 @@ void TGIFFrame::EncodeFrameBitmap() {
     }
     dib = std::make_unique<graphics::TMemoryStream>();
     static_cast<const TBitmap&>(*FrameBitmap).SaveToStream(*dib);
-  } else {
-    const TReductionMethod method = GrayFlag ? rmGreyLevels : StandardReduction;
-    dib = ReduceBitmapColours(*FrameBitmap, graphics::pf8bit, method);
-    if (method == rmGreyLevels) GrayFlag = true;
+    EncodeFrameFromDib(*dib);
+    return;
   }
-  EncodeFrameFromDib(*dib);
+  // The reduction's 8-bit image, encoded where the reduction left its rows.
+  const TReductionMethod method = GrayFlag ? rmGreyLevels : StandardReduction;
+  const ReducedBitmap reduced = ReduceBitmapTo8Bits(*FrameBitmap, method);
+  if (method == rmGreyLevels) GrayFlag = true;
+  EncodeFrameFromRows(reduced.head.header,
+                      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(reduced.head.table.data()),
+                                                    reduced.head.table.size() * sizeof(graphics::RgbQuad)),
+                      reduced.rows);
 }
 
 namespace {
