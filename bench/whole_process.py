@@ -47,11 +47,12 @@ def run_once(words, prepare=None):
     with open(os.devnull, "wb") as null:
         start = time.perf_counter()
         pid = os.posix_spawn(words[0], words, os.environ,
-                             file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
+                             file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1),
+                                           (os.POSIX_SPAWN_DUP2, null.fileno(), 2)])
         _, status, usage = os.wait4(pid, 0)
         wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: " + " ".join(words))
+        sys.exit("failed (run it alone to see why): " + " ".join(words))
     return wall, usage.ru_utime + usage.ru_stime
 
 

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -198,6 +199,11 @@ class TGIFImage : public graphics::TGraphic {
   void SetWidth(int width) override;
   void SetHeight(int height) override;
   void SaveToStream(graphics::TMemoryStream& stream) override;
+  // The stream of SaveToStream as a file that appears complete or not at all
+  // (graphics::AtomicFile); the code streams go to it from where the coder
+  // wrote them, not through a copy of the whole stream. Every error of the
+  // stream's own comes before the file is created.
+  void SaveToFile(const std::filesystem::path& path) override;
   void LoadFromStream(graphics::TMemoryStream& stream) override;
   void WriteData(graphics::TMemoryStream& stream);
   void ReadData(graphics::TMemoryStream& stream);
@@ -233,7 +239,10 @@ class TGIFImage : public graphics::TGraphic {
  private:
   friend class TGIFFrame;
   void CheckSizes();
-  void WriteGifBody(graphics::TMemoryStream& target, bool withLength);
+  // Writes a frame's code stream after the bytes before it in target.
+  using CodeWriter = std::function<void(graphics::TMemoryStream& target, std::span<const std::uint8_t> code)>;
+  static void AppendCode(graphics::TMemoryStream& target, std::span<const std::uint8_t> code);
+  void WriteGifBody(graphics::TMemoryStream& target, bool withLength, const CodeWriter& writeCode);
   TGIFFrame* FrameForReading();
 
   std::uint16_t canvasWidth_ = 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "gif/GIFImage.h"
+#include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/HugePages.h"
 
 namespace telso::gif {
@@ -98,6 +99,25 @@ void TGIFImage::CheckSizes() {
   }
 }
 
+void TGIFImage::AppendCode(TMemoryStream& target, std::span<const std::uint8_t> code) { target.Write(code); }
+
+void TGIFImage::SaveToFile(const std::filesystem::path& path) {
+  if (FrameList.empty()) RaiseGifError(kNoDataMessage);
+  EncodePendingFrames();
+  CheckSizes();
+  // Every error of the stream's own comes before the file is touched.
+  if (ScreenData->GlobalTable.EntryCount != 0) CountToBits(ScreenData->GlobalTable.EntryCount);
+  graphics::AtomicFile file(path);
+  TMemoryStream pending;  // the bytes between the code streams
+  WriteGifBody(pending, false, [&file](TMemoryStream& before, std::span<const std::uint8_t> code) {
+    file.Write(before.Bytes());
+    before.SetSize(0);
+    file.Write(code);
+  });
+  file.Write(pending.Bytes());
+  file.Commit();
+}
+
 void TGIFImage::WriteGifStream(TMemoryStream& target, bool withLength) {
   if (FrameList.empty()) RaiseGifError(kNoDataMessage);
   EncodePendingFrames();
@@ -105,7 +125,7 @@ void TGIFImage::WriteGifStream(TMemoryStream& target, bool withLength) {
   if (target.Position() != target.Size()) {
     // Over bytes the target holds: assembled apart, so that a failure leaves them.
     TMemoryStream whole;
-    WriteGifBody(whole, withLength);
+    WriteGifBody(whole, withLength, AppendCode);
     target.Write(whole.Bytes());
     return;
   }
@@ -121,7 +141,7 @@ void TGIFImage::WriteGifStream(TMemoryStream& target, bool withLength) {
     const std::size_t room = std::max(startSize, start + 4 + codeBytes + kStreamHeadRoom);
     target.Reserve(room);
     graphics::AdviseHugePages(target.Memory(), room);
-    WriteGifBody(target, withLength);
+    WriteGifBody(target, withLength, AppendCode);
   } catch (...) {
     target.SetSize(startSize);
     target.SetPosition(start);
@@ -129,7 +149,7 @@ void TGIFImage::WriteGifStream(TMemoryStream& target, bool withLength) {
   }
 }
 
-void TGIFImage::WriteGifBody(TMemoryStream& target, bool withLength) {
+void TGIFImage::WriteGifBody(TMemoryStream& target, bool withLength, const CodeWriter& writeCode) {
   const std::size_t lengthAt = target.Position();
   if (withLength) {
     const std::uint8_t placeholder[4] = {0, 0, 0, 0};
@@ -185,7 +205,7 @@ void TGIFImage::WriteGifBody(TMemoryStream& target, bool withLength) {
     if (frame->InterlaceFlag) imagePacked = static_cast<std::uint8_t>(imagePacked | kInterlacedFlag);
     buffer.WriteByte(imagePacked);
     if (frame->OwnTableFlag) WriteTable(buffer, item.LocalTable);
-    if (item.CodeStream) buffer.Write(item.CodeStream->Bytes());
+    if (item.CodeStream) writeCode(buffer, item.CodeStream->Bytes());
   }
 
   if (hasComment) {

@@ -256,6 +256,33 @@ TEST_F(GifFileTest, SaveToFileWritesTheStream) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
+// The file is written in pieces (the bytes around each code stream, and the
+// code streams where the coder left them): it must still be the stream.
+TEST_F(GifFileTest, SaveToFileWritesTheStreamOfEveryShapeOfImage) {
+  struct Shape {
+    const char* name;
+    int frames;
+    bool comment;
+    bool loop;
+  };
+  for (const Shape& shape : {Shape{"one frame", 1, false, false}, Shape{"one frame with comment", 1, true, false},
+                             Shape{"three frames looping", 3, false, true},
+                             Shape{"two frames, comment, loop, delays", 2, true, true}}) {
+    SCOPED_TRACE(shape.name);
+    TGIFImage image;
+    for (int i = 0; i < shape.frames; ++i) {
+      auto bitmap = PaletteBitmap(6 + i, 5 - i, i % 2 == 0 ? graphics::pf8bit : graphics::pf4bit);
+      image.AppendGraphicFrame(bitmap.get());
+      image.FrameAt(i)->DelayMs = static_cast<std::uint16_t>(100 * i);
+    }
+    if (shape.comment) image.ScreenData->CommentLines.Add("made in a test");
+    image.LoopFlag = shape.loop;
+    image.SaveToFile(dir_ / "pieces.gif");
+    EXPECT_EQ(Read(dir_ / "pieces.gif"), image.GifBytes());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+  }
+}
+
 TEST_F(GifFileTest, AFailedSaveKeepsTheOldFile) {
   {
     std::ofstream old(dir_ / "chart.gif", std::ios::binary);
