@@ -56,6 +56,7 @@ class CliTest : public ::testing::Test {
   Run RunCli(const std::vector<std::string>& args, const fs::path& program = TELSO_CLI_PATH,
              const std::string& environment = "LC_ALL=C") {
     std::string command = "env " + environment + " " + Quote(program.string());
+    if (!workingDir_.empty()) command = "cd " + Quote(workingDir_.string()) + " && " + command;
     for (const auto& a : args) command += " " + Quote(a);
     command += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
     const int status = std::system(command.c_str());
@@ -67,6 +68,7 @@ class CliTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  fs::path workingDir_;  // where the program runs; empty: the test's own
 };
 
 }  // namespace telso::clitest

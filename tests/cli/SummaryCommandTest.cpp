@@ -1,72 +1,25 @@
 // telso-oc-cli summary, run as the built program on a small fixture folder:
 // two records (one in a subfolder, named in upper case), an empty file that
 // fails, and a file that is no result file.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/cli/CliTestSupport.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace telso::clitest;
 
-const fs::path kFixtures = fs::path(TELSO_TEST_DATA_DIR) / "fixtures";
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-class SummaryTest : public ::testing::Test {
+// The program runs in the fixture folder, so that the files are named
+// relative to it.
+class SummaryTest : public CliTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("telso-summary-" + std::string(::testing::UnitTest::GetInstance()
-                                                                            ->current_test_info()
-                                                                            ->name()) +
-                                        "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    CliTest::SetUp();
+    workingDir_ = kFixtures;
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  struct Run {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-  };
-
-  // Runs the program in the fixture folder, so that the files are named
-  // relative to it.
-  Run RunCli(const std::string& program, const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(kFixtures.string()) + " && env LC_ALL=C " + Quote(program);
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
-    const int status = std::system(command.c_str());
-    Run run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(dir_ / "out");
-    run.err = ReadAll(dir_ / "err");
-    return run;
-  }
-
-  fs::path dir_;
 };
 
 const std::vector<std::string> kReading = {"--key", "qjvxkzmwp", "--decimal-separator", ","};
@@ -75,13 +28,13 @@ TEST_F(SummaryTest, PrintsTheAlignedTableWithFailingFilesAndExitsWithOne) {
   std::vector<std::string> args = {"summary"};
   args.insert(args.end(), kReading.begin(), kReading.end());
   args.push_back("summary");
-  const Run run = RunCli(TELSO_CLI_PATH, args);
+  const Run run = RunCli(args);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, ReadAll(kFixtures / "summary.table"));
   EXPECT_EQ(run.err, "");
 
   args.back() = "summary/sub";  // only good files
-  const Run good = RunCli(TELSO_CLI_PATH, args);
+  const Run good = RunCli(args);
   EXPECT_EQ(good.exitCode, 0) << good.err;
   EXPECT_NE(good.out.find("summary/sub/OC-2026-0004.CRY  OC-2026-0004"), std::string::npos) << good.out;
 }
@@ -90,7 +43,7 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
   std::vector<std::string> args = {"summary"};
   args.insert(args.end(), kReading.begin(), kReading.end());
   args.insert(args.end(), {"--csv", "summary"});
-  const Run summary = RunCli(TELSO_CLI_PATH, args);
+  const Run summary = RunCli(args);
   EXPECT_EQ(summary.exitCode, 1);
   EXPECT_EQ(summary.err, "summary/EMPTY.TXT: '' is not a valid floating point value.\n");
 
@@ -100,7 +53,7 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
   batch.insert(batch.end(), kReading.begin(), kReading.end());
   batch.insert(batch.end(), {"--csv", (dir_ / "batch.csv").string(), "-o", (dir_ / "out-dir").string(),
                              "summary"});
-  const Run batchRun = RunCli(TELSO_CLI_PATH, batch);
+  const Run batchRun = RunCli(batch);
   EXPECT_EQ(batchRun.exitCode, 1) << batchRun.err;
   EXPECT_EQ(summary.out, ReadAll(dir_ / "batch.csv"));
 #endif
@@ -118,9 +71,9 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
 }
 
 TEST_F(SummaryTest, UsageErrors) {
-  EXPECT_EQ(RunCli(TELSO_CLI_PATH, {"summary"}).exitCode, 2);
-  EXPECT_EQ(RunCli(TELSO_CLI_PATH, {"summary", "--csv", "--decimal-separator", ",,", "summary"}).exitCode, 2);
-  const Run badKey = RunCli(TELSO_CLI_PATH, {"summary", "--key", "ABC", "summary"});
+  EXPECT_EQ(RunCli({"summary"}).exitCode, 2);
+  EXPECT_EQ(RunCli({"summary", "--csv", "--decimal-separator", ",,", "summary"}).exitCode, 2);
+  const Run badKey = RunCli({"summary", "--key", "ABC", "summary"});
   EXPECT_EQ(badKey.exitCode, 1);
   EXPECT_EQ(badKey.out, "");
 }
