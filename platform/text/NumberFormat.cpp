@@ -5,6 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace telso::text {
 
 namespace {
@@ -27,7 +34,7 @@ constexpr std::array<TerritoryException, 13> kTerritoryExceptions = {{
     {"es", "PR", '.'}, {"es", "DO", '.'}, {"es", "GT", '.'}, {"es", "HN", '.'}, {"es", "NI", '.'},
     {"es", "PA", '.'}, {"es", "SV", '.'}, {"en", "ZA", ','}}};
 
-std::string_view EnvironmentValue(const char* name) {
+[[maybe_unused]] std::string_view EnvironmentValue(const char* name) {  // not read on Windows
   const char* value = std::getenv(name);
   return value != nullptr ? std::string_view(value) : std::string_view();
 }
@@ -53,10 +60,26 @@ char DecimalSeparatorOfEnvironment(std::string_view lcAll, std::string_view lcNu
   return '.';
 }
 
+#ifdef _WIN32
+
+// The user's regional setting itself, a separator the user has changed too.
+char RegionalDecimalSeparator() {
+  static const char separator = [] {
+    wchar_t text[4] = {};
+    const int length = ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, 4);
+    return length == 2 && text[0] > 0 && text[0] < 0x80 ? static_cast<char>(text[0]) : '.';
+  }();
+  return separator;
+}
+
+#else
+
 char RegionalDecimalSeparator() {
   static const char separator = DecimalSeparatorOfEnvironment(
       EnvironmentValue("LC_ALL"), EnvironmentValue("LC_NUMERIC"), EnvironmentValue("LANG"));
   return separator;
 }
+
+#endif
 
 }  // namespace telso::text

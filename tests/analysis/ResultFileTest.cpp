@@ -1,11 +1,14 @@
 #include "analysis/RecordLines.h"
 #include "analysis/ResultFile.h"
 
+#include "platform/text/Utf8Path.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -72,6 +75,24 @@ TEST(Loading, MissingFileAndFolderCannotBeOpened) {
     } catch (const AnalysisError& e) {
       EXPECT_EQ(std::string(e.what()), "Cannot open file " + path.string());
     }
+  }
+}
+
+TEST(Loading, NamesBeyondOneCodePageAreReadAndNamedInUtf8) {
+  TempDir dir;
+  // Cyrillic and CJK letters never share one Windows ANSI code page.
+  const std::string folder = text::Utf8FromPath(dir.path());
+  const std::filesystem::path file = text::PathFromUtf8(folder + "/Иванова 試験.txt");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "a\nb";
+  }
+  EXPECT_EQ(LoadResultText(file), "a\r\nb");
+  try {
+    LoadResultText(text::PathFromUtf8(folder + "/Нет 無.txt"));
+    FAIL();
+  } catch (const AnalysisError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file " + folder + "/Нет 無.txt");
   }
 }
 

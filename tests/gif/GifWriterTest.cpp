@@ -300,14 +300,18 @@ TEST_F(GifFileTest, ReplacingKeepsTheModeAndTouchesNoOtherFile) {
   for (const char* name : {"chart.gif", "chart.gif.tmp-save", "chart.gif.XXXXXX"}) {
     std::ofstream(dir_ / name, std::ios::binary) << "old";
   }
+#ifndef _WIN32  // Windows files have no group or other permission bits
   fs::permissions(dir_ / "chart.gif", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   auto bitmap = PaletteBitmap(6, 5, graphics::pf8bit);
   TGIFImage image;
   image.Assign(bitmap.get());
   image.SaveToFile(dir_ / "chart.gif");
   EXPECT_EQ(Read(dir_ / "chart.gif"), image.GifBytes());
+#ifndef _WIN32
   EXPECT_EQ(fs::status(dir_ / "chart.gif").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   EXPECT_EQ(Read(dir_ / "chart.gif.tmp-save"), Bytes("old"));
   EXPECT_EQ(Read(dir_ / "chart.gif.XXXXXX"), Bytes("old"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 3);
