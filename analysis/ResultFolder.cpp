@@ -29,8 +29,7 @@ void CannotRead(const fs::path& folder, const std::string& shownName, std::vecto
 
 // Linked folders are not followed; linked files are taken. A folder that
 // cannot be read, at any depth, is an entry of its own.
-void SearchFolder(const fs::path& folder, const std::string& shownName,
-                  std::vector<FoundFile>& found) {
+void SearchFolder(const fs::path& folder, const std::string& shownName, std::vector<FoundFile>& found) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return CannotRead(folder, shownName, found);
@@ -50,9 +49,8 @@ void SearchFolder(const fs::path& folder, const std::string& shownName,
 // Sorted by path, and one file once: named twice, or reached by another
 // spelling or through a link (by its identity; the first in order stays).
 void SortOnce(std::vector<FoundFile>& found) {
-  std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
-    return a.path.native() < b.path.native();
-  });
+  std::sort(found.begin(), found.end(),
+            [](const FoundFile& a, const FoundFile& b) { return a.path.native() < b.path.native(); });
   found.erase(std::unique(found.begin(), found.end()), found.end());
 #ifdef _WIN32
   std::set<fs::path> seen;

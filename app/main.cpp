@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
   // The program's icon also on its dialogs and message boxes.
   QApplication::setWindowIcon(telso::app::ProgramIcon());
 
-  const QString programDir =
-      QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
+  const QString programDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
   std::string dataKey;
   try {
     dataKey = telso::analysis::LoadDataKey(QFile::encodeName(programDir).toStdString());

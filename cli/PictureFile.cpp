@@ -155,7 +155,8 @@ bool IsTrueColour(const BmpLayout& layout) {
 
 // `readOutAt24Bits` tells whether the picture's pixels will be taken at 24
 // bits, whose size limit is then checked before any pixel is read.
-PictureBytes ReadPictureBytes(const std::string& path, const std::function<bool(const BmpLayout&)>& readOutAt24Bits) {
+PictureBytes ReadPictureBytes(const std::string& path,
+                              const std::function<bool(const BmpLayout&)>& readOutAt24Bits) {
 #ifdef _WIN32
   constexpr int kOpenFlags = O_RDONLY | O_BINARY;
 #else
@@ -207,8 +208,8 @@ PictureBytes ReadPictureBytes(const std::string& path, const std::function<bool(
 }
 
 std::span<std::uint8_t> RowsOf(PictureBytes& picture) {
-  return picture.image->Bytes().subspan(picture.layout.rowsAt,
-                                        picture.layout.stride * static_cast<std::size_t>(picture.layout.height));
+  return picture.image->Bytes().subspan(
+      picture.layout.rowsAt, picture.layout.stride * static_cast<std::size_t>(picture.layout.height));
 }
 
 // Puts stored rows into bottom-up order, where the encoder and the reduction

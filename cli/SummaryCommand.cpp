@@ -62,8 +62,8 @@ int RunSummary(const Arguments& args) {
   return written != 0 ? written : (failures > 0 ? 1 : 0);
 }
 
-const CommandRegistrar kSummary(
-    "summary", "summary [--key KEY] [--decimal-separator SEP] [--csv] PATH...", RunSummary);
+const CommandRegistrar kSummary("summary", "summary [--key KEY] [--decimal-separator SEP] [--csv] PATH...",
+                                RunSummary);
 
 }  // namespace
 }  // namespace telso::cli

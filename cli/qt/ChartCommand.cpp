@@ -25,8 +25,8 @@ int ParseSide(std::string_view text, const std::string& whole) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxChartSide) {
-    throw UsageError("--size must be WxH with sides from 1 to " + std::to_string(kMaxChartSide) +
-                     ", not " + whole);
+    throw UsageError("--size must be WxH with sides from 1 to " + std::to_string(kMaxChartSide) + ", not " +
+                     whole);
   }
   return value;
 }

@@ -42,9 +42,7 @@ std::size_t SequenceLength(std::string_view text, std::size_t at, char32_t& code
   return length;
 }
 
-bool IsControl(char32_t codePoint) {
-  return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
-}
+bool IsControl(char32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F); }
 
 }  // namespace
 

@@ -22,7 +22,8 @@ inline std::vector<std::uint8_t> Hex(const std::string& text) {
 }
 
 // Stored rows (bottom-up, padded) of a picture given top row first.
-inline std::vector<std::uint8_t> StoredRows(int width, int height, int bits, const std::vector<int>& topDown) {
+inline std::vector<std::uint8_t> StoredRows(int width, int height, int bits,
+                                            const std::vector<int>& topDown) {
   const std::size_t stride = graphics::DibStride(width, bits);
   std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(height), 0);
   for (int y = 0; y < height; ++y) {
@@ -72,9 +73,9 @@ inline graphics::TMemoryStream DibImage(int width, int height, int bits, const s
 struct DecodedCodes {
   int minimumCodeSize = 0;
   std::vector<int> subBlockSizes;
-  std::vector<int> codes;   // every code in order, clear and end included
-  std::vector<int> widths;  // width each code was read in
-  std::vector<int> pixels;  // the decoded pixel sequence
+  std::vector<int> codes;                     // every code in order, clear and end included
+  std::vector<int> widths;                    // width each code was read in
+  std::vector<int> pixels;                    // the decoded pixel sequence
   std::vector<std::size_t> pixelsBeforeCode;  // pixels decoded before each code
 };
 

@@ -15,7 +15,8 @@ TEST(Utf8Path, NamesRoundTripAndReachTheSameFile) {
   std::filesystem::create_directories(dir);
   // ASCII, Cyrillic (Windows-1251), Latin with accents (Windows-1252), CJK and
   // a letter outside the Basic Multilingual Plane: no one code page holds all.
-  for (const std::string name : {"plain.txt", "Результаты OC.txt", "Müller é.txt", "試験.gif", "\xF0\x9F\x98\x80.bmp"}) {
+  for (const std::string name :
+       {"plain.txt", "Результаты OC.txt", "Müller é.txt", "試験.gif", "\xF0\x9F\x98\x80.bmp"}) {
     const std::filesystem::path path = PathFromUtf8(Utf8FromPath(dir) + "/" + name);
     EXPECT_EQ(Utf8FromPath(path.filename()), name);
     std::ofstream(path, std::ios::binary) << name;
