@@ -70,7 +70,7 @@ std::string LoadDataKey(const std::filesystem::path& programDir) {
     if (equals == std::string_view::npos) continue;
     if (!EqualsIgnoringCase(Trim(line.substr(0, equals)), kDataKeyEntry)) continue;
 
-    const std::string key(Trim(line.substr(equals + 1)));
+    std::string key(Trim(line.substr(equals + 1)));
     ValidateDataKey(key, text::Utf8FromPath(file));
     return key;
   }

@@ -56,7 +56,7 @@ QFont DialogFont() {
   return font;
 }
 
-ShadowLabel::ShadowLabel(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption) {
+ShadowLabel::ShadowLabel(QString caption, QWidget* parent) : QWidget(parent), caption_(std::move(caption)) {
   QFont bold = DialogFont();
   bold.setBold(true);
   setFont(bold);

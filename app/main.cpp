@@ -39,5 +39,5 @@ int main(int argc, char** argv) {
   telso::app::TAboutBox aboutBox([&form1] { form1.EnableData(); });
   form1.SetAboutBox(&aboutBox);
   form1.showMaximized();
-  return application.exec();
+  return QApplication::exec();
 }

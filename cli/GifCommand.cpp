@@ -34,7 +34,7 @@ class StandardReductionScope {
 int RunGif(const Arguments& args) {
   const CommandLine line(args, {"--method", "--output"}, {}, {{"-o", "--output"}});
   const gif::TReductionMethod method = ParseReductionMethod(line.Value("--method").value_or("frequent"));
-  const std::string input = line.SingleOperand("IN");
+  const std::string& input = line.SingleOperand("IN");
   const std::string output = line.Required("--output", "-o OUT.gif");
 
   UseTerminalNotImplementedNotice();

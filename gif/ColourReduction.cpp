@@ -13,7 +13,8 @@
 
 namespace telso::gif {
 
-TReductionMethod StandardReduction = rmFrequentColours;
+// A setting of the program, as in the component library it models.
+TReductionMethod StandardReduction = rmFrequentColours;  // NOLINT(*-avoid-non-const-global-variables)
 
 namespace {
 

@@ -44,7 +44,7 @@ int RunChart(const Arguments& args) {
   const RecordOptions options = ParseRecordOptions(line);
   const QSize size = line.Value("--size") ? ParseSize(*line.Value("--size"))
                                           : QSize(exporting::kChart5secWidth, exporting::kChart5secHeight);
-  const std::string file = line.SingleOperand("FILE");
+  const std::string& file = line.SingleOperand("FILE");
   const std::string output = line.Required("--output", "-o OUT.gif");
   std::string place;  // the file being read, then the one being written
   try {

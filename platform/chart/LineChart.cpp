@@ -220,7 +220,8 @@ void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle&
   if (!leftCaption_.isEmpty()) {
     painter.save();
     const int titleLeft = width * kMarginLeftPercent / 100;
-    painter.translate(titleLeft, plot.top() + plot.height() / 2);
+    const int titleMiddle = plot.top() + plot.height() / 2;  // whole pixels
+    painter.translate(titleLeft, titleMiddle);
     painter.rotate(-90);
     painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), axisTitleMetrics.height()),
                      Qt::AlignHCenter | Qt::AlignTop, leftCaption_);

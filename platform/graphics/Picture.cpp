@@ -85,7 +85,7 @@ void RegisterPersistentClass(const std::string& className) {
 }
 
 bool IsPersistentClassRegistered(const std::string& className) {
-  return TheRegistry().persistentClasses.count(className) > 0;
+  return TheRegistry().persistentClasses.contains(className);
 }
 
 }  // namespace telso::graphics

@@ -16,7 +16,7 @@ using graphics::TBitmap;
 using graphics::TColor;
 
 struct Reader {
-  const std::vector<std::uint8_t>* bytes;
+  const std::vector<std::uint8_t>* bytes = nullptr;
   std::size_t at = 0;
 };
 

@@ -29,7 +29,8 @@ inline std::vector<std::uint8_t> StoredRows(int width, int height, int bits,
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = rows.data() + stride * static_cast<std::size_t>(height - 1 - y);
     for (int x = 0; x < width; ++x) {
-      const int v = topDown[static_cast<std::size_t>(y * width + x)];
+      const int v = topDown[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x)];
       if (bits == 8) row[x] = static_cast<std::uint8_t>(v);
       if (bits == 4) row[x / 2] = static_cast<std::uint8_t>(row[x / 2] | (x % 2 ? v : v << 4));
       if (bits == 1) row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (v << (7 - x % 8)));
