@@ -78,6 +78,11 @@ telso_cxx_sources() {
   fi
 }
 
+# telso_preset_build <preset>: configures and builds with CMakePresets.json.
+telso_preset_build() {
+  (cd "$TELSO_ROOT" && cmake --preset "$1" && cmake --build --preset "$1" --parallel "$(nproc)")
+}
+
 # telso_build <build-dir> [cmake options...]
 telso_build() {
   local dir="$1"; shift
@@ -90,9 +95,8 @@ telso_build() {
 TELSO_FUZZERS=(analysis bmp reduction)
 
 telso_build_fuzzers() {
-  cmake -S "$TELSO_ROOT" -B "$TELSO_ROOT/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELSO_FUZZ=ON -DTELSO_BENCH=OFF
-  cmake --build "$TELSO_ROOT/build-fuzz" --parallel "$(nproc)" --target telso-fuzzers
+  (cd "$TELSO_ROOT" && cmake --preset fuzz &&
+    cmake --build --preset fuzz --parallel "$(nproc)" --target telso-fuzzers)
 }
 
 # telso_run_fuzzer <name> <libFuzzer options...>
