@@ -1,5 +1,7 @@
 #include "analysis/ResultFolder.h"
 
+#include "platform/text/Utf8Path.h"
+
 #include <algorithm>
 #include <set>
 #include <system_error>
@@ -38,12 +40,12 @@ void SearchFolder(const fs::path& folder, const std::string& shownName, std::vec
     std::error_code typeError;
     if (!it->is_symlink(typeError) && it->is_directory(typeError)) {
       subfolders.push_back(it->path());
-    } else if (it->is_regular_file(typeError) && IsResultFileName(it->path().filename().string())) {
+    } else if (it->is_regular_file(typeError) && IsResultFileName(text::Utf8FromPath(it->path().filename()))) {
       found.push_back({it->path().lexically_normal(), std::nullopt});
     }
   }
   if (ec) CannotRead(folder, shownName, found);
-  for (const fs::path& subfolder : subfolders) SearchFolder(subfolder, subfolder.string(), found);
+  for (const fs::path& subfolder : subfolders) SearchFolder(subfolder, text::Utf8FromPath(subfolder), found);
 }
 
 // Sorted by path, and one file once: named twice, or reached by another
@@ -80,7 +82,7 @@ bool IsResultFileName(std::string_view fileName) {
 std::vector<FoundFile> FindResultFiles(const fs::path& folder) {
   std::vector<FoundFile> found;
   std::error_code ec;
-  if (fs::is_directory(folder, ec)) SearchFolder(folder, folder.string(), found);
+  if (fs::is_directory(folder, ec)) SearchFolder(folder, text::Utf8FromPath(folder), found);
   SortOnce(found);
   return found;
 }
@@ -88,7 +90,7 @@ std::vector<FoundFile> FindResultFiles(const fs::path& folder) {
 std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments) {
   std::vector<FoundFile> found;
   for (const std::string& argument : arguments) {
-    const fs::path given(argument);
+    const fs::path given = text::PathFromUtf8(argument);
     std::error_code ec;
     if (fs::is_directory(given, ec)) {
       SearchFolder(given, argument, found);

@@ -12,6 +12,7 @@
 #include "gif/ColourReduction.h"
 #include "gif/GIFImage.h"
 #include "platform/graphics/Exceptions.h"
+#include "platform/text/Utf8Path.h"
 
 #include <exception>
 #include <string>
@@ -48,7 +49,7 @@ int RunGif(const Arguments& args) {
     } else {
       gif::StandardReduction = method;
     }
-    image.SaveToFile(output);
+    image.SaveToFile(text::PathFromUtf8(output));
   } catch (const graphics::EAbort&) {
     return 1;  // the notice has been given
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "gif/GifMessages.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/graphics/MemoryStream.h"
+#include "platform/text/Utf8Path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,8 +48,8 @@ ForeignPictureReader& ForeignReader() {
 
 [[noreturn]] void CannotOpen(const std::string& path) {
   std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(path, ec);
-  throw std::runtime_error("Cannot open file " + (ec ? path : full.string()));
+  const std::filesystem::path full = std::filesystem::absolute(text::PathFromUtf8(path), ec);
+  throw std::runtime_error("Cannot open file " + (ec ? path : text::Utf8FromPath(full)));
 }
 
 [[noreturn]] void NotValid() { throw graphics::EInvalidGraphic(graphics::kInvalidBitmapMessage); }
@@ -163,7 +164,11 @@ PictureBytes ReadPictureBytes(const std::string& path,
   // Non-blocking, so that opening a pipe does not wait for a writer.
   constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 #endif
+#ifdef _WIN32
+  const FileDescriptor fd(::_wopen(text::PathFromUtf8(path).c_str(), kOpenFlags));  // any name
+#else
   const FileDescriptor fd(::open(path.c_str(), kOpenFlags));
+#endif
   if (fd.get() < 0) CannotOpen(path);
 #ifdef _WIN32
   struct _stat64 info {};  // a 64-bit size

@@ -9,6 +9,7 @@
 #include "gif/ColourReduction.h"
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
+#include "platform/text/Utf8Path.h"
 
 #include <exception>
 #include <span>
@@ -25,7 +26,7 @@ int RunReduce(const Arguments& args) {
 
   UseTerminalNotImplementedNotice();
   try {
-    graphics::WriteFileAtomically(output, ReducePictureFile(input, method));
+    graphics::WriteFileAtomically(text::PathFromUtf8(output), ReducePictureFile(input, method));
   } catch (const graphics::EAbort&) {
     return 1;  // the notice has been given
   } catch (const std::exception& e) {
