@@ -8,6 +8,9 @@
 #   export             + platform/chart, and Qt
 #   app                + export, and Qt
 #   cli                + export (never app), and Qt
+#   cli/qt             the Qt part of a split command-line tool: + cli,
+#                      export, and Qt; cli itself then keeps to the core
+#                      (no Qt, no export, no platform/chart)
 #
 # Each folder may include its own headers and those listed for it; the core
 # (the first four) includes no Qt header. tests/, bench/ and fuzz/ may
@@ -29,6 +32,14 @@ set(allowed_export export platform/chart ${core})
 set(allowed_app app export platform/chart ${core})
 set(allowed_cli cli export platform/chart ${core})
 set(folders ${core} platform/chart export app cli)
+if(IS_DIRECTORY ${TELSO_SOURCE_DIR}/cli/qt)
+  set(allowed_cli cli ${core})
+  set(allowed_cli/qt cli/qt cli export platform/chart ${core})
+  list(APPEND folders cli/qt)
+  set(qt_free ${core} cli)
+else()
+  set(qt_free ${core})
+endif()
 string(REPLACE ";" ", " core_names "${core}")
 
 # Qt's headers: <QWidget>, <QtCore/qstring.h>, <qglobal.h> and the like.
@@ -40,6 +51,15 @@ foreach(folder IN LISTS folders)
     ${TELSO_SOURCE_DIR}/${folder}/*.cpp ${TELSO_SOURCE_DIR}/${folder}/*.h)
   list(SORT sources)
   foreach(source IN LISTS sources)
+    # A file of a sub-folder that has rules of its own is checked under those.
+    foreach(other IN LISTS folders)
+      if(NOT other STREQUAL folder AND source MATCHES "^${other}/" AND other MATCHES "^${folder}/")
+        set(source "")
+      endif()
+    endforeach()
+    if(source STREQUAL "")
+      continue()
+    endif()
     file(STRINGS ${TELSO_SOURCE_DIR}/${source} lines)
     set(number 0)
     foreach(line IN LISTS lines)
@@ -49,9 +69,14 @@ foreach(folder IN LISTS folders)
       endif()
       set(delimiter "${CMAKE_MATCH_1}")
       set(header "${CMAKE_MATCH_2}")
-      if(folder IN_LIST core AND delimiter STREQUAL "<" AND header MATCHES "${qt_header}")
-        message(NOTICE "${source}:${number}: includes <${header}>: "
-          "the core (${core_names}) uses the standard library only, no Qt")
+      if(folder IN_LIST qt_free AND delimiter STREQUAL "<" AND header MATCHES "${qt_header}")
+        if(folder IN_LIST core)
+          message(NOTICE "${source}:${number}: includes <${header}>: "
+            "the core (${core_names}) uses the standard library only, no Qt")
+        else()
+          message(NOTICE "${source}:${number}: includes <${header}>: "
+            "${folder} builds without Qt; Qt code belongs in ${folder}/qt")
+        endif()
         math(EXPR breaches "${breaches} + 1")
         continue()
       endif()
@@ -60,7 +85,7 @@ foreach(folder IN LISTS folders)
       endif()
       # A project header: its folder is the path up to the file name, with
       # platform/<part> counting as one folder.
-      if(header MATCHES "^(platform/[^/]+)/")
+      if(header MATCHES "^(platform/[^/]+|cli/qt)/")
         set(target "${CMAKE_MATCH_1}")
       elseif(header MATCHES "^([^/]+)/")
         set(target "${CMAKE_MATCH_1}")

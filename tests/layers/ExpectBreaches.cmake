@@ -1,12 +1,10 @@
-# Runs the layer check on the fixture tree and requires it to fail naming
-# exactly these breaches, each with its file and line.
+# Runs the layer check on a tree that breaks the rule and requires it to
+# fail naming exactly the breaches of <tree>/expected-breaches.txt, each with
+# its file and line.
+#
+#   cmake -DTELSO_SOURCE_DIR=<tree> -P ExpectBreaches.cmake
 cmake_minimum_required(VERSION 3.25)
-set(expected
-  "analysis/ShellInCore.h:4: includes \"export/ChartFill.h\""
-  "analysis/ShellInCore.h:5: includes \"platform/chart/ChartGeometry.h\""
-  "cli/IntoTheWindow.h:6: includes \"app/TForm1.h\""
-  "gif/QtInCore.h:7: includes <QImage>"
-  "platform/text/Upwards.h:4: includes \"analysis/ResultFile.h\"")
+file(STRINGS ${TELSO_SOURCE_DIR}/expected-breaches.txt expected)
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -DTELSO_SOURCE_DIR=${TELSO_SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/../../cmake/LayerCheck.cmake
