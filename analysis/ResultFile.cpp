@@ -84,7 +84,7 @@ std::string LoadResultText(const std::filesystem::path& file) {
   if (!stream) throw AnalysisError(cannotOpen);
 
   LoadedTextBuilder builder;
-  std::array<char, kReadChunk> chunk{};
+  std::array<char, kReadChunk> chunk;
   for (;;) {
     const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), stream.get());
     // A folder opens on some systems but cannot be read: to the user it is a

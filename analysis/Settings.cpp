@@ -70,7 +70,7 @@ std::string LoadDataKey(const std::filesystem::path& programDir) {
     if (equals == std::string_view::npos) continue;
     if (!EqualsIgnoringCase(Trim(line.substr(0, equals)), kDataKeyEntry)) continue;
 
-    std::string key(Trim(line.substr(equals + 1)));
+    const std::string key(Trim(line.substr(equals + 1)));
     ValidateDataKey(key, text::Utf8FromPath(file));
     return key;
   }

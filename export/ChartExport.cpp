@@ -32,7 +32,7 @@ std::vector<std::uint8_t> SnapshotGifBytes(const graphics::TBitmap& snapshot) {
   // A bitmap of our own that shares the snapshot's pixels: the image holds
   // only that one, and Assign merely reads its source.
   graphics::TBitmap frameSource;
-  frameSource.Assign(const_cast<graphics::TBitmap*>(&snapshot));  // NOLINT(*-const-cast): only read
+  frameSource.Assign(const_cast<graphics::TBitmap*>(&snapshot));
   gif::TGIFImage image;
   image.Assign(&frameSource);
   return image.GifBytes(false);

@@ -13,8 +13,7 @@
 
 namespace telso::gif {
 
-// A setting of the program, as in the component library it models.
-TReductionMethod StandardReduction = rmFrequentColours;  // NOLINT(*-avoid-non-const-global-variables)
+TReductionMethod StandardReduction = rmFrequentColours;
 
 namespace {
 

@@ -49,7 +49,7 @@ enum TReductionMethod : std::uint8_t {
 };
 
 // The method used for frames that are not marked grey.
-extern TReductionMethod StandardReduction;  // NOLINT(*-avoid-non-const-global-variables)
+extern TReductionMethod StandardReduction;
 
 // Called before the silent abort when an unsupported reduction is asked for.
 // The window sets it (default cursor, information box "Функция не реализована").

@@ -258,7 +258,7 @@ void TGIFImage::EncodePendingFrames() {
 
 namespace {
 
-std::uint32_t gifClipboardFormat = 0;  // NOLINT(*-avoid-non-const-global-variables): set once on registration
+std::uint32_t gifClipboardFormat = 0;
 
 struct GifFormatRegistration {
   GifFormatRegistration() { RegisterGifFormat(); }

@@ -149,7 +149,7 @@ class MainWindowTest : public testing::Test {
   QString WriteRecord(const QString& name, const std::string& plain) {
     const std::string bytes = analysis::ScrambleText(plain, kKey);
     EXPECT_EQ(analysis::DecodeResultBytes(bytes, kKey), plain) << "fixture does not round-trip";
-    QString path = dir.filePath("Data/" + name);
+    const QString path = dir.filePath("Data/" + name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, OnlyTheAboutBoxOkEnablesData) {
 
   // The window menu's last item goes through the same command; OK again
   // changes nothing further.
-  auto* windowAbout = form.findChild<QAction*>("WindowAbout");
+  QAction* windowAbout = form.findChild<QAction*>("WindowAbout");
   ASSERT_NE(windowAbout, nullptr);
   EXPECT_EQ(form.findChild<QMenu*>("WindowMenu")->actions().last(), windowAbout);
   windowAbout->trigger();
@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, AboutBoxShowsItsTooltipsAlsoWhileTheMainWindowIsActive) {
   ASSERT_FALSE(about.isActiveWindow());
   for (const auto& [name, tip] :
        {std::pair{"WebLabel", QString("Web Site")}, std::pair{"AppIcon", QString("Click twice here!")}}) {
-    auto* widget = about.findChild<QWidget*>(name);
+    QWidget* widget = about.findChild<QWidget*>(name);
     QToolTip::hideText();
     QTest::mouseMove(about.windowHandle(), widget->mapTo(&about, widget->rect().center()));
     for (int wait = 0; wait < 60 && QToolTip::text() != tip; ++wait) QTest::qWait(50);

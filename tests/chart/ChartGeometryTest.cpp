@@ -188,7 +188,7 @@ TEST(InPlotRectangle, LeftAndTopEdgesInsideRightAndBottomOutside) {
   const QRect plot(10, 20, 30, 40);  // x 10..39, y 20..59
   const struct {
     QPoint point;
-    bool inside = false;
+    bool inside;
   } cases[] = {{{10, 20}, true}, {{39, 59}, true},  {{40, 30}, false}, {{20, 60}, false},
                {{9, 30}, false}, {{20, 19}, false}, {{25, 40}, true}};
   for (const auto& c : cases) {
@@ -200,7 +200,7 @@ TEST(HitTestLineSeries, MarkersThenSegmentsNamingTheirFirstPoint) {
   const std::vector<QPointF> points = {{100, 200}, {200, 100}, {300, 100}, {400, 300}, {500, 300}};
   const struct {
     QPointF cursor;
-    int index = 0;
+    int index;
   } cases[] = {
       {{100, 200}, 0},  {{204, 96}, 1},    // on a marker, to its corner
       {{250, 100}, 1},                     // segment between tasks 2 and 3: task 2

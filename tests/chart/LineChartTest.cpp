@@ -113,7 +113,7 @@ TEST_F(LineChartTest, MarkersAtTheExtremesStandClearOfTheFrame) {
   const QColor white(Qt::white);
   const int half = static_cast<int>(kMarkerHalfSize);
   const struct {
-    int point = 0;  // 0-based
+    int point;      // 0-based
     QPoint inward;  // from the frame towards the marker
   } extremes[] = {{0, {1, 0}}, {4, {-1, 0}}, {3, {0, 1}}, {0, {0, -1}}};
   for (const auto& e : extremes) {

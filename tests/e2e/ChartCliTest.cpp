@@ -49,7 +49,7 @@ std::string Quote(const std::string& s) {
 std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
   std::vector<std::string> lines;
   std::size_t from = 0;
-  for (std::size_t at = 0; (at = text.find(end, from)) != std::string::npos; from = at + end.size()) {
+  for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size()) {
     lines.push_back(text.substr(from, at - from));
   }
   if (from < text.size()) lines.push_back(text.substr(from));
@@ -62,7 +62,7 @@ std::string WithLine(const std::string& plain, std::size_t index, const std::str
   lines.at(index) = line;
   std::string text;
   for (const auto& l : lines) text += l + "\r\n";
-  std::string bytes = telso::analysis::ScrambleText(text, kKey);
+  const std::string bytes = telso::analysis::ScrambleText(text, kKey);
   EXPECT_EQ(telso::analysis::DecodeResultBytes(bytes, kKey), text) << "fixture does not round-trip";
   return bytes;
 }

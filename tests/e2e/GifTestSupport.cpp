@@ -18,7 +18,7 @@ namespace telso::testing {
 namespace {
 
 struct MemoryReader {
-  const std::vector<std::uint8_t>* bytes = nullptr;
+  const std::vector<std::uint8_t>* bytes;
   std::size_t position = 0;
 };
 

@@ -15,7 +15,6 @@ inline std::unique_ptr<graphics::TBitmap> PaletteBitmap(int width, int height,
   auto bitmap = std::make_unique<graphics::TBitmap>(width, height, format);
   const int colours = format == graphics::pf1bit ? 2 : format == graphics::pf4bit ? 16 : 256;
   std::vector<graphics::RgbQuad> palette;
-  palette.reserve(static_cast<std::size_t>(colours));
   for (int i = 0; i < colours; ++i)
     palette.push_back(graphics::RgbQuad{static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7),
                                         static_cast<std::uint8_t>(i), 0});

@@ -16,7 +16,7 @@ using graphics::TBitmap;
 using graphics::TColor;
 
 struct Reader {
-  const std::vector<std::uint8_t>* bytes = nullptr;
+  const std::vector<std::uint8_t>* bytes;
   std::size_t at = 0;
 };
 

@@ -192,7 +192,7 @@ TEST(GifWriter, SizesBeyond16BitsAreRefused) {
   // A 6 x 5 frame: the canvas must stay within 0..65535 on both axes.
   const struct {
     TPoint offset;
-    bool fits = false;
+    bool fits;
   } kCases[] = {
       {{65529, 65530}, true}, {{65530, 0}, false}, {{0, 65531}, false},
       {{-1, 0}, false},       {{0, -3}, false},    {{-70000, 0}, false},

@@ -16,7 +16,6 @@ std::unique_ptr<TBitmap> Picture(TPixelFormat format) {
   if (format == pf1bit || format == pf4bit || format == pf8bit) {
     const int colours = format == pf1bit ? 2 : format == pf4bit ? 16 : 256;
     std::vector<RgbQuad> palette;
-    palette.reserve(static_cast<std::size_t>(colours));
     for (int i = 0; i < colours; ++i)
       palette.push_back(RgbQuad{static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(255 - i),
                                 static_cast<std::uint8_t>(i * 5), 0});

@@ -179,7 +179,6 @@ TEST(BoxSplitSort, EightItemsPartitionAroundTheMiddleItem) {
   // Blue nibbles 2 1 2 0 1 2 1 0, items a..h told apart by green 1..8.
   const int keys[8] = {2, 1, 2, 0, 1, 2, 1, 0};
   std::vector<std::uint16_t> cells;
-  cells.reserve(8);
   for (int i = 0; i < 8; ++i) cells.push_back(Cell(0, i + 1, keys[i]));
   detail::SortCellsByChannel(cells, detail::bcBlue);
   // Worked by hand: d h e g b a f c.
@@ -190,7 +189,6 @@ TEST(BoxSplitSort, EightItemsPartitionAroundTheMiddleItem) {
 
 TEST(BoxSplitSort, ManyItemsEndInKeyOrder) {
   std::vector<std::uint16_t> cells;
-  cells.reserve(300);
   for (int i = 0; i < 300; ++i) cells.push_back(static_cast<std::uint16_t>((i * 2654435761u >> 7) & 0xFFF));
   std::multiset<std::uint16_t> before(cells.begin(), cells.end());
   detail::SortCellsByChannel(cells, detail::bcGreen);
