@@ -361,6 +361,7 @@ void TOverviewForm::StartScan() {
 
 // On the worker thread: lists the folder, then reads every file that is new
 // or changed, handing each row to the window's thread as it is done.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the worker keeps its own reference
 void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
                          std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty) {
   const fs::path folder = ToNative(options_.dataFolder);

@@ -33,7 +33,7 @@ CodeParameters ParametersFor(int bitsPerPixel) {
   return CodeParameters{minimum, initialWidth, 1 << minimum, (1 << minimum) + 1};
 }
 
-std::string MessageOf(std::exception_ptr error) {
+std::string MessageOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {

@@ -156,7 +156,7 @@ TEST_F(CliTest, TheFileLineShowsControlCharactersAsEscapes) {
 }
 
 TEST_F(CliTest, EmptyFileFailsAtTheMean) {
-  std::ofstream(dir_ / "empty.txt");
+  std::ofstream(dir_ / "empty.txt").close();
   const Run run = RunCli({"analyse", "--json", (dir_ / "empty.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err,
