@@ -155,7 +155,7 @@ TEST(ResultFolderTest, FindsResultFilesInAnyLetterCaseInSubfoldersSorted) {
   std::vector<std::string> names;
   for (const FoundFile& found : FindResultFiles(dir.path())) {
     EXPECT_FALSE(found.error);
-    names.push_back(found.path.lexically_relative(dir.path()).string());
+    names.push_back(found.path.lexically_relative(dir.path()).generic_string());  // "/" on Windows too
   }
   EXPECT_EQ(names,
             (std::vector<std::string>{"A.TXT", "b.txt", "group/c.CRY", "group/deep/z.tXt", "scry", "x.Cry"}));
