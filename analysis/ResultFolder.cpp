@@ -40,7 +40,8 @@ void SearchFolder(const fs::path& folder, const std::string& shownName, std::vec
     std::error_code typeError;
     if (!it->is_symlink(typeError) && it->is_directory(typeError)) {
       subfolders.push_back(it->path());
-    } else if (it->is_regular_file(typeError) && IsResultFileName(text::Utf8FromPath(it->path().filename()))) {
+    } else if (it->is_regular_file(typeError) &&
+               IsResultFileName(text::Utf8FromPath(it->path().filename()))) {
       found.push_back({it->path().lexically_normal(), std::nullopt});
     }
   }
