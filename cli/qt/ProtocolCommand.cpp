@@ -20,7 +20,7 @@ namespace {
 int RunProtocol(const Arguments& args) {
   const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--output"}, {}, {{"-o", "--output"}});
   const RecordOptions options = ParseRecordOptions(line);
-  const std::string file = line.SingleOperand("FILE");
+  const std::string& file = line.SingleOperand("FILE");
   const std::string output = line.Required("--output", "-o OUT.pdf");
   try {
     const RecordReading reading = ResolveRecordReading(options);

@@ -121,7 +121,7 @@ class ChartPicture {
     AxisScale yScale;
     DataMapping mapping;
   };
-  Layout ComputeLayout(QSize client) const;
+  Layout ComputeLayout(QSize size) const;
   std::vector<QPointF> SeriesPixels(const Layout& layout, const LineSeries& series) const;
 
   std::vector<LineSeries> series_;
