@@ -26,10 +26,10 @@ inline constexpr int kReportLineCount = 15;
 inline constexpr int kTaskCount = 5;
 
 struct TaskPoint {
-  double x = 0;             // task number 1..5
-  double y = 0;             // solving time, seconds
-  std::string label;        // "Ответ: <answer>, Ключи: <key>", Windows-1251
-  std::uint32_t colour = 0; // clGreen when the answer equals the key, else clRed
+  double x = 0;              // task number 1..5
+  double y = 0;              // solving time, seconds
+  std::string label;         // "Ответ: <answer>, Ключи: <key>", Windows-1251
+  std::uint32_t colour = 0;  // clGreen when the answer equals the key, else clRed
 };
 
 // The answer and key fields of a task row as its point's label shows them
@@ -46,15 +46,15 @@ struct ReferenceLines {
 };
 
 struct AnalysisResult {
-  std::string recordTag;    // record line 2: part of the proposed export file names
-  std::string subjectLine;  // record line 1: report line 3 and the chart foot
-  double mean = 0;          // record line 9
-  double sd = 0;            // record line 10
+  std::string recordTag;                             // record line 2: part of the proposed export file names
+  std::string subjectLine;                           // record line 1: report line 3 and the chart foot
+  double mean = 0;                                   // record line 9
+  double sd = 0;                                     // record line 10
   std::array<std::string, kReportLineCount> report;  // the 15 report lines, no line ends
   std::array<TaskPoint, kTaskCount> points;
   ReferenceLines reference;
-  std::array<std::string, 2> title;  // chart title: fixed heading, record line 7
-  std::string foot;                  // chart foot: the subject line
+  std::array<std::string, 2> title;           // chart title: fixed heading, record line 7
+  std::string foot;                           // chart foot: the subject line
   std::array<TaskFields, kTaskCount> fields;  // task i's fields at i - 1
 };
 

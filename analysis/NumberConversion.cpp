@@ -51,8 +51,7 @@ long long CappedExponent(const DecimalParts& parts) {
 // double gives infinity, one too small gives zero (both with the sign).
 double PartsToDouble(const DecimalParts& parts) {
   std::string c;
-  c.reserve(parts.integerDigits.size() + parts.fractionDigits.size() +
-            parts.exponentDigits.size() + 4);
+  c.reserve(parts.integerDigits.size() + parts.fractionDigits.size() + parts.exponentDigits.size() + 4);
   if (parts.negative) c.push_back('-');
   c.append(parts.integerDigits.empty() ? std::string_view("0") : parts.integerDigits);
   if (!parts.fractionDigits.empty()) {

@@ -121,9 +121,8 @@ const std::string& TextOf(const OverviewRow& row, int column) {
   }
 }
 
-const char* const kHeader[ovColumnCount] = {"file", "tag",   "subject", "examination",
-                                            "mean", "sd",    "wrong",   "time1",
-                                            "time2", "time3", "time4",   "time5"};
+const char* const kHeader[ovColumnCount] = {"file",  "tag",   "subject", "examination", "mean",  "sd",
+                                            "wrong", "time1", "time2",   "time3",       "time4", "time5"};
 
 // The text with control characters and ill-formed bytes shown as "?".
 std::string Printable(std::string_view utf8) {
@@ -141,13 +140,11 @@ std::string Printable(std::string_view utf8) {
 }
 
 std::size_t CodePointWidth(char32_t cp) {
-  if ((cp >= 0x300 && cp <= 0x36F) || (cp >= 0x483 && cp <= 0x489) ||
-      (cp >= 0x200B && cp <= 0x200F)) {
+  if ((cp >= 0x300 && cp <= 0x36F) || (cp >= 0x483 && cp <= 0x489) || (cp >= 0x200B && cp <= 0x200F)) {
     return 0;
   }
-  if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
-      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+  if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
+      (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
       (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1FAFF) ||
       (cp >= 0x20000 && cp <= 0x3FFFD)) {
     return 2;
@@ -163,8 +160,7 @@ std::string Padded(const std::string& text, std::size_t width, bool right) {
 
 }  // namespace
 
-OverviewRow MakeOverviewRow(std::filesystem::path path, std::string file,
-                            const AnalysisResult& result) {
+OverviewRow MakeOverviewRow(std::filesystem::path path, std::string file, const AnalysisResult& result) {
   OverviewRow row;
   row.path = std::move(path);
   row.file = std::move(file);
@@ -180,8 +176,7 @@ OverviewRow MakeOverviewRow(std::filesystem::path path, std::string file,
   return row;
 }
 
-OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file,
-                                  std::string_view message) {
+OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file, std::string_view message) {
   OverviewRow row;
   row.path = std::move(path);
   row.file = std::move(file);
@@ -200,8 +195,8 @@ std::string OverviewCellText(const OverviewRow& row, int column, char decimalSep
   return TextOf(row, column);
 }
 
-std::vector<std::size_t> ArrangeOverview(const std::vector<OverviewRow>& rows,
-                                         const OverviewOrder& order, char decimalSeparator) {
+std::vector<std::size_t> ArrangeOverview(const std::vector<OverviewRow>& rows, const OverviewOrder& order,
+                                         char decimalSeparator) {
   std::vector<std::size_t> picked;
   const std::u32string filter = FoldedText(order.filter);
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -251,8 +246,8 @@ std::size_t DisplayWidth(std::string_view utf8) {
   return width;
 }
 
-std::string OverviewTextTable(const std::vector<OverviewRow>& rows,
-                              const std::vector<std::size_t>& order, char decimalSeparator) {
+std::string OverviewTextTable(const std::vector<OverviewRow>& rows, const std::vector<std::size_t>& order,
+                              char decimalSeparator) {
   std::vector<std::array<std::string, ovColumnCount>> lines(order.size() + 1);
   for (int c = 0; c < ovColumnCount; ++c) lines[0][static_cast<std::size_t>(c)] = kHeader[c];
   std::array<std::size_t, ovColumnCount> widths{};
@@ -262,7 +257,9 @@ std::string OverviewTextTable(const std::vector<OverviewRow>& rows,
       auto& cell = lines[k][static_cast<std::size_t>(c)];
       if (row != nullptr) cell = Printable(OverviewCellText(*row, c, decimalSeparator));
       const bool counts = row == nullptr || !row->failed || c == ovFile;
-      if (counts) widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], DisplayWidth(cell));
+      if (counts)
+        widths[static_cast<std::size_t>(c)] =
+            std::max(widths[static_cast<std::size_t>(c)], DisplayWidth(cell));
     }
   }
 

@@ -48,22 +48,20 @@ struct OverviewRow {
   std::filesystem::path path;  // the file to open
   std::string file;            // the file as shown
   bool failed = false;
-  std::string message;         // a failing file's error report text
-  std::string tag;             // RecordTag
-  std::string subject;         // SubjectLine
-  std::string examination;     // record line 7
+  std::string message;      // a failing file's error report text
+  std::string tag;          // RecordTag
+  std::string subject;      // SubjectLine
+  std::string examination;  // record line 7
   double mean = 0;
   double sd = 0;
   int wrong = 0;  // tasks whose answer is not the key
   std::array<double, kTaskCount> times{};
 };
 
-OverviewRow MakeOverviewRow(std::filesystem::path path, std::string file,
-                            const AnalysisResult& result);
+OverviewRow MakeOverviewRow(std::filesystem::path path, std::string file, const AnalysisResult& result);
 // `message` is the error's own message; the row keeps it by the full-stop
 // rule of the error report.
-OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file,
-                                  std::string_view message);
+OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file, std::string_view message);
 
 // Whether the column holds numbers (shown right-aligned, sorted as numbers).
 bool IsNumericColumn(int column);
@@ -79,16 +77,16 @@ struct OverviewOrder {
 };
 
 // The indices of the rows that pass the filter, arranged by the order.
-std::vector<std::size_t> ArrangeOverview(const std::vector<OverviewRow>& rows,
-                                         const OverviewOrder& order, char decimalSeparator);
+std::vector<std::size_t> ArrangeOverview(const std::vector<OverviewRow>& rows, const OverviewOrder& order,
+                                         char decimalSeparator);
 
 // The rows as an aligned text table for a terminal: a header line, then one
 // line per row, columns two spaces apart, numbers right-aligned, widths
 // measured in terminal columns. A failing row's message follows its file in
 // place of the values. Control characters and invalid UTF-8 are shown as
 // "?". Lines end with LF.
-std::string OverviewTextTable(const std::vector<OverviewRow>& rows,
-                              const std::vector<std::size_t>& order, char decimalSeparator);
+std::string OverviewTextTable(const std::vector<OverviewRow>& rows, const std::vector<std::size_t>& order,
+                              char decimalSeparator);
 
 // The terminal columns a UTF-8 text takes (wide East Asian characters two,
 // combining marks none).

@@ -36,8 +36,7 @@ constexpr std::size_t kReportSource[kReportLineCount] = {
 struct FixedTexts {
   std::string answer = text::Utf8ToCp1251("Ответ: ");
   std::string keys = text::Utf8ToCp1251(", Ключи: ");
-  std::string chartTitle =
-      text::Utf8ToCp1251("График времени решения 5 задач относительно числа приборов");
+  std::string chartTitle = text::Utf8ToCp1251("График времени решения 5 задач относительно числа приборов");
 };
 
 const FixedTexts& Texts() {

@@ -130,11 +130,10 @@ std::string ResultCsvStart() {
 
 void AppendResultCsvRow(std::string& csv, std::string_view file, const AnalysisResult& result,
                         char decimalSeparator) {
-  std::vector<std::string> row = {SpreadsheetText(ShowAsUtf8(file)),
-                                  SpreadsheetText(text::Cp1251ToUtf8(result.recordTag)),
-                                  SpreadsheetText(text::Cp1251ToUtf8(result.subjectLine)),
-                                  ShortestNumberText(result.mean, decimalSeparator),
-                                  ShortestNumberText(result.sd, decimalSeparator)};
+  std::vector<std::string> row = {
+      SpreadsheetText(ShowAsUtf8(file)), SpreadsheetText(text::Cp1251ToUtf8(result.recordTag)),
+      SpreadsheetText(text::Cp1251ToUtf8(result.subjectLine)),
+      ShortestNumberText(result.mean, decimalSeparator), ShortestNumberText(result.sd, decimalSeparator)};
   for (const auto& point : result.points) row.push_back(ShortestNumberText(point.y, decimalSeparator));
   for (const auto& fields : result.fields) row.push_back(SpreadsheetText(text::Cp1251ToUtf8(fields.answer)));
   for (const auto& fields : result.fields) row.push_back(SpreadsheetText(text::Cp1251ToUtf8(fields.key)));

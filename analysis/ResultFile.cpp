@@ -1,5 +1,7 @@
 #include "analysis/ResultFile.h"
 
+#include "platform/text/Utf8Path.h"
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -66,11 +68,19 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+std::FILE* OpenForReading(const std::filesystem::path& file) {
+#ifdef _WIN32
+  return ::_wfopen(file.c_str(), L"rb");  // the wide name reaches every file
+#else
+  return std::fopen(file.c_str(), "rb");
+#endif
+}
+
 }  // namespace
 
 std::string LoadResultText(const std::filesystem::path& file) {
-  const std::string cannotOpen = "Cannot open file " + file.string();
-  std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
+  const std::string cannotOpen = "Cannot open file " + text::Utf8FromPath(file);
+  std::unique_ptr<std::FILE, FileCloser> stream(OpenForReading(file));
   if (!stream) throw AnalysisError(cannotOpen);
 
   LoadedTextBuilder builder;

@@ -26,7 +26,7 @@ class AnalysisError : public std::runtime_error {
 };
 
 inline constexpr std::size_t kMemoCapacity = 16u * 1024u * 1024u;  // characters
-inline constexpr std::size_t kMaxLineLength = 4096;               // characters per record line
+inline constexpr std::size_t kMaxLineLength = 4096;                // characters per record line
 
 // Reads the file, normalises line breaks and cuts at the first NUL. The
 // file is read in pieces and only as far as needed: reading stops at the

@@ -1,5 +1,7 @@
 #include "analysis/ResultFolder.h"
 
+#include "platform/text/Utf8Path.h"
+
 #include <algorithm>
 #include <set>
 #include <system_error>
@@ -29,8 +31,7 @@ void CannotRead(const fs::path& folder, const std::string& shownName, std::vecto
 
 // Linked folders are not followed; linked files are taken. A folder that
 // cannot be read, at any depth, is an entry of its own.
-void SearchFolder(const fs::path& folder, const std::string& shownName,
-                  std::vector<FoundFile>& found) {
+void SearchFolder(const fs::path& folder, const std::string& shownName, std::vector<FoundFile>& found) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return CannotRead(folder, shownName, found);
@@ -39,20 +40,20 @@ void SearchFolder(const fs::path& folder, const std::string& shownName,
     std::error_code typeError;
     if (!it->is_symlink(typeError) && it->is_directory(typeError)) {
       subfolders.push_back(it->path());
-    } else if (it->is_regular_file(typeError) && IsResultFileName(it->path().filename().string())) {
+    } else if (it->is_regular_file(typeError) &&
+               IsResultFileName(text::Utf8FromPath(it->path().filename()))) {
       found.push_back({it->path().lexically_normal(), std::nullopt});
     }
   }
   if (ec) CannotRead(folder, shownName, found);
-  for (const fs::path& subfolder : subfolders) SearchFolder(subfolder, subfolder.string(), found);
+  for (const fs::path& subfolder : subfolders) SearchFolder(subfolder, text::Utf8FromPath(subfolder), found);
 }
 
 // Sorted by path, and one file once: named twice, or reached by another
 // spelling or through a link (by its identity; the first in order stays).
 void SortOnce(std::vector<FoundFile>& found) {
-  std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
-    return a.path.native() < b.path.native();
-  });
+  std::sort(found.begin(), found.end(),
+            [](const FoundFile& a, const FoundFile& b) { return a.path.native() < b.path.native(); });
   found.erase(std::unique(found.begin(), found.end()), found.end());
 #ifdef _WIN32
   std::set<fs::path> seen;
@@ -82,7 +83,7 @@ bool IsResultFileName(std::string_view fileName) {
 std::vector<FoundFile> FindResultFiles(const fs::path& folder) {
   std::vector<FoundFile> found;
   std::error_code ec;
-  if (fs::is_directory(folder, ec)) SearchFolder(folder, folder.string(), found);
+  if (fs::is_directory(folder, ec)) SearchFolder(folder, text::Utf8FromPath(folder), found);
   SortOnce(found);
   return found;
 }
@@ -90,7 +91,7 @@ std::vector<FoundFile> FindResultFiles(const fs::path& folder) {
 std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments) {
   std::vector<FoundFile> found;
   for (const std::string& argument : arguments) {
-    const fs::path given(argument);
+    const fs::path given = text::PathFromUtf8(argument);
     std::error_code ec;
     if (fs::is_directory(given, ec)) {
       SearchFolder(given, argument, found);

@@ -1,10 +1,18 @@
 #include "analysis/Settings.h"
 
 #include "analysis/ResultFile.h"
+#include "platform/text/Utf8Path.h"
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace telso::analysis {
 
@@ -45,7 +53,7 @@ std::string LoadDataKey(const std::filesystem::path& programDir) {
 
   std::ifstream in(file, std::ios::binary);
   if (!in || std::filesystem::is_directory(file, ec)) {
-    throw AnalysisError("Cannot read settings file " + file.string());
+    throw AnalysisError("Cannot read settings file " + text::Utf8FromPath(file));
   }
   std::ostringstream content;
   content << in.rdbuf();
@@ -63,16 +71,29 @@ std::string LoadDataKey(const std::filesystem::path& programDir) {
     if (!EqualsIgnoringCase(Trim(line.substr(0, equals)), kDataKeyEntry)) continue;
 
     const std::string key(Trim(line.substr(equals + 1)));
-    ValidateDataKey(key, file.string());
+    ValidateDataKey(key, text::Utf8FromPath(file));
     return key;
   }
   return std::string(kDefaultDataKey);
 }
 
 std::filesystem::path RunningProgramDir() {
+#ifdef _WIN32
+  std::wstring exe(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+    if (length == 0) return std::filesystem::current_path();
+    if (length < exe.size()) {
+      exe.resize(length);
+      return std::filesystem::path(exe).parent_path();
+    }
+    exe.resize(exe.size() * 2);
+  }
+#else
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::current_path() : exe.parent_path();
+#endif
 }
 
 std::string ResolveDataKey(const std::optional<std::string>& givenKey, std::string_view origin,

@@ -25,8 +25,8 @@ inline constexpr std::size_t kDataKeyLength = 9;
 
 std::string LoadDataKey(const std::filesystem::path& programDir);
 
-// The folder of the running executable (from /proc/self/exe; the current
-// folder where that cannot be read). For tools without a window.
+// The folder of the running executable (from /proc/self/exe, on Windows
+// from the module file name; the current folder where that cannot be read). For tools without a window.
 std::filesystem::path RunningProgramDir();
 
 // Throws AnalysisError "Invalid DataKey in <origin>: the key must be exactly

@@ -14,8 +14,9 @@ namespace {
 
 // Widget classes a platform theme may give fonts of their own.
 constexpr const char* kThemedClasses[] = {
-    "QMenuBar", "QMenu", "QMessageBox", "QTipLabel", "QLabel", "QPushButton", "QAbstractButton",
-    "QComboBox", "QLineEdit", "QAbstractItemView", "QHeaderView", "QGroupBox", "QDialog", "QToolButton"};
+    "QMenuBar",    "QMenu",           "QMessageBox", "QTipLabel",  "QLabel",
+    "QPushButton", "QAbstractButton", "QComboBox",   "QLineEdit",  "QAbstractItemView",
+    "QHeaderView", "QGroupBox",       "QDialog",     "QToolButton"};
 
 }  // namespace
 

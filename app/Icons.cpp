@@ -31,8 +31,7 @@ QPixmap ProgramPixmap(int size) {
     p.drawPolyline(points, 5);
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < 5; ++i) {
-      p.fillRect(points[i].x() - 2, points[i].y() - 2, 5, 5,
-                 i == 2 ? QColor(255, 0, 0) : QColor(0, 128, 0));
+      p.fillRect(points[i].x() - 2, points[i].y() - 2, 5, 5, i == 2 ? QColor(255, 0, 0) : QColor(0, 128, 0));
     }
   }
   return size == 32 ? pixmap : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -49,8 +48,8 @@ QIcon DataIcon() {
   QPainter p(&pixmap);
   p.setPen(QColor(128, 96, 0));
   p.setBrush(QColor(255, 208, 64));
-  p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(6, 3), QPoint(7, 5), QPoint(13, 5),
-                          QPoint(13, 13), QPoint(1, 13)}));
+  p.drawPolygon(
+      QPolygon({QPoint(1, 3), QPoint(6, 3), QPoint(7, 5), QPoint(13, 5), QPoint(13, 13), QPoint(1, 13)}));
   p.setBrush(QColor(255, 232, 128));
   p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(13, 13), QPoint(1, 13)}));
   return QIcon(pixmap);
@@ -124,11 +123,11 @@ QIcon PrintIcon() {
   QPainter p(&pixmap);
   p.setPen(Qt::black);
   p.setBrush(Qt::white);
-  p.drawRect(4, 0, 7, 5);   // the sheet going in
+  p.drawRect(4, 0, 7, 5);  // the sheet going in
   p.setBrush(QColor(160, 160, 160));
   p.drawRect(0, 5, 15, 6);  // the body
   p.setBrush(Qt::white);
-  p.drawRect(3, 9, 9, 6);   // the sheet coming out
+  p.drawRect(3, 9, 9, 6);  // the sheet coming out
   p.fillRect(12, 7, 2, 1, QColor(0, 160, 0));
   return QIcon(pixmap);
 }

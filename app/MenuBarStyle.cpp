@@ -16,8 +16,8 @@ const QStyleOptionMenuItem* WithIconAndText(const QStyleOption* option) {
 
 }  // namespace
 
-void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* option,
-                               QPainter* painter, const QWidget* widget) const {
+void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
   const QStyleOptionMenuItem* item = WithIconAndText(option);
   if (element != CE_MenuBarItem || item == nullptr) {
     QProxyStyle::drawControl(element, option, painter, widget);
@@ -31,8 +31,8 @@ void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* optio
   QProxyStyle::drawControl(element, &blank, painter, widget);
 
   const bool enabled = item->state & State_Enabled;
-  const QPixmap pixmap = item->icon.pixmap(QSize(kIconSize, kIconSize), 1.0,
-                                           enabled ? QIcon::Normal : QIcon::Disabled);
+  const QPixmap pixmap =
+      item->icon.pixmap(QSize(kIconSize, kIconSize), 1.0, enabled ? QIcon::Normal : QIcon::Disabled);
   const QFontMetrics metrics(item->font);
   const int width = kIconSize + kIconGap + metrics.horizontalAdvance(item->text);
   const int left = item->rect.center().x() - width / 2 + 1;
@@ -40,13 +40,12 @@ void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* optio
   const QRect textRect(left + kIconSize + kIconGap, item->rect.top(),
                        item->rect.right() - left - kIconSize - kIconGap + 1, item->rect.height());
   const bool highlighted = (item->state & State_Selected) && enabled;
-  drawItemText(painter, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-               item->palette, enabled, item->text,
-               highlighted ? QPalette::HighlightedText : QPalette::ButtonText);
+  drawItemText(painter, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, item->palette,
+               enabled, item->text, highlighted ? QPalette::HighlightedText : QPalette::ButtonText);
 }
 
-QSize MenuBarStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
-                                     const QSize& size, const QWidget* widget) const {
+QSize MenuBarStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                     const QWidget* widget) const {
   const QStyleOptionMenuItem* item = WithIconAndText(option);
   if (type != CT_MenuBarItem || item == nullptr) {
     return QProxyStyle::sizeFromContents(type, option, size, widget);

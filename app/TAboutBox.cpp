@@ -19,8 +19,8 @@ namespace {
 constexpr QSize kClientSize(298, 225);
 constexpr QPoint kShadowOffset(1, 1);
 
-QLabel* MakeLabel(const char* name, const QString& text, const QRect& geometry,
-                  Qt::Alignment alignment, QWidget* parent) {
+QLabel* MakeLabel(const char* name, const QString& text, const QRect& geometry, Qt::Alignment alignment,
+                  QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(geometry);
@@ -49,15 +49,14 @@ void FitToText(QLabel* label) {
 QFont DialogFont() {
   QFont font(QStringLiteral("MS Sans Serif"));
   // The designed face, else a metric-compatible one before any sans serif.
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("Arial")});
+  font.setFamilies(
+      {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
 }
 
-ShadowLabel::ShadowLabel(const QString& caption, QWidget* parent)
-    : QWidget(parent), caption_(caption) {
+ShadowLabel::ShadowLabel(QString caption, QWidget* parent) : QWidget(parent), caption_(std::move(caption)) {
   QFont bold = DialogFont();
   bold.setBold(true);
   setFont(bold);
@@ -74,9 +73,8 @@ void ShadowLabel::paintEvent(QPaintEvent*) {
 }
 
 TAboutBox::TAboutBox(std::function<void()> onOk, QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       onOk_(std::move(onOk)) {
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("О программе"));
@@ -116,22 +114,21 @@ TAboutBox::TAboutBox(std::function<void()> onOk, QWidget* parent)
   AppIcon->setPixmap(ProgramPixmap(32));
   AppIcon->setToolTip(QStringLiteral("Click twice here!"));
 
-  Label1 = MakeLabel("Label1", QStringLiteral(" Version 3.01"), {13, 76, 139, 13}, Qt::AlignLeft,
-                     Panel2);
-  Label2 = MakeLabel("Label2", QStringLiteral("© 2003-2026 TELSO team"), {13, 95, 182, 13},
-                     Qt::AlignLeft, Panel2);
+  Label1 = MakeLabel("Label1", QStringLiteral(" Version 3.01"), {13, 76, 139, 13}, Qt::AlignLeft, Panel2);
+  Label2 =
+      MakeLabel("Label2", QStringLiteral("© 2003-2026 TELSO team"), {13, 95, 182, 13}, Qt::AlignLeft, Panel2);
 
   Bevel1 = new QFrame(Panel2);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setGeometry(5, 120, 271, 2);
   Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 
-  Label4 = MakeLabel("Label4", QStringLiteral("Contact points are: "), {16, 128, 250, 13},
-                     Qt::AlignHCenter, Panel2);
+  Label4 = MakeLabel("Label4", QStringLiteral("Contact points are: "), {16, 128, 250, 13}, Qt::AlignHCenter,
+                     Panel2);
   Label5 = MakeLabel("Label5", QStringLiteral("WWW: https://telso.example"), {16, 147, 250, 13},
                      Qt::AlignHCenter, Panel2);
-  Label6 = MakeLabel("Label6", QStringLiteral("E-Mail: support@telso.example"),
-                     {8, 164, 250, 13}, Qt::AlignHCenter, Panel2);
+  Label6 = MakeLabel("Label6", QStringLiteral("E-Mail: support@telso.example"), {8, 164, 250, 13},
+                     Qt::AlignHCenter, Panel2);
   Label6->setWordWrap(true);
   Label3 = MakeLabel("Label3",
                      QStringLiteral("Методика диагностики процессов\nвнимания и оперативной "

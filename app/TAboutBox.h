@@ -19,7 +19,7 @@ class ShadowLabel : public QWidget {
   Q_OBJECT
 
  public:
-  ShadowLabel(const QString& caption, QWidget* parent);
+  ShadowLabel(QString caption, QWidget* parent);
   QString Caption() const { return caption_; }
 
  protected:

@@ -107,16 +107,14 @@ class WorkPanel : public QWidget {
 
 QString PointToolTipText(const QString& label) {
   if (!Qt::mightBeRichText(label)) return label;
-  return QStringLiteral("<p style=\"white-space:pre\">") + label.toHtmlEscaped() +
-         QStringLiteral("</p>");
+  return QStringLiteral("<p style=\"white-space:pre\">") + label.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 TForm1::TForm1(FormOptions options, QWidget* parent)
     : QMainWindow(parent),
       ProgramDir_(std::move(options.programDir)),
       DataKey_(std::move(options.dataKey)),
-      dialogs_(options.dialogs ? std::move(options.dialogs)
-                               : std::make_shared<exporting::QtFileDialogs>()) {
+      dialogs_(options.dialogs ? std::move(options.dialogs) : std::make_shared<exporting::QtFileDialogs>()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(kCaption);
   setWindowIcon(ProgramIcon());
@@ -177,8 +175,7 @@ void TForm1::CreateMenus() {
   mmOverview = new QAction(OverviewIcon(), QStringLiteral("Обзор"), this);
   mmOverview->setObjectName(QStringLiteral("mmOverview"));
   mmOverview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  connect(mmOverview, &QAction::triggered, this,
-          [this] { RunCommand([this] { mmOverviewClick(); }); });
+  connect(mmOverview, &QAction::triggered, this, [this] { RunCommand([this] { mmOverviewClick(); }); });
   MainMenu1->addAction(mmOverview);
 
   // Stepping through the overview's files, once Data is enabled.
@@ -325,8 +322,7 @@ void TForm1::FormCreate() {
   // standard commands, behind a separator.
   HMENU systemMenu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
   AppendMenuW(systemMenu, MF_SEPARATOR, SysCmdAbout, nullptr);
-  AppendMenuW(systemMenu, MF_STRING, SysCmdAbout,
-              reinterpret_cast<LPCWSTR>(kAboutCommand.utf16()));
+  AppendMenuW(systemMenu, MF_STRING, SysCmdAbout, reinterpret_cast<LPCWSTR>(kAboutCommand.utf16()));
 #endif
   DecodeMemo_.clear();
   meAnalysis->clear();
@@ -443,12 +439,11 @@ void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalS
 
 void TForm1::mmOverviewClick() {
   if (overview_ == nullptr) {
-    overview_ = new TOverviewForm({ProgramDir_ + kDataFolder, DataKey_, text::RegionalDecimalSeparator()},
-                                  this);
-    connect(overview_, &TOverviewForm::openRequested, this,
-            [this](const QString& file) {
-              RunCommandAt(errorPlace_, [this, &file] { OpenResultFile(file); });
-            });
+    overview_ =
+        new TOverviewForm({ProgramDir_ + kDataFolder, DataKey_, text::RegionalDecimalSeparator()}, this);
+    connect(overview_, &TOverviewForm::openRequested, this, [this](const QString& file) {
+      RunCommandAt(errorPlace_, [this, &file] { OpenResultFile(file); });
+    });
   }
   overview_->show();
   overview_->raise();
@@ -474,13 +469,11 @@ void TForm1::StepResultFile(int step) {
 void TForm1::mmSaveAnalysisClick() {
   const QTextDocument& document = *meAnalysis->document();
   try {
-    exporting::SaveAnalysis(this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
-                            [this, &document] {
-                              return document.isModified()
-                                         ? exporting::AnalysisFileBytes(
-                                               exporting::DocumentLines(document))
-                                         : reportBytes_;
-                            });
+    exporting::SaveAnalysis(
+        this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_), [this, &document] {
+          return document.isModified() ? exporting::AnalysisFileBytes(exporting::DocumentLines(document))
+                                       : reportBytes_;
+        });
   } catch (...) {
     // Only an accepted dialog leads to a failure: its name is the target.
     errorPlace_ = QDir::toNativeSeparators(SaveDialog_.fileName);
@@ -497,8 +490,8 @@ void TForm1::btSaveClick() {
     ~Resume() { running = false; }
   } resume{snapshotRunning_};
   try {
-    exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_,
-                                 FromCp1251(RecordTag_), exporting::AskBeforeReplacing(this));
+    exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
+                                 exporting::AskBeforeReplacing(this));
   } catch (...) {
     errorPlace_ = QDir::toNativeSeparators(exporting::WithGifExtension(SaveDialog_.fileName));
     throw;
@@ -514,8 +507,7 @@ exporting::ProtocolContent TForm1::CurrentProtocol() const {
 
 void TForm1::mmSaveProtocolClick() {
   exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag_),
-                          exporting::AskBeforeReplacingProtocol(this),
-                          [this] { return CurrentProtocol(); });
+                          exporting::AskBeforeReplacingProtocol(this), [this] { return CurrentProtocol(); });
 }
 
 void TForm1::mmPrintClick() {
@@ -540,17 +532,15 @@ void TForm1::Chart5secMouseMove(QPoint position) {
 void TForm1::ShowPointerFeedback(QPoint position) {
   if (snapshotRunning_) return;
   const QRect plot = Chart5sec->PlotRect();
-  const int hit = chart::InPlotRectangle(plot, position)
-                      ? Chart5sec->HitTest(exporting::kSeries5sec, position)
-                      : -1;
+  const int hit =
+      chart::InPlotRectangle(plot, position) ? Chart5sec->HitTest(exporting::kSeries5sec, position) : -1;
   if (hit < 0) {
     HidePointerFeedback();
     return;
   }
   Chart5sec->SetHighlightedPoint(exporting::kSeries5sec, hit);
   QToolTip::showText(Chart5sec->mapToGlobal(position),
-                     PointToolTipText(Chart5sec->PointLabel(exporting::kSeries5sec, hit)),
-                     Chart5sec, plot);
+                     PointToolTipText(Chart5sec->PointLabel(exporting::kSeries5sec, hit)), Chart5sec, plot);
 }
 
 void TForm1::HidePointerFeedback() {

@@ -59,8 +59,8 @@ inline constexpr auto kWindowMenuShortcut = Qt::ALT | Qt::Key_Space;
 inline constexpr auto kWindowMenuSecondShortcut = Qt::CTRL | Qt::ALT | Qt::Key_Space;
 // How to start, shown in the empty work area while Data is disabled.
 #ifdef Q_OS_WIN
-inline const QString kStartHint = QStringLiteral(
-    "Чтобы начать, откройте «О программе» в системном меню окна (Alt+Space) и нажмите OK.");
+inline const QString kStartHint =
+    QStringLiteral("Чтобы начать, откройте «О программе» в системном меню окна (Alt+Space) и нажмите OK.");
 #else
 inline const QString kStartHint = QStringLiteral(
     "Чтобы начать, откройте «О программе» в меню окна (значок слева в строке меню, "
@@ -76,8 +76,8 @@ inline const QString kWindowMenuName = QStringLiteral("Меню окна");
 QString PointToolTipText(const QString& label);
 
 struct FormOptions {
-  QString programDir;   // with a trailing separator
-  std::string dataKey;  // a valid key (analysis/Settings.h)
+  QString programDir;                               // with a trailing separator
+  std::string dataKey;                              // a valid key (analysis/Settings.h)
   std::shared_ptr<exporting::FileDialogs> dialogs;  // empty: the dialogs the user sees
 };
 
@@ -172,7 +172,7 @@ class TForm1 : public QMainWindow {
   QString openedFile_;                 // the file the last open was for
   QScrollArea* clientScroll_ = nullptr;
   QLabel* startHint_ = nullptr;
-  QString errorPlace_;      // the file the running command works on
+  QString errorPlace_;  // the file the running command works on
   bool snapshotRunning_ = false;
 
   QString ProgramDir_;

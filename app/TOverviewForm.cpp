@@ -38,8 +38,8 @@ namespace {
 
 const QString kCaption = QStringLiteral("Обзор данных");
 const char* const kColumnTitles[analysis::ovColumnCount] = {
-    "Файл",    "Шифр",    "Испытуемый", "Обследование", "Среднее", "Ст. откл.",
-    "Ошибок",  "Время 1", "Время 2",    "Время 3",      "Время 4", "Время 5"};
+    "Файл",   "Шифр",    "Испытуемый", "Обследование", "Среднее", "Ст. откл.",
+    "Ошибок", "Время 1", "Время 2",    "Время 3",      "Время 4", "Время 5"};
 const QColor kErrorColour(255, 0, 0);  // clRed, as the chart marks a wrong answer
 constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
@@ -68,7 +68,9 @@ std::string Utf8Name(const fs::path& path) {
   const std::u8string name = path.u8string();
   return std::string(name.begin(), name.end());
 }
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Every folder under `folder` (itself included), without following links.
 QStringList FoldersUnder(const fs::path& folder) {
@@ -138,18 +140,15 @@ class OverviewModel : public QAbstractTableModel {
     if (!index.isValid()) return {};
     const analysis::OverviewRow& row = RowAt(index.row());
     switch (role) {
-      case Qt::DisplayRole:
-        return Utf8(analysis::OverviewCellText(row, index.column(), separator_));
+      case Qt::DisplayRole: return Utf8(analysis::OverviewCellText(row, index.column(), separator_));
       case Qt::ToolTipRole:
         return row.failed && index.column() != analysis::ovFile ? Utf8(row.message) : QVariant();
-      case Qt::ForegroundRole:
-        return row.failed ? QVariant(kErrorColour) : QVariant();
+      case Qt::ForegroundRole: return row.failed ? QVariant(kErrorColour) : QVariant();
       case Qt::TextAlignmentRole:
         return analysis::IsNumericColumn(index.column()) && !row.failed
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-      default:
-        return {};
+      default: return {};
     }
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -293,8 +292,8 @@ void TOverviewForm::SelectFile(const QString& file) {
   const int row = model_->RowOf(file);
   if (row < 0) return;
   const QModelIndex index = model_->index(row, analysis::ovFile);
-  tvFiles->selectionModel()->setCurrentIndex(
-      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  tvFiles->selectionModel()->setCurrentIndex(index,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   tvFiles->scrollTo(index);
 }
 
@@ -362,6 +361,7 @@ void TOverviewForm::StartScan() {
 
 // On the worker thread: lists the folder, then reads every file that is new
 // or changed, handing each row to the window's thread as it is done.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the worker keeps its own reference
 void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
                          std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty) {
   const fs::path folder = ToNative(options_.dataFolder);
@@ -386,15 +386,14 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     stamp.modified = ec ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count());
     const auto knownStamp = known.find(key);
     const auto change = dirty.find(key);
-    if (file.error || knownStamp == known.end() || !(knownStamp->second == stamp) ||
-        change != dirty.end()) {
+    if (file.error || knownStamp == known.end() || !(knownStamp->second == stamp) || change != dirty.end()) {
       pending.push_back({&file, stamp, change == dirty.end() ? 0 : change->second});
     }
   }
   const int toRead = static_cast<int>(pending.size());
-  QMetaObject::invokeMethod(this, [this, generation, files, folders, toRead] {
-    ApplyListing(generation, files, folders, toRead);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, generation, files, folders, toRead] { ApplyListing(generation, files, folders, toRead); },
+      Qt::QueuedConnection);
 
   // Rows go over in batches, so that a folder of thousands of files does
   // not flood the window's thread with one event per file.
@@ -402,9 +401,10 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
   auto lastSent = std::chrono::steady_clock::now();
   const auto send = [&] {
     if (batch.empty()) return;
-    QMetaObject::invokeMethod(this, [this, generation, rows = std::move(batch)]() mutable {
-      ApplyRows(generation, std::move(rows));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, rows = std::move(batch)]() mutable { ApplyRows(generation, std::move(rows)); },
+        Qt::QueuedConnection);
     batch.clear();
     lastSent = std::chrono::steady_clock::now();
   };
@@ -419,8 +419,8 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     try {
       if (item.file->error) throw std::runtime_error(*item.file->error);
       const std::string plain = analysis::DecodeResultFile(path, options_.dataKey);
-      read.row = analysis::MakeOverviewRow(
-          path, shown, analysis::AnalyseRecord(plain, options_.decimalSeparator));
+      read.row =
+          analysis::MakeOverviewRow(path, shown, analysis::AnalyseRecord(plain, options_.decimalSeparator));
     } catch (const std::exception& e) {
       read.row = analysis::MakeFailedOverviewRow(path, shown, e.what());
     }
@@ -428,8 +428,8 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     if (std::chrono::steady_clock::now() - lastSent >= kBatchInterval) send();
   }
   send();
-  QMetaObject::invokeMethod(this, [this, generation] { FinishScan(generation); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, generation] { FinishScan(generation); }, Qt::QueuedConnection);
 }
 
 void TOverviewForm::ApplyListing(std::uint64_t generation, const QStringList& files,

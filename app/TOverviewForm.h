@@ -88,8 +88,8 @@ class TOverviewForm : public QWidget {
   void StopScan();
   void Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
             std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty);
-  void ApplyListing(std::uint64_t generation, const QStringList& files,
-                    const QStringList& folders, int toRead);
+  void ApplyListing(std::uint64_t generation, const QStringList& files, const QStringList& folders,
+                    int toRead);
   void ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows);
   void FinishScan(std::uint64_t generation);
   void ShowRows();
@@ -117,7 +117,7 @@ class TOverviewForm : public QWidget {
   // number of the change (a reading clears only the change it covers).
   std::map<QString, std::uint64_t> dirty_;
   std::uint64_t changeCount_ = 0;
-  std::uint64_t generation_ = 0;         // of the scan whose results count
+  std::uint64_t generation_ = 0;  // of the scan whose results count
   bool scanning_ = false;
   bool rescanPending_ = false;
   bool loadedOnce_ = false;

@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
   // The program's icon also on its dialogs and message boxes.
   QApplication::setWindowIcon(telso::app::ProgramIcon());
 
-  const QString programDir =
-      QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
+  const QString programDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
   std::string dataKey;
   try {
     dataKey = telso::analysis::LoadDataKey(QFile::encodeName(programDir).toStdString());
@@ -40,5 +39,5 @@ int main(int argc, char** argv) {
   telso::app::TAboutBox aboutBox([&form1] { form1.EnableData(); });
   form1.SetAboutBox(&aboutBox);
   form1.showMaximized();
-  return application.exec();
+  return QApplication::exec();
 }

@@ -17,7 +17,8 @@ struct IndexPicture {
   int height = 0;
   std::vector<std::uint8_t> pixels;
   std::uint8_t& At(int x, int y) {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
   }
 };
 
@@ -64,22 +65,24 @@ inline IndexPicture ScreenLike(int width = 3840, int height = 2160) {
   IndexPicture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 10)};
   BenchRandom random(7);
   FillRect(p, 0, height - 48, width, 48, 20);
-  for (int i = 0; i < 12; ++i) FillRect(p, 8 + 60 * i, height - 40, 44, 32, static_cast<std::uint8_t>(40 + i));
+  for (int i = 0; i < 12; ++i)
+    FillRect(p, 8 + 60 * i, height - 40, 44, 32, static_cast<std::uint8_t>(40 + i));
   for (int win = 0; win < 7; ++win) {
     const int w = 600 + random.Below(1400), h = 400 + random.Below(1000);
     const int x0 = random.Below(width - w), y0 = random.Below(height - 48 - h);
-    FillRect(p, x0, y0, w, h, 30);                 // frame
-    FillRect(p, x0 + 2, y0 + 2, w - 4, 28, 31);    // title bar
+    FillRect(p, x0, y0, w, h, 30);               // frame
+    FillRect(p, x0 + 2, y0 + 2, w - 4, 28, 31);  // title bar
     TextBlock(p, random, x0 + 10, y0 + 8, 300, 20, 200);
     FillRect(p, x0 + 2, y0 + 30, w - 4, h - 32, 255);  // client area
-    FillRect(p, x0 + 2, y0 + 30, 220, h - 32, 33);      // side panel
+    FillRect(p, x0 + 2, y0 + 30, 220, h - 32, 33);     // side panel
     TextBlock(p, random, x0 + 10, y0 + 40, 200, h - 60, 200);
     TextBlock(p, random, x0 + 240, y0 + 40, w - 260, h - 60, 204);
   }
   for (int i = 0; i < 30; ++i) {
     const int x0 = 20 + 80 * (i % 3), y0 = 20 + 90 * (i / 3);
     for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 48; ++x) p.At(x0 + x, y0 + y) = static_cast<std::uint8_t>(60 + ((x / 6 + y / 6 + i) % 40));
+      for (int x = 0; x < 48; ++x)
+        p.At(x0 + x, y0 + y) = static_cast<std::uint8_t>(60 + ((x / 6 + y / 6 + i) % 40));
   }
   return p;
 }
@@ -91,7 +94,8 @@ inline IndexPicture BusyScreen(int width = 3840, int height = 2160) {
   BenchRandom random(13);
   for (int i = 0; i < 400; ++i) {
     const int x0 = random.Below(width - 240), y0 = random.Below(height - 120);
-    FillRect(p, x0, y0, 40 + random.Below(560), 20 + random.Below(280), static_cast<std::uint8_t>(random.Below(16)));
+    FillRect(p, x0, y0, 40 + random.Below(560), 20 + random.Below(280),
+             static_cast<std::uint8_t>(random.Below(16)));
   }
   for (int i = 0; i < 30000; ++i) {
     const int x0 = random.Below(width - 40), y0 = random.Below(height - 12);
@@ -148,7 +152,8 @@ inline std::vector<std::uint8_t> StoredRows(const IndexPicture& p) {
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x)
       rows[stride * static_cast<std::size_t>(p.height - 1 - y) + static_cast<std::size_t>(x)] =
-          p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)];
+          p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
+                   static_cast<std::size_t>(x)];
   return rows;
 }
 
@@ -168,12 +173,15 @@ struct ColourPicture {
 inline std::size_t ColourStride(int width) { return ((static_cast<std::size_t>(width) * 24 + 31) / 32) * 4; }
 
 inline ColourPicture ColourOf(const IndexPicture& p) {
-  ColourPicture c{p.width, p.height, std::vector<std::uint8_t>(ColourStride(p.width) * static_cast<std::size_t>(p.height))};
+  ColourPicture c{p.width, p.height,
+                  std::vector<std::uint8_t>(ColourStride(p.width) * static_cast<std::size_t>(p.height))};
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
       const std::uint32_t colour =
-          PaletteColour(p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)]);
-      std::uint8_t* q = c.bytes.data() + ColourStride(p.width) * static_cast<std::size_t>(p.height - 1 - y) + 3 * static_cast<std::size_t>(x);
+          PaletteColour(p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
+                                 static_cast<std::size_t>(x)]);
+      std::uint8_t* q = c.bytes.data() + ColourStride(p.width) * static_cast<std::size_t>(p.height - 1 - y) +
+                        3 * static_cast<std::size_t>(x);
       q[0] = static_cast<std::uint8_t>(colour >> 16);
       q[1] = static_cast<std::uint8_t>(colour >> 8);
       q[2] = static_cast<std::uint8_t>(colour);
@@ -183,13 +191,15 @@ inline ColourPicture ColourOf(const IndexPicture& p) {
 
 // Smooth gradients with a little noise: tens of thousands of colours.
 inline ColourPicture PhotoLike(int width = 1920, int height = 1080) {
-  ColourPicture c{width, height, std::vector<std::uint8_t>(ColourStride(width) * static_cast<std::size_t>(height))};
+  ColourPicture c{width, height,
+                  std::vector<std::uint8_t>(ColourStride(width) * static_cast<std::size_t>(height))};
   BenchRandom random(5);
   auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const int n = random.Below(9) - 4;
-      std::uint8_t* q = c.bytes.data() + ColourStride(width) * static_cast<std::size_t>(y) + 3 * static_cast<std::size_t>(x);
+      std::uint8_t* q = c.bytes.data() + ColourStride(width) * static_cast<std::size_t>(y) +
+                        3 * static_cast<std::size_t>(x);
       q[2] = clamp(x * 255 / width + n);
       q[1] = clamp(y * 255 / height - n);
       q[0] = clamp(((x + y) * 3) % 256 + n);

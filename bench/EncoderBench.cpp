@@ -82,7 +82,8 @@ IndexPicture ReducedPhoto() {
   IndexPicture p{c.width, c.height, std::vector<std::uint8_t>(static_cast<std::size_t>(c.width) * c.height)};
   const std::size_t stride = (static_cast<std::size_t>(c.width) + 3) & ~std::size_t{3};
   for (int y = 0; y < c.height; ++y)
-    for (int x = 0; x < c.width; ++x) p.At(x, y) = c.bytes[stride * static_cast<std::size_t>(c.height - 1 - y) + static_cast<std::size_t>(x)];
+    for (int x = 0; x < c.width; ++x)
+      p.At(x, y) = c.bytes[stride * static_cast<std::size_t>(c.height - 1 - y) + static_cast<std::size_t>(x)];
   return p;
 }
 
@@ -132,8 +133,8 @@ void Giflib(benchmark::State& state, const std::string& name) {
   std::vector<GifColorType> colours(256);
   for (int i = 0; i < 256; ++i) {
     const std::uint32_t c = telso::bench::PaletteColour(i);
-    colours[static_cast<std::size_t>(i)] = GifColorType{static_cast<GifByteType>(c), static_cast<GifByteType>(c >> 8),
-                                                        static_cast<GifByteType>(c >> 16)};
+    colours[static_cast<std::size_t>(i)] = GifColorType{
+        static_cast<GifByteType>(c), static_cast<GifByteType>(c >> 8), static_cast<GifByteType>(c >> 16)};
   }
   const AllocationCount allocations;
   for (auto _ : state) {
@@ -144,7 +145,8 @@ void Giflib(benchmark::State& state, const std::string& name) {
     EGifPutScreenDesc(file, p.width, p.height, 8, 0, map);
     EGifPutImageDesc(file, 0, 0, p.width, p.height, false, nullptr);
     for (int y = 0; y < p.height; ++y) {
-      EGifPutLine(file, const_cast<GifPixelType*>(p.pixels.data()) + static_cast<std::size_t>(y) * p.width, p.width);
+      EGifPutLine(file, const_cast<GifPixelType*>(p.pixels.data()) + static_cast<std::size_t>(y) * p.width,
+                  p.width);
     }
     EGifCloseFile(file, &error);
     GifFreeMapObject(map);
@@ -210,9 +212,10 @@ struct Method {
   void (*run)(int, int, std::span<std::uint8_t>, detail::ColourTable);
 };
 const Method kMethods[] = {
-    {"FrequentColours",
-     [](int w, int h, std::span<std::uint8_t> px, detail::ColourTable t) { detail::ReduceFrequentColours(w, h, px, t, 256); }},
-    {"BoxSplit", [](int w, int h, std::span<std::uint8_t> px, detail::ColourTable t) { detail::ReduceBoxSplit(w, h, px, t, 256); }},
+    {"FrequentColours", [](int w, int h, std::span<std::uint8_t> px,
+                           detail::ColourTable t) { detail::ReduceFrequentColours(w, h, px, t, 256); }},
+    {"BoxSplit", [](int w, int h, std::span<std::uint8_t> px,
+                    detail::ColourTable t) { detail::ReduceBoxSplit(w, h, px, t, 256); }},
     {"Fixed7x8x4", detail::ReduceFixed7x8x4},
     {"Fixed6x6x6", detail::ReduceFixed6x6x6},
     {"ChannelPattern", detail::ReduceChannelPattern},
@@ -273,8 +276,8 @@ const int kRegistered = [] {
   }
   for (const Method& method : kMethods) {
     for (const char* name : kColourPictures) {
-      benchmark::RegisterBenchmark((std::string("Reduce/") + method.name + "/" + name).c_str(), Reduce, method,
-                                   std::string(name))
+      benchmark::RegisterBenchmark((std::string("Reduce/") + method.name + "/" + name).c_str(), Reduce,
+                                   method, std::string(name))
           ->Unit(benchmark::kMillisecond);
     }
   }

@@ -21,11 +21,11 @@ std::vector<std::uint8_t> ChartRows() {
   std::vector<std::uint8_t> rows(stride * kHeight, 0);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      std::uint8_t v = 1;                                      // background
-      if (x > 60 && x < 990 && y > 30 && y < 330) v = 2;       // plot area
-      if ((x - 60) % 186 == 0 || (y - 30) % 50 == 0) v = 3;    // grid
-      if (std::abs(y - (180 + (x % 186) / 3)) < 2) v = 4;      // series line
-      if (y > 340 && (x * 7 + y * 13) % 11 < 3) v = 5;         // axis text
+      std::uint8_t v = 1;                                    // background
+      if (x > 60 && x < 990 && y > 30 && y < 330) v = 2;     // plot area
+      if ((x - 60) % 186 == 0 || (y - 30) % 50 == 0) v = 3;  // grid
+      if (std::abs(y - (180 + (x % 186) / 3)) < 2) v = 4;    // series line
+      if (y > 340 && (x * 7 + y * 13) % 11 < 3) v = 5;       // axis text
       rows[stride * static_cast<std::size_t>(y) + static_cast<std::size_t>(x)] = v;
     }
   return rows;

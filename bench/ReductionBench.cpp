@@ -76,7 +76,8 @@ std::unique_ptr<TBitmap> PhotoPicture() {
   return bitmap;
 }
 
-void Reduce(benchmark::State& state, std::unique_ptr<TBitmap> (*make)(), telso::gif::TReductionMethod method) {
+void Reduce(benchmark::State& state, std::unique_ptr<TBitmap> (*make)(),
+            telso::gif::TReductionMethod method) {
   const auto bitmap = make();
   for (auto _ : state) {
     auto stream = telso::gif::ReduceBitmapColours(*bitmap, telso::graphics::pf8bit, method);
@@ -85,9 +86,11 @@ void Reduce(benchmark::State& state, std::unique_ptr<TBitmap> (*make)(), telso::
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-BENCHMARK_CAPTURE(Reduce, ChartFrequentColours, ChartPicture, telso::gif::rmFrequentColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reduce, ChartFrequentColours, ChartPicture, telso::gif::rmFrequentColours)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Reduce, ChartBoxSplit, ChartPicture, telso::gif::rmBoxSplit)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Reduce, PhotoFrequentColours, PhotoPicture, telso::gif::rmFrequentColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reduce, PhotoFrequentColours, PhotoPicture, telso::gif::rmFrequentColours)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Reduce, PhotoBoxSplit, PhotoPicture, telso::gif::rmBoxSplit)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -72,13 +72,11 @@ std::string ToJson(const analysis::AnalysisResult& r) {
   for (std::size_t i = 0; i < r.points.size(); ++i) {
     const analysis::TaskPoint& p = r.points[i];
     if (i > 0) out += ",";
-    out += "{\"x\":" + JsonNumber(p.x) + ",\"y\":" + JsonNumber(p.y) +
-           ",\"label\":" + JsonString(p.label) + ",\"colour\":\"" +
-           (p.colour == analysis::clGreen ? "green" : "red") + "\"}";
+    out += "{\"x\":" + JsonNumber(p.x) + ",\"y\":" + JsonNumber(p.y) + ",\"label\":" + JsonString(p.label) +
+           ",\"colour\":\"" + (p.colour == analysis::clGreen ? "green" : "red") + "\"}";
   }
   out += "],\"reference\":{\"mean\":" + JsonNumber(r.reference.mean) +
-         ",\"upper\":" + JsonNumber(r.reference.upper) +
-         ",\"lower\":" + JsonNumber(r.reference.lower) + "}";
+         ",\"upper\":" + JsonNumber(r.reference.upper) + ",\"lower\":" + JsonNumber(r.reference.lower) + "}";
   out += "}\n";
   return out;
 }
@@ -98,8 +96,7 @@ int RunAnalyse(const Arguments& args) {
   return WriteStandardOutput(json);
 }
 
-const CommandRegistrar kAnalyse("analyse",
-                                "analyse [--key KEY] [--decimal-separator SEP] --json FILE",
+const CommandRegistrar kAnalyse("analyse", "analyse [--key KEY] [--decimal-separator SEP] --json FILE",
                                 RunAnalyse);
 
 }  // namespace

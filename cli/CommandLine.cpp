@@ -4,6 +4,7 @@
 #include "analysis/Settings.h"
 #include "platform/text/ErrorText.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/Utf8Path.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,7 +80,8 @@ RecordReading ResolveRecordReading(const RecordOptions& options) {
 }
 
 analysis::AnalysisResult AnalyseResultFile(const std::string& file, const RecordReading& reading) {
-  const std::string plain = analysis::DecodeResultFile(std::filesystem::absolute(file), reading.key);
+  const std::string plain =
+      analysis::DecodeResultFile(std::filesystem::absolute(text::PathFromUtf8(file)), reading.key);
   return analysis::AnalyseRecord(plain, reading.decimalSeparator);
 }
 
@@ -89,7 +91,9 @@ int ReportFailure(std::string_view message, std::string_view place) {
   return 1;
 }
 
-std::string FullName(const std::string& file) { return std::filesystem::absolute(file).string(); }
+std::string FullName(const std::string& file) {
+  return text::Utf8FromPath(std::filesystem::absolute(text::PathFromUtf8(file)));
+}
 
 int WriteStandardOutput(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {

@@ -12,6 +12,7 @@
 #include "gif/ColourReduction.h"
 #include "gif/GIFImage.h"
 #include "platform/graphics/Exceptions.h"
+#include "platform/text/Utf8Path.h"
 
 #include <exception>
 #include <string>
@@ -34,7 +35,7 @@ class StandardReductionScope {
 int RunGif(const Arguments& args) {
   const CommandLine line(args, {"--method", "--output"}, {}, {{"-o", "--output"}});
   const gif::TReductionMethod method = ParseReductionMethod(line.Value("--method").value_or("frequent"));
-  const std::string input = line.SingleOperand("IN");
+  const std::string& input = line.SingleOperand("IN");
   const std::string output = line.Required("--output", "-o OUT.gif");
 
   UseTerminalNotImplementedNotice();
@@ -48,7 +49,7 @@ int RunGif(const Arguments& args) {
     } else {
       gif::StandardReduction = method;
     }
-    image.SaveToFile(output);
+    image.SaveToFile(text::PathFromUtf8(output));
   } catch (const graphics::EAbort&) {
     return 1;  // the notice has been given
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "gif/GifMessages.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/graphics/MemoryStream.h"
+#include "platform/text/Utf8Path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,8 +48,8 @@ ForeignPictureReader& ForeignReader() {
 
 [[noreturn]] void CannotOpen(const std::string& path) {
   std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(path, ec);
-  throw std::runtime_error("Cannot open file " + (ec ? path : full.string()));
+  const std::filesystem::path full = std::filesystem::absolute(text::PathFromUtf8(path), ec);
+  throw std::runtime_error("Cannot open file " + (ec ? path : text::Utf8FromPath(full)));
 }
 
 [[noreturn]] void NotValid() { throw graphics::EInvalidGraphic(graphics::kInvalidBitmapMessage); }
@@ -155,14 +156,19 @@ bool IsTrueColour(const BmpLayout& layout) {
 
 // `readOutAt24Bits` tells whether the picture's pixels will be taken at 24
 // bits, whose size limit is then checked before any pixel is read.
-PictureBytes ReadPictureBytes(const std::string& path, const std::function<bool(const BmpLayout&)>& readOutAt24Bits) {
+PictureBytes ReadPictureBytes(const std::string& path,
+                              const std::function<bool(const BmpLayout&)>& readOutAt24Bits) {
 #ifdef _WIN32
   constexpr int kOpenFlags = O_RDONLY | O_BINARY;
 #else
   // Non-blocking, so that opening a pipe does not wait for a writer.
   constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 #endif
+#ifdef _WIN32
+  const FileDescriptor fd(::_wopen(text::PathFromUtf8(path).c_str(), kOpenFlags));  // any name
+#else
   const FileDescriptor fd(::open(path.c_str(), kOpenFlags));
+#endif
   if (fd.get() < 0) CannotOpen(path);
 #ifdef _WIN32
   struct _stat64 info {};  // a 64-bit size
@@ -207,8 +213,8 @@ PictureBytes ReadPictureBytes(const std::string& path, const std::function<bool(
 }
 
 std::span<std::uint8_t> RowsOf(PictureBytes& picture) {
-  return picture.image->Bytes().subspan(picture.layout.rowsAt,
-                                        picture.layout.stride * static_cast<std::size_t>(picture.layout.height));
+  return picture.image->Bytes().subspan(
+      picture.layout.rowsAt, picture.layout.stride * static_cast<std::size_t>(picture.layout.height));
 }
 
 // Puts stored rows into bottom-up order, where the encoder and the reduction

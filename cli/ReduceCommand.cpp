@@ -9,6 +9,7 @@
 #include "gif/ColourReduction.h"
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
+#include "platform/text/Utf8Path.h"
 
 #include <exception>
 #include <span>
@@ -20,12 +21,12 @@ namespace {
 int RunReduce(const Arguments& args) {
   const CommandLine line(args, {"--method", "--output"}, {}, {{"-o", "--output"}});
   const gif::TReductionMethod method = ParseReductionMethod(line.Value("--method").value_or("frequent"));
-  const std::string input = line.SingleOperand("IN");
+  const std::string& input = line.SingleOperand("IN");
   const std::string output = line.Required("--output", "-o OUT.bmp");
 
   UseTerminalNotImplementedNotice();
   try {
-    graphics::WriteFileAtomically(output, ReducePictureFile(input, method));
+    graphics::WriteFileAtomically(text::PathFromUtf8(output), ReducePictureFile(input, method));
   } catch (const graphics::EAbort&) {
     return 1;  // the notice has been given
   } catch (const std::exception& e) {

@@ -27,8 +27,7 @@ int RunReport(const Arguments& args) {
   return WriteStandardOutput(bytes);
 }
 
-const CommandRegistrar kReport("report", "report [--key KEY] [--decimal-separator SEP] FILE",
-                               RunReport);
+const CommandRegistrar kReport("report", "report [--key KEY] [--decimal-separator SEP] FILE", RunReport);
 
 }  // namespace
 }  // namespace telso::cli

@@ -6,6 +6,7 @@
 #include "analysis/Settings.h"
 #include "cli/Command.h"
 #include "platform/text/ErrorText.h"
+#include "platform/text/Utf8Path.h"
 
 #include <filesystem>
 #include <iostream>
@@ -34,8 +35,8 @@ int RunSamples(const Arguments& args) {
   try {
     const std::string dataKey = analysis::ResolveDataKey(key, "--key", analysis::RunningProgramDir());
     std::error_code ec;
-    std::filesystem::create_directories(*dir, ec);
-    analysis::WriteSampleResultFiles(*dir, dataKey);
+    std::filesystem::create_directories(text::PathFromUtf8(*dir), ec);
+    analysis::WriteSampleResultFiles(text::PathFromUtf8(*dir), dataKey);
   } catch (const analysis::AnalysisError& e) {
     std::cerr << text::ErrorReportText(e.what()) << "\n";
     return 1;

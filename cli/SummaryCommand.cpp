@@ -14,6 +14,7 @@
 #include "analysis/ResultFolder.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "platform/text/Utf8Path.h"
 
 #include <exception>
 #include <numeric>
@@ -40,7 +41,7 @@ int RunSummary(const Arguments& args) {
   std::string csv = analysis::ResultCsvStart();
   int failures = 0;
   for (const analysis::FoundFile& found : analysis::CollectResultFiles(line.Operands())) {
-    const std::string shown = found.path.string();
+    const std::string shown = text::Utf8FromPath(found.path);
     try {
       if (found.error) throw std::runtime_error(*found.error);
       const analysis::AnalysisResult result = AnalyseResultFile(shown, reading);
@@ -62,8 +63,8 @@ int RunSummary(const Arguments& args) {
   return written != 0 ? written : (failures > 0 ? 1 : 0);
 }
 
-const CommandRegistrar kSummary(
-    "summary", "summary [--key KEY] [--decimal-separator SEP] [--csv] PATH...", RunSummary);
+const CommandRegistrar kSummary("summary", "summary [--key KEY] [--decimal-separator SEP] [--csv] PATH...",
+                                RunSummary);
 
 }  // namespace
 }  // namespace telso::cli

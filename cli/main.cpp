@@ -4,11 +4,24 @@
 #include "cli/Command.h"
 #include "cli/PictureFile.h"
 #include "cli/QtPart.h"
+#include "platform/text/Utf8Path.h"
 
 #include <cstdlib>
 #include <string_view>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The report's bytes go out as they are, without a CR put before each LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  telso::text::Utf8Arguments utf8(argc, argv);
+  argc = utf8.argc();
+  argv = utf8.argv();
   using namespace telso::cli;
   const std::string_view name = argc < 2 ? std::string_view() : argv[1];
   const bool listing = argc < 2 || name == "--help" || name == "-h" || name == "help";

@@ -21,9 +21,8 @@ std::string AnalysisFileBytes(const QStringList& lines) {
   converted.reserve(static_cast<std::size_t>(lines.size()));
   for (const QString& line : lines) {
     const QByteArray utf8 = line.toUtf8();
-    converted.push_back(text::Utf8ToCp1251(std::string_view(utf8.constData(),
-                                                            static_cast<std::size_t>(utf8.size())),
-                                           kUnmappableReplacement));
+    converted.push_back(text::Utf8ToCp1251(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), kUnmappableReplacement));
   }
   return AnalysisFileBytes(converted);
 }
@@ -41,8 +40,7 @@ QStringList DocumentLines(const QTextDocument& document) {
 }
 
 QString ProposedAnalysisPath(const QString& programDir, const QString& recordTag) {
-  return programDir + kResultsFolder + QDir::separator() + SafeFileName(recordTag) +
-         kAnalysisNameSuffix;
+  return programDir + kResultsFolder + QDir::separator() + SafeFileName(recordTag) + kAnalysisNameSuffix;
 }
 
 bool SaveAnalysis(QWidget* parent, FileDialogs& dialogs, FileDialogState& saveDialog,

@@ -29,8 +29,7 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr char kUnmappableReplacement = '?';
 // The shared save dialog's one filter, set at start-up and never changed.
 inline const QString kSaveDialogFilter = QStringLiteral("Reults files (*.txt;*gif)|*.TXT;*GIF");
-inline const QString kAnalysisDialogTitle =
-    QStringLiteral("Запись результатов анализа в txt.файл");
+inline const QString kAnalysisDialogTitle = QStringLiteral("Запись результатов анализа в txt.файл");
 inline const QString kResultsFolder = QStringLiteral("Results");
 inline const QString kAnalysisNameSuffix = QStringLiteral(" OC.txt");
 

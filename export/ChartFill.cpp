@@ -25,8 +25,7 @@ void SetUpChart5sec(chart::LineChart& chart) {
   chart.update();
 }
 
-void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& result,
-                   char decimalSeparator) {
+void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& result, char decimalSeparator) {
   FillChart5sec(chart.Picture(), result, decimalSeparator);
   chart.update();
 }
@@ -74,7 +73,7 @@ QImage PaintChart5sec(const analysis::AnalysisResult& result, char decimalSepara
 }
 
 std::unique_ptr<graphics::TBitmap> RenderChart5sec(const analysis::AnalysisResult& result,
-                                                  char decimalSeparator, QSize size) {
+                                                   char decimalSeparator, QSize size) {
   return BitmapFromImage(PaintChart5sec(result, decimalSeparator, size, ChartWindowColour()));
 }
 

@@ -33,7 +33,7 @@
 namespace telso::chart {
 class ChartPicture;
 class LineChart;
-}
+}  // namespace telso::chart
 
 namespace telso::exporting {
 
@@ -53,10 +53,8 @@ inline constexpr int kChart5secHeight = 369;
 void SetUpChart5sec(chart::LineChart& chart);
 void SetUpChart5sec(chart::ChartPicture& chart);
 
-void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& result,
-                   char decimalSeparator);
-void FillChart5sec(chart::ChartPicture& chart, const analysis::AnalysisResult& result,
-                   char decimalSeparator);
+void FillChart5sec(chart::LineChart& chart, const analysis::AnalysisResult& result, char decimalSeparator);
+void FillChart5sec(chart::ChartPicture& chart, const analysis::AnalysisResult& result, char decimalSeparator);
 
 // The colour the chart widget paints outside its plotting area.
 QColor ChartWindowColour();
@@ -66,8 +64,7 @@ QImage PaintChart5sec(const analysis::AnalysisResult& result, char decimalSepara
                       const QColor& windowColour);
 
 std::unique_ptr<graphics::TBitmap> RenderChart5sec(const analysis::AnalysisResult& result,
-                                                  char decimalSeparator,
-                                                  QSize size = {kChart5secWidth,
-                                                                kChart5secHeight});
+                                                   char decimalSeparator,
+                                                   QSize size = {kChart5secWidth, kChart5secHeight});
 
 }  // namespace telso::exporting

@@ -82,8 +82,7 @@ QSize FirstDialogSize(QSize available) {
 }
 
 bool AskToReplace(QWidget* parent, const QString& caption, const QString& path) {
-  QMessageBox box(QMessageBox::Question, caption,
-                  kReplaceQuestion.arg(QDir::toNativeSeparators(path)),
+  QMessageBox box(QMessageBox::Question, caption, kReplaceQuestion.arg(QDir::toNativeSeparators(path)),
                   QMessageBox::Yes | QMessageBox::No, parent);
   box.setTextFormat(Qt::PlainText);  // a file name is never markup
   box.setDefaultButton(QMessageBox::No);
@@ -139,23 +138,19 @@ std::optional<QString> QtFileDialogs::Run(QWidget* parent, FileDialogState& stat
   return state.fileName;
 }
 
-QString FilterDescription(const QString& filter) {
-  return filter.left(filter.indexOf(QLatin1Char('|')));
-}
+QString FilterDescription(const QString& filter) { return filter.left(filter.indexOf(QLatin1Char('|'))); }
 
 bool MatchesFilePatterns(const QString& fileName, const QString& patterns) {
   const QString name = QFileInfo(fileName).fileName();
   for (const QString& pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const QRegularExpression wildcard(
-        QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression wildcard(QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
+                                      QRegularExpression::CaseInsensitiveOption);
     if (wildcard.match(name).hasMatch()) return true;
   }
   return false;
 }
 
-bool ListsBefore(bool leftIsFolder, const QString& left, bool rightIsFolder,
-                 const QString& right) {
+bool ListsBefore(bool leftIsFolder, const QString& left, bool rightIsFolder, const QString& right) {
   if (leftIsFolder != rightIsFolder) return leftIsFolder;
   return left.compare(right, Qt::CaseInsensitive) < 0;
 }

@@ -70,7 +70,6 @@ QString FilterDescription(const QString& filter);
 bool MatchesFilePatterns(const QString& fileName, const QString& patterns);
 // The order of the dialogs' file list by name: folders before files, then
 // names without regard to letter case.
-bool ListsBefore(bool leftIsFolder, const QString& left, bool rightIsFolder,
-                 const QString& right);
+bool ListsBefore(bool leftIsFolder, const QString& left, bool rightIsFolder, const QString& right);
 
 }  // namespace telso::exporting

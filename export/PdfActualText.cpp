@@ -27,10 +27,8 @@ std::optional<PdfObjects> ReadObjects(const QByteArray& pdf) {
   const qsizetype start = pdf.lastIndexOf("startxref");
   if (start < 0) return std::nullopt;
   bool ok = false;
-  const qsizetype xref =
-      pdf.mid(start + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
-  if (!ok || xref <= 0 || xref >= start || !pdf.mid(xref).startsWith("xref\n0 "))
-    return std::nullopt;
+  const qsizetype xref = pdf.mid(start + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+  if (!ok || xref <= 0 || xref >= start || !pdf.mid(xref).startsWith("xref\n0 ")) return std::nullopt;
   const qsizetype countAt = xref + 7;
   const qsizetype countEnd = pdf.indexOf('\n', countAt);
   if (countEnd < 0) return std::nullopt;
@@ -111,8 +109,7 @@ std::vector<int> PageObjects(const PdfObjects& objects) {
 
 QByteArray ActualTextOperand(const QString& text) {
   QByteArray hex = "<FEFF";
-  for (const QChar c : text)
-    hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+  for (const QChar c : text) hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
   return hex + ">";
 }
 
@@ -138,16 +135,15 @@ std::vector<TextItem> TextItems(const QByteArrayList& lines) {
     while (open >= 0 && lines[open].startsWith('/')) --open;  // the item's own state
     int end = i + 1;
     while (end < lines.size() && lines[end] != "ET") ++end;
-    const bool wrapped =
-        open >= 0 && lines[open] == "q" && end + 1 < lines.size() && lines[end + 1] == "Q";
+    const bool wrapped = open >= 0 && lines[open] == "q" && end + 1 < lines.size() && lines[end + 1] == "Q";
     if (wrapped && i + 2 < end) {
       const auto size = font.match(QString::fromLatin1(lines[i + 1]));
       const auto at = position.match(QString::fromLatin1(lines[i + 2]));
       int glyphs = 0;
       for (int k = i + 2; k < end; ++k) glyphs += int(lines[k].count(" Tj"));
       if (size.hasMatch() && at.hasMatch()) {
-        items.push_back({open, end + 1, i, end, size.captured(1).toDouble(),
-                         -at.captured(2).toDouble(), glyphs});
+        items.push_back(
+            {open, end + 1, i, end, size.captured(1).toDouble(), -at.captured(2).toDouble(), glyphs});
       }
     }
     i = end;
@@ -180,8 +176,8 @@ QByteArray MarkLines(const QByteArray& content, const std::vector<PdfTextLine>& 
     if (run.empty() || !contiguous || glyphs != characters.size()) continue;
     qsizetype from = 0;
     for (const TextItem* item : run) {
-      const QString part = QString::fromUcs4(
-          reinterpret_cast<const char32_t*>(characters.constData()) + from, item->glyphs);
+      const QString part =
+          QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()) + from, item->glyphs);
       from += item->glyphs;
       before[item->begin + 2] += "/Span <</ActualText " + ActualTextOperand(part) + ">> BDC\n";
       before[item->end] += "EMC\n";
@@ -227,8 +223,7 @@ std::optional<QByteArray> MarkedContentObject(const PdfObjects& objects, int num
 
 }  // namespace
 
-QByteArray WithActualText(const QByteArray& pdf,
-                          const std::vector<std::vector<PdfTextLine>>& pages) {
+QByteArray WithActualText(const QByteArray& pdf, const std::vector<std::vector<PdfTextLine>>& pages) {
   std::optional<PdfObjects> objects = ReadObjects(pdf);
   if (!objects) return pdf;
   const std::vector<int> pageObjects = PageObjects(*objects);

@@ -34,7 +34,6 @@ struct PdfTextLine {
 // pages[k]: the lines drawn on the document's page k (in page order).
 // Returns the document with the lines marked, or unchanged where they
 // cannot be found.
-QByteArray WithActualText(const QByteArray& pdf,
-                          const std::vector<std::vector<PdfTextLine>>& pages);
+QByteArray WithActualText(const QByteArray& pdf, const std::vector<std::vector<PdfTextLine>>& pages);
 
 }  // namespace telso::exporting

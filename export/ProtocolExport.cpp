@@ -12,8 +12,7 @@
 namespace telso::exporting {
 
 QString ProposedProtocolPath(const QString& programDir, const QString& recordTag) {
-  return programDir + kResultsFolder + QDir::separator() + SafeFileName(recordTag) +
-         kProtocolNameSuffix;
+  return programDir + kResultsFolder + QDir::separator() + SafeFileName(recordTag) + kProtocolNameSuffix;
 }
 
 QString WithPdfExtension(const QString& chosen) {
@@ -22,15 +21,14 @@ QString WithPdfExtension(const QString& chosen) {
 
 ConfirmReplace AskBeforeReplacingProtocol(QWidget* parent) {
   return [parent](const QString& path) {
-    return QMessageBox::question(
-               parent, kProtocolDialogTitle, kReplaceQuestion.arg(QDir::toNativeSeparators(path)),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parent, kProtocolDialogTitle,
+                                 kReplaceQuestion.arg(QDir::toNativeSeparators(path)),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   };
 }
 
 bool SaveProtocol(QWidget* parent, FileDialogs& dialogs, FileDialogState& protocolDialog,
-                  const QString& programDir, const QString& recordTag,
-                  const ConfirmReplace& confirmReplace,
+                  const QString& programDir, const QString& recordTag, const ConfirmReplace& confirmReplace,
                   const std::function<ProtocolContent()>& protocol) {
   protocolDialog.title = kProtocolDialogTitle;
   protocolDialog.filter = kProtocolDialogFilter;
@@ -48,8 +46,8 @@ bool SaveProtocol(QWidget* parent, FileDialogs& dialogs, FileDialogState& protoc
   return true;
 }
 
-void PrintProtocol(QPagedPaintDevice& printer, const QString& pdfFile,
-                   const ProtocolContent& protocol, const std::string& failure) {
+void PrintProtocol(QPagedPaintDevice& printer, const QString& pdfFile, const ProtocolContent& protocol,
+                   const std::string& failure) {
   const QPageLayout layout = printer.pageLayout();
   if (!pdfFile.isEmpty() && layout.pageSize().id() == QPageSize::A4 &&
       layout.orientation() == QPageLayout::Portrait) {

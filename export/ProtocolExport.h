@@ -27,8 +27,7 @@ class QWidget;
 
 namespace telso::exporting {
 
-inline const QString kProtocolDialogTitle =
-    QStringLiteral("Запись протокола обследования в PDF-файл");
+inline const QString kProtocolDialogTitle = QStringLiteral("Запись протокола обследования в PDF-файл");
 inline const QString kProtocolDialogFilter = QStringLiteral("PDF files (*.pdf)|*.pdf");
 inline const QString kProtocolNameSuffix = QStringLiteral(" OC.pdf");
 inline const QString kPdfExtension = QStringLiteral(".pdf");
@@ -46,15 +45,14 @@ ConfirmReplace AskBeforeReplacingProtocol(QWidget* parent);
 // exists and saves the protocol that `protocol` gives at that moment.
 // Returns whether a file was written.
 bool SaveProtocol(QWidget* parent, FileDialogs& dialogs, FileDialogState& protocolDialog,
-                  const QString& programDir, const QString& recordTag,
-                  const ConfirmReplace& confirmReplace,
+                  const QString& programDir, const QString& recordTag, const ConfirmReplace& confirmReplace,
                   const std::function<ProtocolContent()>& protocol);
 
 // Prints the protocol after the print dialog has set up the printer. A
 // printer that writes a PDF file (pdfFile not empty) on A4 portrait gets the
 // document Save > Protocol writes, saved atomically; any other printer has
 // the page painted on it. Throws ExportError `failure` when it refuses.
-void PrintProtocol(QPagedPaintDevice& printer, const QString& pdfFile,
-                   const ProtocolContent& protocol, const std::string& failure);
+void PrintProtocol(QPagedPaintDevice& printer, const QString& pdfFile, const ProtocolContent& protocol,
+                   const std::string& failure);
 
 }  // namespace telso::exporting

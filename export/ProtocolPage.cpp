@@ -87,8 +87,8 @@ QFont FittingFont(const QStringList& texts, double width, double largest, double
 QStringList WrappedLine(const QString& line, const QFontMetricsF& metrics, double width) {
   const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
   if (fits(line)) return {line};
-  const qsizetype guess = std::max<qsizetype>(
-      1, static_cast<qsizetype>(width / metrics.horizontalAdvance(QLatin1Char('M'))));
+  const qsizetype guess =
+      std::max<qsizetype>(1, static_cast<qsizetype>(width / metrics.horizontalAdvance(QLatin1Char('M'))));
   QStringList pieces;
   qsizetype from = 0;
   while (from < line.size()) {
@@ -181,8 +181,8 @@ class ProtocolPainter {
 
   void PaintReport() {
     PaintFooter();
-    const QFont font = FittingFont(content_.reportLines, Width(), kReportPoints, kReportMinPoints,
-                                   device_, FixedFont);
+    const QFont font =
+        FittingFont(content_.reportLines, Width(), kReportPoints, kReportMinPoints, device_, FixedFont);
     const QFontMetricsF metrics(font, &device_);
     const double bottom = footerTop_ - Device(kFooterGap);
     double top = Device(ChartTop() + ChartHeight(area_.width()) + kChartGap);
@@ -253,13 +253,10 @@ QRectF ProtocolChartRect() {
 void SetProtocolPageLayout(QPagedPaintDevice& device) {
   const double margin = kProtocolMarginMillimetres;
   device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                   QMarginsF(margin, margin, margin, margin),
-                                   QPageLayout::Millimeter));
+                                   QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter));
 }
 
-QString ProtocolDateText(const QDate& date) {
-  return QLocale::system().toString(date, QLocale::ShortFormat);
-}
+QString ProtocolDateText(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
 
 void PaintProtocolDocument(QPagedPaintDevice& device, std::span<const ProtocolContent> protocols,
                            const std::string& failure) {
@@ -284,8 +281,7 @@ QByteArray ProtocolPdf(std::span<const ProtocolContent> protocols) {
 
 void SaveProtocolPdf(const QString& path, std::span<const ProtocolContent> protocols) {
   const QByteArray bytes = ProtocolPdf(protocols);
-  SaveFileAtomically(path,
-                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  SaveFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace telso::exporting

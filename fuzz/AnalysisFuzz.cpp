@@ -79,7 +79,8 @@ void CheckPixel(const QPointF& pixel) {
 void ChartOf(const telso::analysis::AnalysisResult& result, QSize client, QPointF cursor) {
   std::vector<double> values;
   for (const auto& p : result.points) values.push_back(p.y);
-  for (double v : {result.reference.mean, result.reference.upper, result.reference.lower}) values.push_back(v);
+  for (double v : {result.reference.mean, result.reference.upper, result.reference.lower})
+    values.push_back(v);
   const double yMin = *std::min_element(values.begin(), values.end());
   const double yMax = *std::max_element(values.begin(), values.end());
 

@@ -36,8 +36,9 @@ namespace {
 using namespace telso;
 using fuzzing::Check;
 
-constexpr gif::TReductionMethod kMethods[] = {gif::rmFrequentColours, gif::rmBoxSplit,       gif::rmFixed7x8x4,
-                                              gif::rmFixed6x6x6,      gif::rmChannelPattern, gif::rmGreyLevels};
+constexpr gif::TReductionMethod kMethods[] = {gif::rmFrequentColours, gif::rmBoxSplit,
+                                              gif::rmFixed7x8x4,      gif::rmFixed6x6x6,
+                                              gif::rmChannelPattern,  gif::rmGreyLevels};
 const gif::TReductionMethod kStandard = gif::StandardReduction;
 
 constexpr std::size_t kReducedRowsAt = 1078;
@@ -69,9 +70,11 @@ void EncodeInPlace(const graphics::TMemoryStream& file, const graphics::TBitmap*
   try {
     frame->EncodeFrameFromDib(file);
   } catch (const graphics::EInvalidGraphicOperation& e) {
-    Check(std::strcmp(e.what(), gif::kEncodingErrorMessage) == 0 || std::strcmp(e.what(), gif::kTooLargeMessage) == 0,
+    Check(std::strcmp(e.what(), gif::kEncodingErrorMessage) == 0 ||
+              std::strcmp(e.what(), gif::kTooLargeMessage) == 0,
           "the encoder's refusal");
-    Check(!frame->ItemData->CodeStream || frame->ItemData->CodeStream->Size() == 0, "a refusal writes no code");
+    Check(!frame->ItemData->CodeStream || frame->ItemData->CodeStream->Size() == 0,
+          "a refusal writes no code");
     return;
   }
   graphics::TMemoryStream out;
@@ -82,8 +85,10 @@ void EncodeInPlace(const graphics::TMemoryStream& file, const graphics::TBitmap*
         "the GIF of a file image has its size");
 
   const std::span<const std::uint8_t> bytes(file.Memory(), file.Size());
-  const graphics::BitmapInfoHeader header = graphics::ParseInfoHeader(bytes.data() + graphics::kFileHeaderSize);
-  if (bitmap == nullptr || header.biSize != graphics::kInfoHeaderSize || header.biClrUsed != 0 || header.biHeight <= 0)
+  const graphics::BitmapInfoHeader header =
+      graphics::ParseInfoHeader(bytes.data() + graphics::kFileHeaderSize);
+  if (bitmap == nullptr || header.biSize != graphics::kInfoHeaderSize || header.biClrUsed != 0 ||
+      header.biHeight <= 0)
     return;
   Check(decoded.width == bitmap->Width() && decoded.height == bitmap->Height(), "both readers see one size");
   for (int y = 0; y < bitmap->Height(); ++y) {
@@ -209,7 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::uint32_t gifColour = decoded.pixels[static_cast<std::size_t>(y) * width + x];
-      const std::uint32_t expected = ownPalette ? bitmap.GetPixel(x, y) : ReducedColour(dib, width, height, x, y);
+      const std::uint32_t expected =
+          ownPalette ? bitmap.GetPixel(x, y) : ReducedColour(dib, width, height, x, y);
       Check(gifColour == expected, "every GIF pixel is the colour chosen for it");
       if (colours.size() <= 256) colours.insert(bitmap.GetPixel(x, y));
     }

@@ -47,7 +47,8 @@ DecodedGif DecodeFirstFrame(std::span<const std::uint8_t> bytes) {
   if (map == nullptr) {
     decoded.error = "a frame without any colour table";
   } else {
-    const std::size_t count = static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height);
+    const std::size_t count =
+        static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height);
     for (std::size_t i = 0; i < count; ++i) {
       const int index = image.RasterBits[i];
       if (index >= map->ColorCount) {

@@ -26,8 +26,9 @@ namespace {
 using namespace telso;
 using fuzzing::Check;
 
-constexpr gif::TReductionMethod kMethods[] = {gif::rmFrequentColours, gif::rmBoxSplit,       gif::rmFixed7x8x4,
-                                              gif::rmFixed6x6x6,      gif::rmChannelPattern, gif::rmGreyLevels};
+constexpr gif::TReductionMethod kMethods[] = {gif::rmFrequentColours, gif::rmBoxSplit,
+                                              gif::rmFixed7x8x4,      gif::rmFixed6x6x6,
+                                              gif::rmChannelPattern,  gif::rmGreyLevels};
 constexpr graphics::TPixelFormat kFormats[] = {graphics::pf1bit,  graphics::pf4bit,  graphics::pf8bit,
                                                graphics::pf15bit, graphics::pf16bit, graphics::pf24bit,
                                                graphics::pf32bit, graphics::pfDevice};
@@ -47,7 +48,10 @@ class Bytes {
 };
 
 int PaletteSize(graphics::TPixelFormat format) {
-  return format == graphics::pf1bit ? 2 : format == graphics::pf4bit ? 16 : format == graphics::pf8bit ? 256 : 0;
+  return format == graphics::pf1bit   ? 2
+         : format == graphics::pf4bit ? 16
+         : format == graphics::pf8bit ? 256
+                                      : 0;
 }
 
 }  // namespace
@@ -82,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto reduced = gif::ReduceBitmapColours(bitmap, graphics::pf8bit, method);
     const std::span<const std::uint8_t> dib(reduced->Memory(), reduced->Size());
     const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
-    Check(dib.size() == kReducedRowsAt + stride * static_cast<std::size_t>(height), "the 8-bit image's length");
+    Check(dib.size() == kReducedRowsAt + stride * static_cast<std::size_t>(height),
+          "the 8-bit image's length");
     Check(dib[0] == 'B' && dib[1] == 'M' && graphics::ReadLE32(dib.data() + 10) == kReducedRowsAt,
           "the 8-bit image's file header");
 
@@ -102,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        const std::uint8_t index =
-            dib[kReducedRowsAt + static_cast<std::size_t>(height - 1 - y) * stride + static_cast<std::size_t>(x)];
+        const std::uint8_t index = dib[kReducedRowsAt + static_cast<std::size_t>(height - 1 - y) * stride +
+                                       static_cast<std::size_t>(x)];
         const std::uint8_t* quad = dib.data() + kReducedTableAt + 4 * index;
         const std::uint32_t chosen = graphics::RGB(quad[2], quad[1], quad[0]);
         const std::uint32_t gifColour = decoded.pixels[static_cast<std::size_t>(y) * width + x];

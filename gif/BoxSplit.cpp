@@ -45,7 +45,7 @@ void SortCells(std::uint16_t* items, std::ptrdiff_t k, int shift) {
 }
 
 struct CellBox {
-  std::array<std::uint8_t, 3> lower{0, 0, 0};        // red, green, blue on the 0-255 scale
+  std::array<std::uint8_t, 3> lower{0, 0, 0};         // red, green, blue on the 0-255 scale
   std::array<std::uint8_t, 3> extent{255, 255, 255};  // the box spans lower to lower + extent
   std::uint32_t cells = 0;
   std::uint32_t pixels = 0;

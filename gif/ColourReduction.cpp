@@ -24,11 +24,11 @@ using graphics::RgbQuad;
 using graphics::TPixelFormat;
 
 // Offsets in a BMP file image.
-constexpr std::size_t kInfoHeaderOffset = graphics::kFileHeaderSize;                          // 14
-constexpr std::size_t kColourTableOffset = kInfoHeaderOffset + graphics::kInfoHeaderSize;     // 54
-constexpr std::size_t kBitCountOffset = kInfoHeaderOffset + 14;                               // biBitCount
+constexpr std::size_t kInfoHeaderOffset = graphics::kFileHeaderSize;                       // 14
+constexpr std::size_t kColourTableOffset = kInfoHeaderOffset + graphics::kInfoHeaderSize;  // 54
+constexpr std::size_t kBitCountOffset = kInfoHeaderOffset + 14;                            // biBitCount
 // Header block of an 8-bit result: file header, info header, 256 entries.
-constexpr std::size_t kIndexedHeaderBlock = kColourTableOffset + 256 * 4;                     // 1078
+constexpr std::size_t kIndexedHeaderBlock = kColourTableOffset + 256 * 4;  // 1078
 // The boxes the box split is asked for, and the colours of the 8-bit target.
 constexpr int kWantedColours = 256;
 // The object query is asked for a whole section record; a device-independent
@@ -93,7 +93,8 @@ BitmapInfoHeader DescribeBitmapAs(HBITMAP handle, TPixelFormat target) {
   const std::int64_t height = std::llabs(bm.bmHeight);
   const std::int64_t rowBytes = ((width * bits + 31) & ~std::int64_t{31}) / 8;
   if (width < 0 || width * bits > std::numeric_limits<std::int32_t>::max() - 31 ||
-      rowBytes * height > std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(kIndexedHeaderBlock)) {
+      rowBytes * height >
+          std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(kIndexedHeaderBlock)) {
     throw std::bad_alloc();
   }
   header.biSize = graphics::kInfoHeaderSize;
@@ -130,15 +131,17 @@ std::vector<std::uint8_t> CaptureDibImage(HBITMAP handle, HPALETTE palette, TPix
   if (handle == nullptr) throw graphics::EInvalidGraphic(graphics::kInvalidBitmapMessage);
   const DibMeasure measure = MeasureDibFor(handle, target);
   const auto headerLength = static_cast<std::size_t>(measure.headerLength);
-  const std::size_t length = graphics::kFileHeaderSize + headerLength + static_cast<std::size_t>(measure.imageLength);
+  const std::size_t length =
+      graphics::kFileHeaderSize + headerLength + static_cast<std::size_t>(measure.imageLength);
   std::vector<std::uint8_t> block(length, 0);
   graphics::SerializeFileHeader(static_cast<std::uint32_t>(length),
-                                static_cast<std::uint32_t>(graphics::kFileHeaderSize + headerLength), block.data());
+                                static_cast<std::uint32_t>(graphics::kFileHeaderSize + headerLength),
+                                block.data());
 
   BitmapInfoHeader header;
   std::array<RgbQuad, 256> table{};
-  if (!ReadDibBits(handle, palette, header, table.data(), block.data() + graphics::kFileHeaderSize + headerLength,
-                   target)) {
+  if (!ReadDibBits(handle, palette, header, table.data(),
+                   block.data() + graphics::kFileHeaderSize + headerLength, target)) {
     // Zero bytes left in place would pass on as a black picture.
     throw graphics::EInvalidGraphicOperation(kEncodingErrorMessage);
   }
@@ -154,8 +157,8 @@ std::vector<std::uint8_t> CaptureDibImage(HBITMAP handle, HPALETTE palette, TPix
   return block;
 }
 
-std::unique_ptr<graphics::TMemoryStream> ReduceBitmapColours(const graphics::TBitmap& bitmap, TPixelFormat target,
-                                                             TReductionMethod method) {
+std::unique_ptr<graphics::TMemoryStream> ReduceBitmapColours(const graphics::TBitmap& bitmap,
+                                                             TPixelFormat target, TReductionMethod method) {
   HBITMAP handle = bitmap.Handle();
   if (handle == nullptr) throw graphics::EInvalidGraphic(graphics::kInvalidBitmapMessage);
 
@@ -194,9 +197,11 @@ ReducedBitmap ReduceBitmapTo8Bits(const graphics::TBitmap& bitmap, TReductionMet
   if (graphics::ReadLE16(source.data() + kBitCountOffset) != 24) NotImplemented();
   const BitmapInfoHeader sourceHeader = graphics::ParseInfoHeader(source.data() + kInfoHeaderOffset);
   reduced.head = ReduceRowsTo8Bits(
-      sourceHeader, std::span<std::uint8_t>(source.data() + kColourTableOffset, source.size() - kColourTableOffset),
+      sourceHeader,
+      std::span<std::uint8_t>(source.data() + kColourTableOffset, source.size() - kColourTableOffset),
       method);
-  reduced.rows = std::span<const std::uint8_t>(source.data() + kColourTableOffset, reduced.head.header.biSizeImage);
+  reduced.rows =
+      std::span<const std::uint8_t>(source.data() + kColourTableOffset, reduced.head.header.biSizeImage);
   return reduced;
 }
 
@@ -249,11 +254,10 @@ IndexedImageHead ReduceRowsTo8Bits(const BitmapInfoHeader& source, std::span<std
     case rmFrequentColours:
       detail::ReduceFrequentColours(w, h, rows, table, PaletteSizeOf(graphics::pf8bit));
       break;
-    case rmGreyLevels:
-      detail::ReduceGreyLevels(w, h, rows, table);
-      break;
+    case rmGreyLevels: detail::ReduceGreyLevels(w, h, rows, table); break;
     case rmBoxSplit:
-      header.biClrImportant = static_cast<std::uint32_t>(detail::ReduceBoxSplit(w, h, rows, table, kWantedColours));
+      header.biClrImportant =
+          static_cast<std::uint32_t>(detail::ReduceBoxSplit(w, h, rows, table, kWantedColours));
       break;
     case rmFixed7x8x4:
       detail::ReduceFixed7x8x4(w, h, rows, table);
@@ -263,11 +267,8 @@ IndexedImageHead ReduceRowsTo8Bits(const BitmapInfoHeader& source, std::span<std
       detail::ReduceFixed6x6x6(w, h, rows, table);
       header.biClrImportant = detail::kFixed6x6x6Colours;
       break;
-    case rmChannelPattern:
-      detail::ReduceChannelPattern(w, h, rows, table);
-      break;
-    default:
-      NotImplemented();
+    case rmChannelPattern: detail::ReduceChannelPattern(w, h, rows, table); break;
+    default: NotImplemented();
   }
   return head;
 }

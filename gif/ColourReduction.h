@@ -29,8 +29,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "gif/ReductionMethods.h"
@@ -105,8 +105,7 @@ ReducedBitmap ReduceBitmapTo8Bits(const graphics::TBitmap& bitmap, TReductionMet
 // ReduceBitmapColours with StandardReduction and the target by colour count:
 // <= 2 (also zero and negative) 1 bit, <= 16 4 bits, <= 256 8 bits (which
 // always has 256 table entries), else 24 bits.
-std::unique_ptr<graphics::TMemoryStream> ReduceBitmapToCount(const graphics::TBitmap& bitmap,
-                                                             int colours);
+std::unique_ptr<graphics::TMemoryStream> ReduceBitmapToCount(const graphics::TBitmap& bitmap, int colours);
 
 // --- the steps, for callers that need one of them -----------------------------
 

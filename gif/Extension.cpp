@@ -1,5 +1,7 @@
 #include "gif/GIFImage.h"
 
+#include <algorithm>
+
 namespace telso::gif {
 
 std::uint8_t LabelOf(TExtensionKind kind) {
@@ -28,9 +30,10 @@ void TExtension::Assign(graphics::TPersistent* source) {
 
 TExtension* LastExtensionOfKind(TExtensionList* list, TExtensionKind kind) {
   if (list == nullptr) return nullptr;
-  for (auto it = list->rbegin(); it != list->rend(); ++it)
-    if (*it && (*it)->Kind == kind) return it->get();
-  return nullptr;
+  const auto found = std::find_if(list->rbegin(), list->rend(), [kind](const auto& extension) {
+    return extension && extension->Kind == kind;
+  });
+  return found == list->rend() ? nullptr : found->get();
 }
 
 void RaiseGifError(const char* message) { throw graphics::EInvalidGraphicOperation(message); }

@@ -53,8 +53,8 @@ void ReduceFixed6x6x6(int width, int height, std::span<std::uint8_t> pixels, Col
       }
     }
   }
-  const LevelTables& lt = kLevelTables;
-  MapPixels(width, height, pixels, [&lt](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  MapPixels(width, height, pixels, [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const LevelTables& lt = kLevelTables;
     return static_cast<std::uint8_t>(36 * lt.level6[r] + 6 * lt.level6[g] + lt.level6[b]);
   });
 }
@@ -68,8 +68,8 @@ void ReduceFixed7x8x4(int width, int height, std::span<std::uint8_t> pixels, Col
       }
     }
   }
-  const LevelTables& lt = kLevelTables;
-  MapPixels(width, height, pixels, [&lt](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  MapPixels(width, height, pixels, [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const LevelTables& lt = kLevelTables;
     return static_cast<std::uint8_t>(32 * lt.level7[r] + 4 * lt.level8[g] + lt.level4[b]);
   });
 }

@@ -14,11 +14,14 @@ namespace {
 using ColourKey = std::uint32_t;
 
 ColourKey KeyOf(const std::uint8_t* p, ColourKey mask) {
-  return (static_cast<ColourKey>(p[0]) | static_cast<ColourKey>(p[1]) << 8 | static_cast<ColourKey>(p[2]) << 16) & mask;
+  return (static_cast<ColourKey>(p[0]) | static_cast<ColourKey>(p[1]) << 8 |
+          static_cast<ColourKey>(p[2]) << 16) &
+         mask;
 }
 
 ColourKey MaskKey(const ChannelMasks& m) {
-  return static_cast<ColourKey>(m.blue) | static_cast<ColourKey>(m.green) << 8 | static_cast<ColourKey>(m.red) << 16;
+  return static_cast<ColourKey>(m.blue) | static_cast<ColourKey>(m.green) << 8 |
+         static_cast<ColourKey>(m.red) << 16;
 }
 
 // The colour count of one reduction: the distinct masked colours in the
@@ -102,8 +105,7 @@ struct DenseColour {
   // Each channel's kept bits in their place: the number is red | green | blue.
   std::array<std::uint32_t, 256> red, green, blue;
 
-  explicit DenseColour(const ChannelMasks& m)
-      : bits(KeptBits(m.red) + KeptBits(m.green) + KeptBits(m.blue)) {
+  explicit DenseColour(const ChannelMasks& m) : bits(KeptBits(m.red) + KeptBits(m.green) + KeptBits(m.blue)) {
     const int greenBits = KeptBits(m.green), blueBits = KeptBits(m.blue);
     for (std::uint32_t v = 0; v < 256; ++v) {
       red[v] = (v >> (8 - KeptBits(m.red))) << (greenBits + blueBits);
@@ -113,7 +115,9 @@ struct DenseColour {
   }
   // Of a pixel's bytes (blue, green, red); the masked-off bits drop out.
   std::uint32_t Of(const std::uint8_t* p) const { return red[p[2]] | green[p[1]] | blue[p[0]]; }
-  std::uint32_t Of(ColourKey c) const { return red[(c >> 16) & 0xFF] | green[(c >> 8) & 0xFF] | blue[c & 0xFF]; }
+  std::uint32_t Of(ColourKey c) const {
+    return red[(c >> 16) & 0xFF] | green[(c >> 8) & 0xFF] | blue[c & 0xFF];
+  }
 };
 
 // The distinct masked colours of the picture in the order first met, with
@@ -127,7 +131,8 @@ class WideCount {
   // occur (then the entries hold the first kWideEntries + 1 colours met).
   // A run of one colour is counted at once. Few kept bits index an array
   // directly; more go through a hash table.
-  bool Count(const std::uint8_t* pixels, std::size_t w, std::size_t h, std::size_t stride, const ChannelMasks& masks) {
+  bool Count(const std::uint8_t* pixels, std::size_t w, std::size_t h, std::size_t stride,
+             const ChannelMasks& masks) {
     used_ = 0;
     const ColourKey mask = MaskKey(masks);
     const DenseColour dense(masks);
@@ -167,8 +172,8 @@ class WideCount {
   // branch would cost more on pictures whose colours change all the time);
   // neighbouring pixels count into different tables instead, so that a run
   // of one colour does not make each count wait for the one before.
-  bool CountDirect(const std::uint8_t* pixels, std::size_t w, std::size_t h, std::size_t stride, ColourKey mask,
-                   const DenseColour& dense) {
+  bool CountDirect(const std::uint8_t* pixels, std::size_t w, std::size_t h, std::size_t stride,
+                   ColourKey mask, const DenseColour& dense) {
     const auto countPixel = [&](const std::uint8_t* p, std::size_t lane) {
       const std::uint32_t d = dense.Of(p);
       std::uint16_t e = direct_[d];
@@ -282,17 +287,19 @@ ChannelMasks ReduceFrequentColours(int width, int height, std::span<std::uint8_t
   std::array<std::uint16_t, kFrequencyEntries> order;
   for (int i = 0; i < used; ++i) order[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i);
   const int chosen = std::min(wanted, used);
-  std::partial_sort(order.begin(), order.begin() + chosen, order.begin() + used, [&](std::uint16_t a, std::uint16_t b) {
-    const std::int32_t ca = frequencies->Count(a), cb = frequencies->Count(b);
-    return ca != cb ? ca > cb : a < b;
-  });
+  std::partial_sort(order.begin(), order.begin() + chosen, order.begin() + used,
+                    [&](std::uint16_t a, std::uint16_t b) {
+                      const std::int32_t ca = frequencies->Count(a), cb = frequencies->Count(b);
+                      return ca != cb ? ca > cb : a < b;
+                    });
   for (int k = 0; k < chosen; ++k) {
     const int e = order[static_cast<std::size_t>(k)];
     const ColourKey c = frequencies->Colour(e);
     frequencies->Index(e) = static_cast<std::uint8_t>(k);
     frequencies->Count(e) = 0;  // a zero count marks a chosen entry
-    table[static_cast<std::size_t>(k)] = graphics::RgbQuad{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                                                           static_cast<std::uint8_t>(c >> 16), 0};
+    table[static_cast<std::size_t>(k)] =
+        graphics::RgbQuad{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                          static_cast<std::uint8_t>(c >> 16), 0};
   }
   for (int i = chosen; i < 256; ++i) table[static_cast<std::size_t>(i)] = kFrequentFill;
 

@@ -94,7 +94,8 @@ void TGIFFrame::Assign(TPersistent* source) {
       Assign(nullptr);
       return;
     }
-    const int index = image->ActiveFrame >= 0 && image->ActiveFrame < image->FrameCount() ? image->ActiveFrame : 0;
+    const int index =
+        image->ActiveFrame >= 0 && image->ActiveFrame < image->FrameCount() ? image->ActiveFrame : 0;
     Assign(image->FrameAt(index));
     return;
   } else if (auto* graphic = dynamic_cast<TGraphic*>(source)) {
@@ -119,7 +120,8 @@ void TGIFFrame::Assign(TPersistent* source) {
       if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) {
         KeyColor = bitmap->TransparentColor();
       } else {
-        KeyColor = FrameBitmap->Canvas().GetNearestColor(graphics::ColorToRGB(FrameBitmap->Canvas().BrushColor()));
+        KeyColor =
+            FrameBitmap->Canvas().GetNearestColor(graphics::ColorToRGB(FrameBitmap->Canvas().BrushColor()));
       }
     }
   } else {
@@ -212,10 +214,11 @@ void TGIFFrame::EncodeFrameBitmap() {
   const TReductionMethod method = GrayFlag ? rmGreyLevels : StandardReduction;
   const ReducedBitmap reduced = ReduceBitmapTo8Bits(*FrameBitmap, method);
   if (method == rmGreyLevels) GrayFlag = true;
-  EncodeFrameFromRows(reduced.head.header,
-                      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(reduced.head.table.data()),
-                                                    reduced.head.table.size() * sizeof(graphics::RgbQuad)),
-                      reduced.rows);
+  EncodeFrameFromRows(
+      reduced.head.header,
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(reduced.head.table.data()),
+                                    reduced.head.table.size() * sizeof(graphics::RgbQuad)),
+      reduced.rows);
 }
 
 namespace {
@@ -244,9 +247,11 @@ void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
   if (bytes.size() < kColourTableAt) RaiseGifError(kEncodingErrorMessage);
   const std::uint32_t offBits = graphics::ReadLE32(bytes.data() + kOffBitsAt);
   const graphics::BitmapInfoHeader header = graphics::ParseInfoHeader(bytes.data() + kInfoHeaderAt);
-  if (header.biBitCount != 1 && header.biBitCount != 4 && header.biBitCount != 8) RaiseGifError(kEncodingErrorMessage);
+  if (header.biBitCount != 1 && header.biBitCount != 4 && header.biBitCount != 8)
+    RaiseGifError(kEncodingErrorMessage);
   if (header.biWidth <= 0 || header.biHeight <= 0) RaiseGifError(kEncodingErrorMessage);
-  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension) RaiseGifError(kTooLargeMessage);
+  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension)
+    RaiseGifError(kTooLargeMessage);
   const std::size_t stride = graphics::DibStride(header.biWidth, header.biBitCount);
   if (offBits < kColourTableAt || offBits > bytes.size() ||
       (bytes.size() - offBits) / stride < static_cast<std::size_t>(header.biHeight))
@@ -255,8 +260,8 @@ void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
                       bytes.subspan(offBits, stride * static_cast<std::size_t>(header.biHeight)));
 }
 
-void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header, std::span<const std::uint8_t> quads,
-                                    std::span<const std::uint8_t> rows) {
+void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header,
+                                    std::span<const std::uint8_t> quads, std::span<const std::uint8_t> rows) {
   int colours = 0;
   switch (header.biBitCount) {
     case 1: colours = 2; break;
@@ -265,7 +270,8 @@ void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header, st
     default: RaiseGifError(kEncodingErrorMessage);
   }
   if (header.biWidth <= 0 || header.biHeight <= 0) RaiseGifError(kEncodingErrorMessage);
-  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension) RaiseGifError(kTooLargeMessage);
+  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension)
+    RaiseGifError(kTooLargeMessage);
 
   InterlaceFlag = false;
   LoadColorTableFromQuads(ItemData->LocalTable, quads, colours);
@@ -280,7 +286,8 @@ void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header, st
   graphics::AdviseHugePages(ItemData->CodeStream->Memory(), bound);
   LzwProgress progress;
   if (OwnerImage != nullptr) {
-    progress = [owner = OwnerImage](graphics::TProgressStage stage, std::uint8_t percent, const std::string& message) {
+    progress = [owner = OwnerImage](graphics::TProgressStage stage, std::uint8_t percent,
+                                    const std::string& message) {
       owner->ReportProgress(stage, percent, message);
     };
   }
@@ -308,10 +315,10 @@ void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header, st
   ItemData->PixelWidth = header.biWidth;
   ItemData->PixelHeight = header.biHeight;
   if (OwnerImage != nullptr) {
-    OwnerImage->canvasWidth_ = std::max(OwnerImage->canvasWidth_,
-                                        static_cast<std::uint16_t>(Offset.x + ItemData->PixelWidth));
-    OwnerImage->canvasHeight_ = std::max(OwnerImage->canvasHeight_,
-                                         static_cast<std::uint16_t>(Offset.y + ItemData->PixelHeight));
+    OwnerImage->canvasWidth_ =
+        std::max(OwnerImage->canvasWidth_, static_cast<std::uint16_t>(Offset.x + ItemData->PixelWidth));
+    OwnerImage->canvasHeight_ =
+        std::max(OwnerImage->canvasHeight_, static_cast<std::uint16_t>(Offset.y + ItemData->PixelHeight));
   }
 }
 

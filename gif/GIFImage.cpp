@@ -144,7 +144,8 @@ TGIFFrame* TGIFImage::FrameForReading() {
 }
 
 void TGIFImage::Draw(graphics::TCanvas& canvas, const graphics::TRect& rect) {
-  if (ActiveFrame >= 0 && ActiveFrame < FrameCount()) FrameAt(ActiveFrame)->DrawFrame(canvas, rect, GetTransparent());
+  if (ActiveFrame >= 0 && ActiveFrame < FrameCount())
+    FrameAt(ActiveFrame)->DrawFrame(canvas, rect, GetTransparent());
 }
 
 bool TGIFImage::Equals(TGraphic* graphic) {
@@ -192,7 +193,8 @@ TBitmap* TGIFImage::CurrentBitmap() {
   return FrameAt(ActiveFrame)->EnsureBitmap();
 }
 
-void TGIFImage::ReportProgress(graphics::TProgressStage stage, std::uint8_t percent, const std::string& message) {
+void TGIFImage::ReportProgress(graphics::TProgressStage stage, std::uint8_t percent,
+                               const std::string& message) {
   Progress(stage, percent, false, graphics::TRect{}, message);
 }
 
@@ -271,8 +273,8 @@ void RegisterGifFormat() {
   graphics::RegisterPersistentClass("TGIFFrame");
   graphics::RegisterPersistentClass("TGIFImage");
   if (graphics::FindFileFormat(kGifExtension) == nullptr) {
-    graphics::RegisterFileFormat(graphics::TPictureFileFormat{
-        kGifExtension, kGifDescription, "TGIFImage", [] { return std::make_unique<TGIFImage>(); }});
+    graphics::RegisterFileFormat(graphics::TPictureFileFormat{kGifExtension, kGifDescription, "TGIFImage",
+                                                              [] { return std::make_unique<TGIFImage>(); }});
     graphics::RegisterClipboardGraphic(gifClipboardFormat, "TGIFImage");
   }
 }

@@ -50,7 +50,7 @@ class TGIFData : public graphics::TSharedImage {
  public:
   graphics::TStringList CommentLines;  // one string per line
   std::uint8_t AspectByte = 0;
-  std::uint8_t GlobalBits = 0;  // bits per pixel of GlobalTable
+  std::uint8_t GlobalBits = 0;       // bits per pixel of GlobalTable
   std::uint8_t ColorResolution = 0;  // from a stream that was read; not written
   RgbTable GlobalTable;
 
@@ -76,7 +76,12 @@ class TGIFItem : public graphics::TSharedImage {
   }
 };
 
-enum TExtensionKind : std::uint8_t { ekGraphicControl = 0, ekPlainText = 1, ekApplication = 2, ekComment = 3 };
+enum TExtensionKind : std::uint8_t {
+  ekGraphicControl = 0,
+  ekPlainText = 1,
+  ekApplication = 2,
+  ekComment = 3
+};
 
 // Extension introducer and labels.
 inline constexpr std::uint8_t kExtensionIntroducer = 0x21;

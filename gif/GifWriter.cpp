@@ -18,8 +18,8 @@ constexpr std::uint8_t kGlobalTableFlag = 0x80;
 constexpr std::uint8_t kLocalTableFlag = 0x80;
 constexpr std::uint8_t kInterlacedFlag = 0x40;
 // Application extension that makes viewers repeat the frames LoopCount times.
-constexpr std::uint8_t kLoopBlockHead[14] = {kExtensionIntroducer, kApplicationLabel, 0x0B, 'N', 'E', 'T', 'S',
-                                             'C', 'A', 'P', 'E', '2', '.', '0'};
+constexpr std::uint8_t kLoopBlockHead[14] = {
+    kExtensionIntroducer, kApplicationLabel, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
 constexpr std::uint8_t kLoopSubBlockSize = 0x03;
 constexpr std::uint8_t kLoopSubBlockId = 0x01;
 constexpr std::int64_t kMaxGifDimension = 65535;
@@ -69,9 +69,7 @@ void WriteExtensions(TMemoryStream& stream, const TExtensionList& list) {
     stream.WriteByte(LabelOf(e->Kind));
     const graphics::TStringList& lines = e->BlockLines ? *e->BlockLines : kNoLines;
     switch (e->Kind) {
-      case ekGraphicControl:
-        stream.Write(e->FixedBlock.data(), kGraphicControlFixedBytes);
-        break;
+      case ekGraphicControl: stream.Write(e->FixedBlock.data(), kGraphicControlFixedBytes); break;
       case ekPlainText:
         stream.Write(e->FixedBlock.data(), kPlainTextFixedBytes);
         WriteSubBlocks(stream, lines);
@@ -80,8 +78,7 @@ void WriteExtensions(TMemoryStream& stream, const TExtensionList& list) {
         stream.Write(e->FixedBlock.data(), kApplicationFixedBytes);
         WriteSubBlocks(stream, lines);
         break;
-      default:
-        WriteSubBlocks(stream, lines);
+      default: WriteSubBlocks(stream, lines);
     }
   }
 }
@@ -170,7 +167,8 @@ void TGIFImage::WriteGifBody(TMemoryStream& target, bool withLength, const CodeW
   if (global.EntryCount != 0) {
     packed = static_cast<std::uint8_t>(kGlobalTableFlag | ((CountToBits(global.EntryCount) - 1) << 4) |
                                        ((ScreenData->GlobalBits - 1) & 0x07));
-    if (BackdropColor != graphics::clNone) background = static_cast<std::uint8_t>(std::max(0, TableIndexOfColor(global, BackdropColor)));
+    if (BackdropColor != graphics::clNone)
+      background = static_cast<std::uint8_t>(std::max(0, TableIndexOfColor(global, BackdropColor)));
   }
   WriteLE16(buffer, canvasWidth_);
   WriteLE16(buffer, canvasHeight_);

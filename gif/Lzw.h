@@ -45,7 +45,8 @@ inline constexpr int kSubBlockBytes = 255;
 // after every row (1, share of rows done), ending (2, 100, "") or, when an
 // exception is passing, (2, 0, its message). At each notice the output holds
 // every sub-block completed so far.
-using LzwProgress = std::function<void(graphics::TProgressStage stage, std::uint8_t percent, const std::string& message)>;
+using LzwProgress =
+    std::function<void(graphics::TProgressStage stage, std::uint8_t percent, const std::string& message)>;
 
 // Throws EInvalidGraphicOperation "Ошибка кодировки данных в формат GIF" when
 // the header is not a positive size at 1, 4 or 8 bits or pixels is shorter

@@ -30,7 +30,8 @@ using ColourTable = std::span<graphics::RgbQuad, 256>;
 // Bytes of a row of `bits` bits, padded to 32 bits.
 constexpr std::int32_t PaddedRowBytes(std::int32_t bits) { return ((bits + 31) / 32) * 4; }
 // The same with any power-of-two alignment (always called with 32).
-constexpr std::int32_t AlignedRowBytes(std::int32_t pixels, std::int32_t bitsPerPixel, std::int32_t alignment) {
+constexpr std::int32_t AlignedRowBytes(std::int32_t pixels, std::int32_t bitsPerPixel,
+                                       std::int32_t alignment) {
   return ((pixels * bitsPerPixel + alignment - 1) & ~(alignment - 1)) / 8;
 }
 // Stride of the 8-bit output rows.
@@ -78,7 +79,9 @@ void ReduceGreyLevels(int width, int height, std::span<std::uint8_t> pixels, Col
 
 // Cell of a colour: its red, green and blue nibbles, 4096 cells.
 inline constexpr int kCellCount = 4096;
-constexpr int CellOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return 256 * (r >> 4) + 16 * (g >> 4) + (b >> 4); }
+constexpr int CellOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return 256 * (r >> 4) + 16 * (g >> 4) + (b >> 4);
+}
 
 enum BoxChannel : std::uint8_t { bcRed = 0, bcGreen = 1, bcBlue = 2 };
 

@@ -114,11 +114,11 @@ struct Output {
 
 // One record done by a worker: its files written but not yet named.
 struct Processed {
-  std::string error;         // the failure's message, when it failed
+  std::string error;          // the failure's message, when it failed
   bool cannotCreate = false;  // OUTDIR took no file: the message names the output
   QString safeTag;
   std::string csvRow;
-  std::vector<Output> outputs;  // the report first
+  std::vector<Output> outputs;                         // the report first
   std::optional<exporting::ProtocolContent> protocol;  // for the book
 };
 
@@ -147,7 +147,8 @@ class OutputNames {
     for (int n = next_[record.safeTag];; ++n) {
       const QString base = Base(record.safeTag, n);
       std::vector<fs::path> paths;
-      for (const Output& output : outputs) paths.push_back(exporting::FileSystemPath(base + output.extension));
+      for (const Output& output : outputs)
+        paths.push_back(exporting::FileSystemPath(base + output.extension));
       if (std::any_of(paths.begin() + 1, paths.end(), Held)) continue;
       std::size_t claimed = 0;
       while (claimed < outputs.size() && outputs[claimed].file->CommitIfFree(paths[claimed])) ++claimed;
@@ -159,7 +160,8 @@ class OutputNames {
       // already taken back and go on with fresh copies of those files.
       for (std::size_t k = 0; k < claimed; ++k) {
         outputs[k].file->Withdraw(paths[k]);
-        outputs[k].file = std::make_unique<AtomicFile>(AtomicFile::InFolder{dir_}, AtomicFile::Sync::kEachFile);
+        outputs[k].file =
+            std::make_unique<AtomicFile>(AtomicFile::InFolder{dir_}, AtomicFile::Sync::kEachFile);
         outputs[k].file->Write(outputs[k].bytes);
       }
     }
@@ -209,8 +211,8 @@ class OutputNames {
   std::map<QString, int> next_;
 };
 
-Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& reading, const QColor& windowColour,
-                        const fs::path& outputDir, Extras extras) {
+Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& reading,
+                        const QColor& windowColour, const fs::path& outputDir, Extras extras) {
   Processed done;
   try {
     if (item.error) throw std::runtime_error(*item.error);
@@ -256,7 +258,8 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
 }
 
 int RunBatch(const Arguments& args) {
-  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--csv", "--pdf-book", "--output", "--jobs"},
+  const CommandLine line(args,
+                         {kKeyOption, kDecimalSeparatorOption, "--csv", "--pdf-book", "--output", "--jobs"},
                          {"--pdf"}, {{"-o", "--output"}});
   const RecordOptions options = ParseRecordOptions(line);
   const std::optional<std::string> csvFile = line.Value("--csv");
@@ -301,7 +304,8 @@ int RunBatch(const Arguments& args) {
     std::vector<Processed> group;
     for (std::size_t i = first; i < end; ++i) group.push_back(work.Take(i));
     bool synced = true;
-    const bool written = std::any_of(group.begin(), group.end(), [](const Processed& p) { return !p.outputs.empty(); });
+    const bool written =
+        std::any_of(group.begin(), group.end(), [](const Processed& p) { return !p.outputs.empty(); });
     try {
       if (written) graphics::SyncFileSystemOf(outputDir);
     } catch (const graphics::EWriteError&) {

@@ -25,8 +25,8 @@ int ParseSide(std::string_view text, const std::string& whole) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxChartSide) {
-    throw UsageError("--size must be WxH with sides from 1 to " + std::to_string(kMaxChartSide) +
-                     ", not " + whole);
+    throw UsageError("--size must be WxH with sides from 1 to " + std::to_string(kMaxChartSide) + ", not " +
+                     whole);
   }
   return value;
 }
@@ -44,7 +44,7 @@ int RunChart(const Arguments& args) {
   const RecordOptions options = ParseRecordOptions(line);
   const QSize size = line.Value("--size") ? ParseSize(*line.Value("--size"))
                                           : QSize(exporting::kChart5secWidth, exporting::kChart5secHeight);
-  const std::string file = line.SingleOperand("FILE");
+  const std::string& file = line.SingleOperand("FILE");
   const std::string output = line.Required("--output", "-o OUT.gif");
   std::string place;  // the file being read, then the one being written
   try {

@@ -18,10 +18,9 @@ namespace telso::cli {
 namespace {
 
 int RunProtocol(const Arguments& args) {
-  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--output"}, {},
-                         {{"-o", "--output"}});
+  const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--output"}, {}, {{"-o", "--output"}});
   const RecordOptions options = ParseRecordOptions(line);
-  const std::string file = line.SingleOperand("FILE");
+  const std::string& file = line.SingleOperand("FILE");
   const std::string output = line.Required("--output", "-o OUT.pdf");
   try {
     const RecordReading reading = ResolveRecordReading(options);
@@ -29,16 +28,14 @@ int RunProtocol(const Arguments& args) {
     const auto application = exporting::MakeToolApplication();
     const exporting::ProtocolContent protocol = exporting::ProtocolOfRecord(
         result, reading.decimalSeparator, QFile::decodeName(std::filesystem::path(file).c_str()));
-    exporting::SaveProtocolPdf(QFile::decodeName(std::filesystem::absolute(output).c_str()),
-                               {&protocol, 1});
+    exporting::SaveProtocolPdf(QFile::decodeName(std::filesystem::absolute(output).c_str()), {&protocol, 1});
   } catch (const std::exception& e) {
     return ReportFailure(e.what());
   }
   return 0;
 }
 
-const CommandRegistrar kProtocol("protocol",
-                                 "protocol [--key KEY] [--decimal-separator SEP] FILE -o OUT.pdf",
+const CommandRegistrar kProtocol("protocol", "protocol [--key KEY] [--decimal-separator SEP] FILE -o OUT.pdf",
                                  RunProtocol);
 
 }  // namespace

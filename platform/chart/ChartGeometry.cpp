@@ -97,8 +97,7 @@ AxisScale ComputeAxisScale(double dataMin, double dataMax, int pixelLength, int 
   scale.minimum = 2 * low;
   scale.maximum = 2 * high;
 
-  const int labelSlots =
-      std::clamp(pixelLength / std::max(1, minimumSpacingPixels), 1, kMaxLabelSlots);
+  const int labelSlots = std::clamp(pixelLength / std::max(1, minimumSpacingPixels), 1, kMaxLabelSlots);
   scale.step = std::max(NiceStep((high - low) / labelSlots * 2), minimumStep);
 
   const double onEnd = scale.step * kOnEndFraction;
@@ -122,10 +121,8 @@ QPointF DataMapping::ToPixel(double x, double y) const {
   const double width = plot.width() - 1;
   const double height = plot.height() - 1;
   // Halves again: the difference of any two finite values stays finite.
-  const double px =
-      plot.left() + (x / 2 - xMinimum / 2) / (xMaximum / 2 - xMinimum / 2) * width;
-  const double py =
-      plot.top() + (yMaximum / 2 - y / 2) / (yMaximum / 2 - yMinimum / 2) * height;
+  const double px = plot.left() + (x / 2 - xMinimum / 2) / (xMaximum / 2 - xMinimum / 2) * width;
+  const double py = plot.top() + (yMaximum / 2 - y / 2) / (yMaximum / 2 - yMinimum / 2) * height;
   return {ClampPixel(px, plot.left()), ClampPixel(py, plot.top())};
 }
 
@@ -137,19 +134,18 @@ QRect PlotRectangle(const ChartFrame& frame) {
   // Labels of huge values could leave no room for the data: their column
   // takes at most half of the width, and its texts are cut at its edge.
   const int labelWidth = std::clamp(frame.leftLabelWidth, 0, width / 2);
-  const int left = width * kMarginLeftPercent / 100 + withGap(frame.leftTitleHeight) +
-                   withGap(labelWidth) + kTickLength;
+  const int left =
+      width * kMarginLeftPercent / 100 + withGap(frame.leftTitleHeight) + withGap(labelWidth) + kTickLength;
   const int right = width - width * kMarginRightPercent / 100;
   const int top = height * kMarginTopPercent / 100 + withGap(frame.titleHeight);
   const int bottom = height - height * kMarginBottomPercent / 100 - withGap(frame.footHeight) -
-                     withGap(frame.bottomTitleHeight) - withGap(frame.bottomLabelHeight) -
-                     kTickLength;
+                     withGap(frame.bottomTitleHeight) - withGap(frame.bottomLabelHeight) - kTickLength;
   return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
 int LeftLabelRoom(const QRect& plot, int clientWidth, int leftTitleHeight) {
-  const int titleRight = clientWidth * kMarginLeftPercent / 100 +
-                         (leftTitleHeight > 0 ? leftTitleHeight + kPartGap : 0);
+  const int titleRight =
+      clientWidth * kMarginLeftPercent / 100 + (leftTitleHeight > 0 ? leftTitleHeight + kPartGap : 0);
   return std::max(0, plot.left() - kTickLength - kPartGap - titleRight);
 }
 
@@ -161,8 +157,8 @@ QString FitLabel(const QString& text, const QFontMetrics& metrics, int room) {
 }
 
 bool InPlotRectangle(const QRect& plot, QPoint point) {
-  return point.x() >= plot.left() && point.x() < plot.left() + plot.width() &&
-         point.y() >= plot.top() && point.y() < plot.top() + plot.height();
+  return point.x() >= plot.left() && point.x() < plot.left() + plot.width() && point.y() >= plot.top() &&
+         point.y() < plot.top() + plot.height();
 }
 
 int HitTestLineSeries(std::span<const QPointF> pixels, QPointF cursor) {

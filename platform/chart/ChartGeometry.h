@@ -9,8 +9,8 @@
 #include <QFontMetrics>
 #include <QPointF>
 #include <QRect>
-#include <QString>
 #include <QSize>
+#include <QString>
 
 #include <span>
 #include <vector>
@@ -67,8 +67,8 @@ inline constexpr int kMarginLeftPercent = 1;
 inline constexpr int kMarginRightPercent = 1;
 inline constexpr int kMarginTopPercent = 2;
 inline constexpr int kMarginBottomPercent = 2;
-inline constexpr int kTickLength = 4;   // axis ticks stand out of the rectangle by this
-inline constexpr int kPartGap = 3;      // space between a title, labels and the rectangle
+inline constexpr int kTickLength = 4;  // axis ticks stand out of the rectangle by this
+inline constexpr int kPartGap = 3;     // space between a title, labels and the rectangle
 
 // The rectangle enclosed by the axes: the client area less the margins
 // (percent of width left/right, of height top/bottom), the title, the foot,
@@ -90,8 +90,8 @@ QString FitLabel(const QString& text, const QFontMetrics& metrics, int room);
 // edges inside, the right and bottom edges outside.
 bool InPlotRectangle(const QRect& plot, QPoint point);
 
-inline constexpr double kMarkerHalfSize = 4;     // a marker spans 2 * 4 + 1 pixels
-inline constexpr double kHitTolerance = 3;       // pixels around a marker or segment
+inline constexpr double kMarkerHalfSize = 4;  // a marker spans 2 * 4 + 1 pixels
+inline constexpr double kHitTolerance = 3;    // pixels around a marker or segment
 // How far the automatic ranges keep the centre of a marker at an extreme
 // from the frame line: its half size and three more, which leaves two
 // pixels of back wall between the frame and the marker's border, so the

@@ -49,8 +49,7 @@ ChartPicture::ChartPicture()
       labelFont_(ArialFont(kLabelPixelSize)),
       decimalSeparator_(RegionalDecimalPoint()) {}
 
-int ChartPicture::AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle,
-                            bool markers) {
+int ChartPicture::AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle, bool markers) {
   series_.push_back(LineSeries{name, colour, lineStyle, markers, {}});
   return SeriesCount() - 1;
 }
@@ -59,12 +58,9 @@ const LineSeries& ChartPicture::Series(int index) const {
   return series_.at(static_cast<std::size_t>(index));
 }
 
-void ChartPicture::ClearSeries(int index) {
-  series_.at(static_cast<std::size_t>(index)).points.clear();
-}
+void ChartPicture::ClearSeries(int index) { series_.at(static_cast<std::size_t>(index)).points.clear(); }
 
-void ChartPicture::AddPoint(int index, double x, double y, const QString& label,
-                            std::uint32_t colour) {
+void ChartPicture::AddPoint(int index, double x, double y, const QString& label, std::uint32_t colour) {
   auto& points = series_.at(static_cast<std::size_t>(index)).points;
   const auto place = std::upper_bound(points.begin(), points.end(), x,
                                       [](double value, const ChartPoint& p) { return value < p.x; });
@@ -134,8 +130,8 @@ ChartPicture::Layout ChartPicture::ComputeLayout(QSize size) const {
   AxisScale yScale = yScaleFor(PlotRectangle(frame));
   int widest = 0;
   for (double value : yScale.labels) {
-    widest = std::max(widest, labelMetrics.horizontalAdvance(
-                                  FormatTwoDecimalLabel(value, decimalSeparator_)));
+    widest =
+        std::max(widest, labelMetrics.horizontalAdvance(FormatTwoDecimalLabel(value, decimalSeparator_)));
   }
   frame.leftLabelWidth = widest;
 
@@ -151,8 +147,7 @@ ChartPicture::Layout ChartPicture::ComputeLayout(QSize size) const {
 
 QRect ChartPicture::PlotRect(QSize size) const { return ComputeLayout(size).plot; }
 
-std::vector<QPointF> ChartPicture::SeriesPixels(const Layout& layout,
-                                                const LineSeries& series) const {
+std::vector<QPointF> ChartPicture::SeriesPixels(const Layout& layout, const LineSeries& series) const {
   std::vector<QPointF> pixels;
   pixels.reserve(series.points.size());
   for (const auto& point : series.points) {
@@ -193,8 +188,7 @@ void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle&
   painter.setFont(labelFont_);
   const QFontMetrics labelMetrics(labelFont_);
   const QFontMetrics axisTitleMetrics(axisTitleFont_);
-  const int labelRoom = LeftLabelRoom(
-      plot, width, leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height());
+  const int labelRoom = LeftLabelRoom(plot, width, leftCaption_.isEmpty() ? 0 : axisTitleMetrics.height());
   for (double value : layout.yScale.labels) {
     const int y = qRound(layout.mapping.ToPixel(0, value).y());
     painter.setPen(QPen(kGridColour, style.lineWidth, Qt::DotLine));
@@ -204,8 +198,7 @@ void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle&
     const QRect box(0, y - labelMetrics.height() / 2, plot.left() - kTickLength - kPartGap,
                     labelMetrics.height());
     painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
-                     FitLabel(FormatTwoDecimalLabel(value, decimalSeparator_), labelMetrics,
-                              labelRoom));
+                     FitLabel(FormatTwoDecimalLabel(value, decimalSeparator_), labelMetrics, labelRoom));
   }
   for (double value : layout.xScale.labels) {
     const int x = qRound(layout.mapping.ToPixel(value, 0).x());
@@ -213,8 +206,7 @@ void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle&
     painter.drawLine(x, plot.top(), x, plot.bottom());
     painter.setPen(Qt::black);
     painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + kTickLength);
-    const QRect box(x - 50, plot.bottom() + 1 + kTickLength + kPartGap, 100,
-                    labelMetrics.height());
+    const QRect box(x - 50, plot.bottom() + 1 + kTickLength + kPartGap, 100, labelMetrics.height());
     painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, FormatWholeLabel(value));
   }
   painter.setPen(Qt::black);
@@ -222,14 +214,14 @@ void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle&
 
   // Axis titles.
   painter.setFont(axisTitleFont_);
-  const int bottomTitleTop =
-      plot.bottom() + 1 + kTickLength + kPartGap + labelMetrics.height() + kPartGap;
+  const int bottomTitleTop = plot.bottom() + 1 + kTickLength + kPartGap + labelMetrics.height() + kPartGap;
   painter.drawText(QRect(plot.left(), bottomTitleTop, plot.width(), axisTitleMetrics.height()),
                    Qt::AlignHCenter | Qt::AlignTop, bottomCaption_);
   if (!leftCaption_.isEmpty()) {
     painter.save();
     const int titleLeft = width * kMarginLeftPercent / 100;
-    painter.translate(titleLeft, plot.top() + plot.height() / 2);
+    const int titleMiddle = plot.top() + plot.height() / 2;  // whole pixels
+    painter.translate(titleLeft, titleMiddle);
     painter.rotate(-90);
     painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), axisTitleMetrics.height()),
                      Qt::AlignHCenter | Qt::AlignTop, leftCaption_);
@@ -242,15 +234,12 @@ void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle&
   const QFontMetrics titleMetrics(titleFont_);
   int y = height * kMarginTopPercent / 100;
   for (const auto& line : title_) {
-    painter.drawText(QRect(0, y, width, titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                     line);
+    painter.drawText(QRect(0, y, width, titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, line);
     y += titleMetrics.height();
   }
-  y = height - height * kMarginBottomPercent / 100 -
-      static_cast<int>(foot_.size()) * titleMetrics.height();
+  y = height - height * kMarginBottomPercent / 100 - static_cast<int>(foot_.size()) * titleMetrics.height();
   for (const auto& line : foot_) {
-    painter.drawText(QRect(0, y, width, titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                     line);
+    painter.drawText(QRect(0, y, width, titleMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, line);
     y += titleMetrics.height();
   }
 
@@ -260,7 +249,8 @@ void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle&
     const auto pixels = SeriesPixels(layout, series);
     for (std::size_t k = 1; k < pixels.size(); ++k) {
       const std::uint32_t colour = series.markers ? series.PointColour(k) : series.colour;
-      QPen pen(ToQColor(colour), style.lineWidth, series.lineStyle == psDashDot ? Qt::DashDotLine : Qt::SolidLine);
+      QPen pen(ToQColor(colour), style.lineWidth,
+               series.lineStyle == psDashDot ? Qt::DashDotLine : Qt::SolidLine);
       painter.setPen(pen);
       painter.drawLine(pixels[k - 1].toPoint(), pixels[k].toPoint());
     }
@@ -271,8 +261,8 @@ void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle&
     if (!series.markers) continue;
     const auto pixels = SeriesPixels(layout, series);
     for (std::size_t k = 0; k < pixels.size(); ++k) {
-      const bool highlighted = static_cast<int>(s) == highlightSeries_ &&
-                               static_cast<int>(k) == highlightPoint_;
+      const bool highlighted =
+          static_cast<int>(s) == highlightSeries_ && static_cast<int>(k) == highlightPoint_;
       const int reach = half + (highlighted ? kHighlightGrowPixels : 0);
       const QPoint centre = pixels[k].toPoint();
       const QRect marker(centre.x() - reach, centre.y() - reach, 2 * reach + 1, 2 * reach + 1);
@@ -286,8 +276,7 @@ void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle&
 
 LineChart::LineChart(QWidget* parent) : QWidget(parent) {}
 
-int LineChart::AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle,
-                         bool markers) {
+int LineChart::AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle, bool markers) {
   const int index = picture_.AddSeries(name, colour, lineStyle, markers);
   update();
   return index;
@@ -298,8 +287,7 @@ void LineChart::ClearSeries(int index) {
   update();
 }
 
-void LineChart::AddPoint(int index, double x, double y, const QString& label,
-                         std::uint32_t colour) {
+void LineChart::AddPoint(int index, double x, double y, const QString& label, std::uint32_t colour) {
   picture_.AddPoint(index, x, y, label, colour);
   update();
 }

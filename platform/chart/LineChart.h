@@ -51,7 +51,7 @@ struct LineSeries {
   QString name;
   std::uint32_t colour = 0;
   TLineStyle lineStyle = psSolid;
-  bool markers = false;      // square markers; the axes leave room for them
+  bool markers = false;            // square markers; the axes leave room for them
   std::vector<ChartPoint> points;  // ascending X
 
   std::uint32_t PointColour(std::size_t index) const;
@@ -59,8 +59,8 @@ struct LineSeries {
 
 // How the chart is painted away from its widget.
 struct ChartPaintStyle {
-  QColor background;     // around the plotting rectangle
-  qreal lineWidth = 0;   // of the grid and the series lines; 0: one device pixel
+  QColor background;    // around the plotting rectangle
+  qreal lineWidth = 0;  // of the grid and the series lines; 0: one device pixel
 };
 
 // The chart's content and its painting without a widget: it can be filled
@@ -121,7 +121,7 @@ class ChartPicture {
     AxisScale yScale;
     DataMapping mapping;
   };
-  Layout ComputeLayout(QSize client) const;
+  Layout ComputeLayout(QSize size) const;
   std::vector<QPointF> SeriesPixels(const Layout& layout, const LineSeries& series) const;
 
   std::vector<LineSeries> series_;

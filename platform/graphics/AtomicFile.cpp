@@ -59,9 +59,7 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 }
 
 // A name that can stand for a file in a folder: not empty, no "." or "..".
-bool IsFileName(const fs::path& leaf) {
-  return !leaf.empty() && leaf != "." && leaf != "..";
-}
+bool IsFileName(const fs::path& leaf) { return !leaf.empty() && leaf != "." && leaf != ".."; }
 
 }  // namespace
 
@@ -74,7 +72,8 @@ std::string PathToUtf8(const fs::path& path) {
 
 fs::path PathFromUtf8(std::string_view utf8) {
   if (utf8.empty()) return {};
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
   return fs::path(wide);
@@ -184,7 +183,8 @@ void AtomicFile::Commit() {
 bool AtomicFile::CommitIfFree(const fs::path& name) {
   if (committed_) throw std::logic_error("AtomicFile committed twice");
   const fs::path absolute = AbsoluteOf(name);
-  if (!SameFolder(absolute.parent_path(), folder_)) throw std::logic_error("AtomicFile: name in another folder");
+  if (!SameFolder(absolute.parent_path(), folder_))
+    throw std::logic_error("AtomicFile: name in another folder");
   if (handle_ != nullptr) SyncIfOwn();
   if (::MoveFileExW((folder_ / temporaryName_).c_str(), absolute.c_str(), MOVEFILE_WRITE_THROUGH)) {
     committed_ = true;
@@ -254,7 +254,9 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 }  // namespace
 
@@ -303,7 +305,8 @@ void AtomicFile::OpenTemporary() {
   static const bool canLinkUnnamed = ::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0;
   const bool unnamed = canLinkUnnamed && !namedTemporaries;
   if (unnamed) fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  const bool unsupported = !unnamed || (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL));
+  const bool unsupported =
+      !unnamed || (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL));
 #else
   const bool unsupported = true;
 #endif
@@ -385,7 +388,8 @@ void AtomicFile::Commit() {
 bool AtomicFile::CommitIfFree(const fs::path& name) {
   if (committed_) throw std::logic_error("AtomicFile committed twice");
   const fs::path absolute = AbsoluteOf(name);
-  if (!SameFolder(absolute.parent_path(), folder_)) throw std::logic_error("AtomicFile: name in another folder");
+  if (!SameFolder(absolute.parent_path(), folder_))
+    throw std::logic_error("AtomicFile: name in another folder");
   const fs::path leaf = absolute.filename();
   if (!IsFileName(leaf) || leaf.native().size() > MaxFileNameBytes(folder_)) CannotCreate(absolute);
   SyncIfOwn();

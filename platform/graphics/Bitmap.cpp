@@ -13,9 +13,9 @@ namespace telso::graphics {
 namespace {
 
 constexpr std::uint8_t kVga[16][3] = {
-    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};  // red, green, blue
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};  // red, green, blue
 
 bool failNextRead = false;
 
@@ -43,11 +43,13 @@ TColor QuadColor(const RgbQuad& q) { return RGB(q.red, q.green, q.blue); }
 
 // Row y (0 the top row) of a bitmap's pixel data, wherever it is kept.
 std::uint8_t* RowOf(TBitmapHandle& img, int y) {
-  if (!img.storedRows.empty()) return img.storedRows.data() + img.stride * static_cast<std::size_t>(img.height - 1 - y);
+  if (!img.storedRows.empty())
+    return img.storedRows.data() + img.stride * static_cast<std::size_t>(img.height - 1 - y);
   return img.pixels.data() + img.stride * static_cast<std::size_t>(y);
 }
 const std::uint8_t* RowOf(const TBitmapHandle& img, int y) {
-  if (!img.storedRows.empty()) return img.storedRows.data() + img.stride * static_cast<std::size_t>(img.height - 1 - y);
+  if (!img.storedRows.empty())
+    return img.storedRows.data() + img.stride * static_cast<std::size_t>(img.height - 1 - y);
   return img.pixels.data() + img.stride * static_cast<std::size_t>(y);
 }
 
@@ -124,11 +126,11 @@ void WriteColor(TBitmapHandle& img, std::uint8_t* row, int x, TColor c) {
       break;
     case pf15bit:
       WriteLE16(row + 2 * x, static_cast<std::uint16_t>(((RedOf(c) >> 3) << 10) | ((GreenOf(c) >> 3) << 5) |
-                                                         (BlueOf(c) >> 3)));
+                                                        (BlueOf(c) >> 3)));
       break;
     case pf16bit:
       WriteLE16(row + 2 * x, static_cast<std::uint16_t>(((RedOf(c) >> 3) << 11) | ((GreenOf(c) >> 2) << 5) |
-                                                         (BlueOf(c) >> 3)));
+                                                        (BlueOf(c) >> 3)));
       break;
     case pf24bit:
       row[3 * x] = BlueOf(c);
@@ -253,9 +255,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 
 HBITMAP TBitmap::Handle() const { return Empty() ? nullptr : image_.get(); }
 
-HPALETTE TBitmap::Palette() const {
-  return IsPaletteFormat(PixelFormat()) ? &image_->palette : nullptr;
-}
+HPALETTE TBitmap::Palette() const { return IsPaletteFormat(PixelFormat()) ? &image_->palette : nullptr; }
 
 void TBitmap::SetPaletteEntries(std::span<const RgbQuad> entries) {
   if (!IsPaletteFormat(PixelFormat())) return;
@@ -289,7 +289,8 @@ void TBitmap::SetMonochrome(bool value) {
 }
 
 TColor TBitmap::TransparentColor() const {
-  if (transparentColor_ != clDefault || Empty()) return transparentColor_ == clDefault ? clWhite : transparentColor_;
+  if (transparentColor_ != clDefault || Empty())
+    return transparentColor_ == clDefault ? clWhite : transparentColor_;
   return GetPixel(0, Height() - 1);
 }
 
@@ -377,13 +378,15 @@ void TBitmap::SaveToStream(TMemoryStream& stream) const {
 
 BmpLayout ParseBmpLayout(std::span<const std::uint8_t> head, std::uint64_t available) {
   const auto bad = [] { return EInvalidGraphic(kInvalidBitmapMessage); };
-  if (available < kFileHeaderSize + kInfoHeaderSize || head.size() < kFileHeaderSize + kInfoHeaderSize) throw bad();
+  if (available < kFileHeaderSize + kInfoHeaderSize || head.size() < kFileHeaderSize + kInfoHeaderSize)
+    throw bad();
   const std::uint8_t* base = head.data();
   if (ReadLE16(base) != kBmpSignature) throw bad();
   const std::uint32_t offBits = ReadLE32(base + 10);
   const BitmapInfoHeader h = ParseInfoHeader(base + kFileHeaderSize);
   if (h.biSize < kInfoHeaderSize || h.biSize > available - kFileHeaderSize) throw bad();
-  if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == std::numeric_limits<std::int32_t>::min()) throw bad();
+  if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == std::numeric_limits<std::int32_t>::min())
+    throw bad();
   if (h.biPlanes != 1) throw bad();
   BmpLayout layout;
   switch (h.biBitCount) {
@@ -422,7 +425,8 @@ BmpLayout ParseBmpLayout(std::span<const std::uint8_t> head, std::uint64_t avail
     if (colours > maxColours) throw bad();
     tableEnd += 4 * colours;
   }
-  if (tableEnd > available || tableEnd > head.size() || offBits < tableEnd || offBits > available) throw bad();
+  if (tableEnd > available || tableEnd > head.size() || offBits < tableEnd || offBits > available)
+    throw bad();
   if (static_cast<std::uint64_t>(rows) * stride > available - offBits) throw bad();
   if (stride * static_cast<std::uint64_t>(rows) > std::numeric_limits<std::uint32_t>::max()) throw bad();
 
@@ -455,7 +459,8 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
   for (int y = 0; y < layout.height; ++y) {
     const int stored = layout.bottomUp ? layout.height - 1 - y : y;
     std::uint8_t* to = RowOf(*img, y);
-    std::memcpy(to, bytes.data() + layout.rowsAt + layout.stride * static_cast<std::size_t>(stored), layout.stride);
+    std::memcpy(to, bytes.data() + layout.rowsAt + layout.stride * static_cast<std::size_t>(stored),
+                layout.stride);
     if (layout.format == pf32bit) {
       for (int x = 0; x < img->width; ++x) to[4 * x + 3] = 0;
     }
@@ -508,8 +513,9 @@ int GetObjectInfo(HBITMAP handle, int bufferSize, void* buffer) {
   bm.bmPlanes = 1;
   bm.bmBitsPixel = static_cast<std::uint16_t>(handle->bitsPerPixel);
   const bool section = handle->format != pfDevice;
-  bm.bmBits = !section ? nullptr : handle->storedRows.empty() ? static_cast<const void*>(handle->pixels.data())
-                                                               : handle->storedRows.data();
+  bm.bmBits = !section                     ? nullptr
+              : handle->storedRows.empty() ? static_cast<const void*>(handle->pixels.data())
+                                           : handle->storedRows.data();
   if (!section || bufferSize < kDibSectionRecordSize) {
     *static_cast<BitmapRecord*>(buffer) = bm;
     return kBitmapRecordSize;
@@ -520,7 +526,8 @@ int GetObjectInfo(HBITMAP handle, int bufferSize, void* buffer) {
   ds.dsBmih.biHeight = handle->height;
   ds.dsBmih.biBitCount = static_cast<std::uint16_t>(handle->bitsPerPixel);
   ds.dsBmih.biCompression = handle->format == pf16bit ? kBiBitfields : kBiRgb;
-  ds.dsBmih.biSizeImage = static_cast<std::uint32_t>(handle->stride * static_cast<std::size_t>(handle->height));
+  ds.dsBmih.biSizeImage =
+      static_cast<std::uint32_t>(handle->stride * static_cast<std::size_t>(handle->height));
   ds.dsBmih.biXPelsPerMeter = handle->xPelsPerMeter;
   ds.dsBmih.biYPelsPerMeter = handle->yPelsPerMeter;
   ds.dsBmih.biClrUsed = static_cast<std::uint32_t>(handle->palette.entries.size());
@@ -545,7 +552,8 @@ bool ReadDibBits(HBITMAP handle, HPALETTE /*palette*/, const BitmapInfoHeader& h
     return false;
   }
   if (handle == nullptr || bits == nullptr) return false;
-  const std::int64_t rows = header.biHeight < 0 ? -static_cast<std::int64_t>(header.biHeight) : header.biHeight;
+  const std::int64_t rows =
+      header.biHeight < 0 ? -static_cast<std::int64_t>(header.biHeight) : header.biHeight;
   if (header.biWidth != handle->width || rows != handle->height) return false;
   const int outBits = header.biBitCount;
   if (outBits != 1 && outBits != 4 && outBits != 8 && outBits != 24 && outBits != 32) return false;

@@ -46,7 +46,17 @@ namespace telso::graphics {
 
 class TMemoryStream;
 
-enum TPixelFormat : std::uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TPixelFormat : std::uint8_t {
+  pfDevice,
+  pf1bit,
+  pf4bit,
+  pf8bit,
+  pf15bit,
+  pf16bit,
+  pf24bit,
+  pf32bit,
+  pfCustom
+};
 
 // Bits per pixel of a format's storage (pfDevice 32; pfCustom 0).
 int BitsPerPixelOf(TPixelFormat format);
@@ -76,11 +86,11 @@ struct TBitmapHandle {
 struct BmpLayout {
   TPixelFormat format = pf24bit;
   int width = 0;
-  int height = 0;          // rows
-  bool bottomUp = true;    // the first stored row is the bottom row
-  std::size_t rowsAt = 0;  // bfOffBits
-  std::size_t stride = 0;  // bytes of a stored row
-  std::size_t end = 0;     // just past the last row
+  int height = 0;                // rows
+  bool bottomUp = true;          // the first stored row is the bottom row
+  std::size_t rowsAt = 0;        // bfOffBits
+  std::size_t stride = 0;        // bytes of a stored row
+  std::size_t end = 0;           // just past the last row
   std::vector<RgbQuad> palette;  // palette formats: the full table a bitmap gets
   std::int32_t xPelsPerMeter = 0;
   std::int32_t yPelsPerMeter = 0;
@@ -169,7 +179,9 @@ class TBitmap : public TGraphic {
   std::span<const std::uint8_t> StoredRows() const { return image_->storedRows; }
 
   void SaveToStream(TMemoryStream& stream) const;
-  void SaveToStream(TMemoryStream& stream) override { static_cast<const TBitmap&>(*this).SaveToStream(stream); }
+  void SaveToStream(TMemoryStream& stream) override {
+    static_cast<const TBitmap&>(*this).SaveToStream(stream);
+  }
   void LoadFromStream(TMemoryStream& stream) override;
 
   // TGraphic

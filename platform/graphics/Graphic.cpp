@@ -11,9 +11,9 @@ namespace telso::graphics {
 TColor ColorToRGB(TColor color) {
   if ((color & 0xFF000000u) != clSystemColor) return color;
   switch (color & 0xFFu) {
-    case 5:  return clWhite;     // window background
-    case 8:  return clBlack;     // window text
-    case 15: return 0xF0F0F0;    // button face
+    case 5: return clWhite;    // window background
+    case 8: return clBlack;    // window text
+    case 15: return 0xF0F0F0;  // button face
     default: return clBlack;
   }
 }

@@ -30,7 +30,8 @@ void TIcon::SetMasked(int x, int y) {
 
 TColor TIcon::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return clBlack;
-  return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+  return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                 static_cast<std::size_t>(x)];
 }
 
 bool TIcon::Masked(int x, int y) const {
@@ -51,6 +52,8 @@ void TIcon::Draw(TCanvas& canvas, const TRect& rect) {
 }
 
 void TIcon::SaveToStream(TMemoryStream&) { throw EInvalidGraphicOperation("Icon saving is not supported"); }
-void TIcon::LoadFromStream(TMemoryStream&) { throw EInvalidGraphicOperation("Icon loading is not supported"); }
+void TIcon::LoadFromStream(TMemoryStream&) {
+  throw EInvalidGraphicOperation("Icon loading is not supported");
+}
 
 }  // namespace telso::graphics

@@ -12,9 +12,7 @@ void TPersistent::Assign(TPersistent* source) {
   }
 }
 
-void TPersistent::AssignTo(TPersistent* dest) {
-  dest->AssignError(this);
-}
+void TPersistent::AssignTo(TPersistent* dest) { dest->AssignError(this); }
 
 void TPersistent::AssignError(const TPersistent* source) const {
   throw EConvertError(AssignErrorMessage(source != nullptr ? source->ClassName() : "nil", ClassName()));

@@ -80,10 +80,12 @@ std::string FindClipboardGraphic(std::uint32_t clipboardFormat) {
   return found == graphics.end() ? std::string() : found->second;
 }
 
-void RegisterPersistentClass(const std::string& className) { TheRegistry().persistentClasses.insert(className); }
+void RegisterPersistentClass(const std::string& className) {
+  TheRegistry().persistentClasses.insert(className);
+}
 
 bool IsPersistentClassRegistered(const std::string& className) {
-  return TheRegistry().persistentClasses.count(className) > 0;
+  return TheRegistry().persistentClasses.contains(className);
 }
 
 }  // namespace telso::graphics

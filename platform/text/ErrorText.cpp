@@ -23,7 +23,8 @@ std::size_t SequenceLength(std::string_view text, std::size_t at, char32_t& code
   if (lead < 0x80) {
     codePoint = lead;
     return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
+  }
+  if ((lead & 0xE0) == 0xC0) {
     length = 2, minimum = 0x80, codePoint = lead & 0x1F;
   } else if ((lead & 0xF0) == 0xE0) {
     length = 3, minimum = 0x800, codePoint = lead & 0x0F;
@@ -42,9 +43,7 @@ std::size_t SequenceLength(std::string_view text, std::size_t at, char32_t& code
   return length;
 }
 
-bool IsControl(char32_t codePoint) {
-  return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
-}
+bool IsControl(char32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F); }
 
 }  // namespace
 

@@ -7,6 +7,9 @@
 // few territories that differ from their language), from a table of our
 // own, so it is known whether or not the system has that locale installed.
 // C, POSIX, an empty or an unknown name give '.'.
+//
+// On Windows, where the environment names no locale, the separator is that
+// of the user's regional settings (a single character below U+0080, else '.').
 #pragma once
 
 #include <string_view>

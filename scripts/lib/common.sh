@@ -13,15 +13,25 @@ TELSO_PACKAGES=(
   xvfb xauth xdotool x11-utils openbox
   qt6-translations-l10n
   clang libclang-rt-14-dev
+  clang-format-14 clang-tidy-14
 )
 
 # What scripts/bench-inprocess needs beyond these: the peers it runs beside
 # our encoder (giflib is above) and the table's formatting.
 TELSO_INPROCESS_BENCH_PACKAGES=(libcgif-dev python3)
 
+# The Windows build of the core: mingw-w64 cross compiler and wine to run it.
+# scripts/test runs that stage only where these can be installed.
+TELSO_WINDOWS_PACKAGES=(
+  mingw-w64 g++-mingw-w64-x86-64-posix wine64 wine
+)
+
+# telso_missing_packages [package...]: those of the list (default
+# TELSO_PACKAGES) that are not installed.
 telso_missing_packages() {
   local p missing=()
-  for p in "${TELSO_PACKAGES[@]}"; do
+  [ $# -gt 0 ] || set -- "${TELSO_PACKAGES[@]}"
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -32,8 +42,14 @@ telso_missing_packages() {
 # Installs what is missing through apt-get, as root or with sudo. Without
 # either, prints the exact command to run and stops.
 telso_install_packages() {
+  telso_try_install_packages "${TELSO_PACKAGES[@]}" || exit 1
+}
+
+# telso_try_install_packages <package...>: installs those that are missing;
+# returns non-zero (after saying why) when they cannot be installed.
+telso_try_install_packages() {
   local missing
-  missing="$(telso_missing_packages)"
+  missing="$(telso_missing_packages "$@")"
   [ -z "$missing" ] && return 0
   echo "Installing missing packages: $missing"
   local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
@@ -44,8 +60,27 @@ telso_install_packages() {
   else
     echo "These packages are missing and cannot be installed without root rights. Run:" >&2
     echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends $missing" >&2
-    exit 1
+    return 1
   fi
+}
+
+# The project's own C++ sources (tracked or new, never ignored build
+# folders), relative to TELSO_ROOT, NUL-separated, in a fixed order.
+telso_cxx_sources() {
+  if git -C "$TELSO_ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$TELSO_ROOT" ls-files -z --cached --others --exclude-standard -- \
+      '*.cpp' '*.h' '*.hpp' '*.cc' | LC_ALL=C sort -z -u |
+      while IFS= read -r -d '' f; do [ -f "$TELSO_ROOT/$f" ] && printf '%s\0' "$f"; done
+  else
+    (cd "$TELSO_ROOT" && find . \( -path './build' -o -path './build-*' -o -path './.git' \) -prune -o \
+      -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -printf '%P\0' |
+      LC_ALL=C sort -z)
+  fi
+}
+
+# telso_preset_build <preset>: configures and builds with CMakePresets.json.
+telso_preset_build() {
+  (cd "$TELSO_ROOT" && cmake --preset "$1" && cmake --build --preset "$1" --parallel "$(nproc)")
 }
 
 # telso_build <build-dir> [cmake options...]
@@ -60,9 +95,8 @@ telso_build() {
 TELSO_FUZZERS=(analysis bmp reduction)
 
 telso_build_fuzzers() {
-  cmake -S "$TELSO_ROOT" -B "$TELSO_ROOT/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELSO_FUZZ=ON -DTELSO_BENCH=OFF
-  cmake --build "$TELSO_ROOT/build-fuzz" --parallel "$(nproc)" --target telso-fuzzers
+  (cd "$TELSO_ROOT" && cmake --preset fuzz &&
+    cmake --build --preset fuzz --parallel "$(nproc)" --target telso-fuzzers)
 }
 
 # telso_run_fuzzer <name> <libFuzzer options...>

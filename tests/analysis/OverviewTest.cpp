@@ -28,15 +28,18 @@ struct Subject {
   const char* subject;  // UTF-8
   const char* mean;
   const char* sd;
-  int wrong;            // the last `wrong` tasks get a wrong answer
+  int wrong;  // the last `wrong` tasks get a wrong answer
   const char* firstTime;
 };
 
 AnalysisResult Analysed(const Subject& s) {
   std::string text;
-  const std::vector<std::string> lines = {
-      "head", Utf8ToCp1251(s.subject), s.tag, "", "4", "5", "6",
-      Utf8ToCp1251(std::string("Обследование ") + s.tag), "", s.mean, s.sd, "tasks"};
+  const std::vector<std::string> lines = {"head", Utf8ToCp1251(s.subject),
+                                          s.tag,  "",
+                                          "4",    "5",
+                                          "6",    Utf8ToCp1251(std::string("Обследование ") + s.tag),
+                                          "",     s.mean,
+                                          s.sd,   "tasks"};
   for (const auto& line : lines) text += line + "\r\n";
   for (int task = 1; task <= kTaskCount; ++task) {
     const bool wrong = task > kTaskCount - s.wrong;
@@ -79,8 +82,8 @@ TEST(OverviewRowTest, TakesTheValuesFromTheAnalysis) {
   EXPECT_EQ(row.times, (std::array<double, kTaskCount>{100, 2.5, 2.5, 2.5, 2.5}));
   EXPECT_FALSE(row.failed);
 
-  const std::vector<std::string> cells = {"b.txt", "OC-10", "Борисов", "Обследование OC-10", "9,5",
-                                          "1", "2", "100", "2,5", "2,5", "2,5", "2,5"};
+  const std::vector<std::string> cells = {
+      "b.txt", "OC-10", "Борисов", "Обследование OC-10", "9,5", "1", "2", "100", "2,5", "2,5", "2,5", "2,5"};
   for (int c = 0; c < ovColumnCount; ++c) EXPECT_EQ(OverviewCellText(row, c, ','), cells[c]) << c;
 
   const OverviewRow failed = SampleRows()[3];
@@ -102,40 +105,40 @@ TEST_P(ArrangeOverviewTest, SortsAndFilters) {
   EXPECT_EQ(Files(rows, ArrangeOverview(rows, GetParam().order, ',')), GetParam().files);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, ArrangeOverviewTest,
-    ::testing::Values(
-        // Names without regard to letter case; the failing file keeps its place by name.
-        OrderCase{{ovFile, true, ""}, {"A.TXT", "b.txt", "c.cry", "d.txt", "e.txt"}},
-        OrderCase{{ovFile, false, ""}, {"e.txt", "d.txt", "c.cry", "b.txt", "A.TXT"}},
-        // Digit runs as numbers: OC-2 before OC-10; the failing file last either way.
-        OrderCase{{ovTag, true, ""}, {"c.cry", "A.TXT", "d.txt", "b.txt", "e.txt"}},
-        OrderCase{{ovTag, false, ""}, {"b.txt", "d.txt", "A.TXT", "c.cry", "e.txt"}},
-        // Cyrillic without regard to case (а < Б < В); Ё folded to ё sorts after я.
-        OrderCase{{ovSubject, true, ""}, {"A.TXT", "b.txt", "d.txt", "c.cry", "e.txt"}},
-        // Numbers as numbers (9,5 < 10,25 < 12); ties keep the rows' own order.
-        OrderCase{{ovMean, true, ""}, {"b.txt", "d.txt", "c.cry", "A.TXT", "e.txt"}},
-        OrderCase{{ovMean, false, ""}, {"A.TXT", "c.cry", "b.txt", "d.txt", "e.txt"}},
-        OrderCase{{ovWrong, false, ""}, {"c.cry", "b.txt", "d.txt", "A.TXT", "e.txt"}},
-        OrderCase{{ovTime1, true, ""}, {"d.txt", "A.TXT", "c.cry", "b.txt", "e.txt"}},
-        // The filter: any cell, letter case aside, numbers as shown, messages too.
-        OrderCase{{ovFile, true, "ВОРОНОВ"}, {"d.txt"}},
-        OrderCase{{ovFile, true, "ёлк"}, {"c.cry"}},
-        OrderCase{{ovFile, true, "oc-1"}, {"b.txt", "c.cry"}},
-        OrderCase{{ovMean, true, "9,5"}, {"b.txt", "d.txt"}},
-        OrderCase{{ovFile, true, "floating"}, {"e.txt"}},
-        OrderCase{{ovFile, true, "txt"}, {"A.TXT", "b.txt", "d.txt", "e.txt"}},
-        OrderCase{{ovFile, true, "nothing like it"}, {}}));
+INSTANTIATE_TEST_SUITE_P(Orders, ArrangeOverviewTest,
+                         ::testing::Values(
+                             // Names without regard to letter case; the failing file keeps its place by name.
+                             OrderCase{{ovFile, true, ""}, {"A.TXT", "b.txt", "c.cry", "d.txt", "e.txt"}},
+                             OrderCase{{ovFile, false, ""}, {"e.txt", "d.txt", "c.cry", "b.txt", "A.TXT"}},
+                             // Digit runs as numbers: OC-2 before OC-10; the failing file last either way.
+                             OrderCase{{ovTag, true, ""}, {"c.cry", "A.TXT", "d.txt", "b.txt", "e.txt"}},
+                             OrderCase{{ovTag, false, ""}, {"b.txt", "d.txt", "A.TXT", "c.cry", "e.txt"}},
+                             // Cyrillic without regard to case (а < Б < В); Ё folded to ё sorts after я.
+                             OrderCase{{ovSubject, true, ""}, {"A.TXT", "b.txt", "d.txt", "c.cry", "e.txt"}},
+                             // Numbers as numbers (9,5 < 10,25 < 12); ties keep the rows' own order.
+                             OrderCase{{ovMean, true, ""}, {"b.txt", "d.txt", "c.cry", "A.TXT", "e.txt"}},
+                             OrderCase{{ovMean, false, ""}, {"A.TXT", "c.cry", "b.txt", "d.txt", "e.txt"}},
+                             OrderCase{{ovWrong, false, ""}, {"c.cry", "b.txt", "d.txt", "A.TXT", "e.txt"}},
+                             OrderCase{{ovTime1, true, ""}, {"d.txt", "A.TXT", "c.cry", "b.txt", "e.txt"}},
+                             // The filter: any cell, letter case aside, numbers as shown, messages too.
+                             OrderCase{{ovFile, true, "ВОРОНОВ"}, {"d.txt"}},
+                             OrderCase{{ovFile, true, "ёлк"}, {"c.cry"}},
+                             OrderCase{{ovFile, true, "oc-1"}, {"b.txt", "c.cry"}},
+                             OrderCase{{ovMean, true, "9,5"}, {"b.txt", "d.txt"}},
+                             OrderCase{{ovFile, true, "floating"}, {"e.txt"}},
+                             OrderCase{{ovFile, true, "txt"}, {"A.TXT", "b.txt", "d.txt", "e.txt"}},
+                             OrderCase{{ovFile, true, "nothing like it"}, {}}));
 
 TEST(OverviewTextTableTest, AlignsByDisplayWidthAndPutsMessagesInPlaceOfValues) {
   const std::vector<OverviewRow> all = SampleRows();
   std::vector<OverviewRow> rows = {all[1], all[3]};
   rows[0].subject = "анисимова\tx";  // a tab would break the columns
   const std::string table = OverviewTextTable(rows, {0, 1}, ',');
-  EXPECT_EQ(table,
-            "file   tag   subject      examination        mean   sd  wrong  time1  time2  time3  time4  time5\n"
-            "A.TXT  OC-2  анисимова?x  Обследование OC-2    12  0,5      0   7,25    2,5    2,5    2,5    2,5\n"
-            "e.txt  '' is not a valid floating point value.\n");
+  EXPECT_EQ(
+      table,
+      "file   tag   subject      examination        mean   sd  wrong  time1  time2  time3  time4  time5\n"
+      "A.TXT  OC-2  анисимова?x  Обследование OC-2    12  0,5      0   7,25    2,5    2,5    2,5    2,5\n"
+      "e.txt  '' is not a valid floating point value.\n");
   EXPECT_EQ(DisplayWidth("Ёж"), 2u);
   EXPECT_EQ(DisplayWidth("日本"), 4u);
   EXPECT_EQ(DisplayWidth("e\xCC\x81"), 1u);
@@ -144,24 +147,24 @@ TEST(OverviewTextTableTest, AlignsByDisplayWidthAndPutsMessagesInPlaceOfValues) 
 TEST(ResultFolderTest, FindsResultFilesInAnyLetterCaseInSubfoldersSorted) {
   const telso::testing::TempDir dir;
   std::filesystem::create_directories(dir.path() / "group" / "deep");
-  for (const char* name : {"b.txt", "A.TXT", "x.Cry", "scry", "group/deep/z.tXt", "group/c.CRY",
-                           "notes.text", "picture.gif", "txt", "group/.txt.bak"}) {
+  for (const char* name : {"b.txt", "A.TXT", "x.Cry", "scry", "group/deep/z.tXt", "group/c.CRY", "notes.text",
+                           "picture.gif", "txt", "group/.txt.bak"}) {
     dir.Write(name, "x");
   }
   std::filesystem::create_directories(dir.path() / "folder.txt");  // a folder is no file
   std::vector<std::string> names;
   for (const FoundFile& found : FindResultFiles(dir.path())) {
     EXPECT_FALSE(found.error);
-    names.push_back(found.path.lexically_relative(dir.path()).string());
+    names.push_back(found.path.lexically_relative(dir.path()).generic_string());  // "/" on Windows too
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "b.txt", "group/c.CRY", "group/deep/z.tXt",
-                                             "scry", "x.Cry"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"A.TXT", "b.txt", "group/c.CRY", "group/deep/z.tXt", "scry", "x.Cry"}));
   EXPECT_TRUE(FindResultFiles(dir.path() / "missing").empty());
 
   // Named files are taken whatever their names, a file found twice once.
-  const std::vector<FoundFile> given = CollectResultFiles(
-      {(dir.path() / "notes.text").string(), (dir.path() / "group").string(),
-       (dir.path() / "group" / "c.CRY").string()});
+  const std::vector<FoundFile> given =
+      CollectResultFiles({(dir.path() / "notes.text").string(), (dir.path() / "group").string(),
+                          (dir.path() / "group" / "c.CRY").string()});
   ASSERT_EQ(given.size(), 3u);
   EXPECT_EQ(given[0].path, dir.path() / "group" / "c.CRY");
   EXPECT_EQ(given[1].path, dir.path() / "group" / "deep" / "z.tXt");

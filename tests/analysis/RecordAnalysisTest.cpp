@@ -29,23 +29,23 @@ std::string Row(std::string_view answer, std::string_view key, std::string_view 
 // A complete record as a list of lines (Windows-1251 where Russian).
 std::vector<std::string> GoodRecordLines() {
   return {
-      Utf8ToCp1251("Заголовок"),           // 0
-      Utf8ToCp1251("1. Тестов Тест"),      // 1
-      "OC-TEST-0007",                      // 2
-      "line three is not read",            // 3
-      "line 4",                            // 4
-      "  line 5  ",                        // 5
-      "",                                  // 6
-      Utf8ToCp1251("Сеанс 7"),             // 7
-      "line eight is not read",            // 8
-      " 20,5 ",                            // 9
-      "2,25",                              // 10
-      "header",                            // 11
-      Row("    12", "    12", "   12,500"),  // 12
-      Row("-3    ", "    -3", "0"),          // 13
-      Row("1.5   ", "     2", "1E1"),        // 14
-      Row("abc", "     0", "     30,25"),    // 15: time field is "     30,2"
-      Row("  7   ", "     8", "  4,75   x"), // 16: time field stops before the x
+      Utf8ToCp1251("Заголовок"),              // 0
+      Utf8ToCp1251("1. Тестов Тест"),         // 1
+      "OC-TEST-0007",                         // 2
+      "line three is not read",               // 3
+      "line 4",                               // 4
+      "  line 5  ",                           // 5
+      "",                                     // 6
+      Utf8ToCp1251("Сеанс 7"),                // 7
+      "line eight is not read",               // 8
+      " 20,5 ",                               // 9
+      "2,25",                                 // 10
+      "header",                               // 11
+      Row("    12", "    12", "   12,500"),   // 12
+      Row("-3    ", "    -3", "0"),           // 13
+      Row("1.5   ", "     2", "1E1"),         // 14
+      Row("abc", "     0", "     30,25"),     // 15: time field is "     30,2"
+      Row("  7   ", "     8", "  4,75   x"),  // 16: time field stops before the x
       "seventeen and after are not read",
   };
 }
@@ -69,8 +69,8 @@ TEST(AnalyseRecordTest, BuildsTheWholeResult) {
   EXPECT_EQ(r.reference.lower, 16.0);
 
   const std::array<std::string, kReportLineCount> report = {
-      lines[0], "", lines[1], "", lines[4], lines[5], lines[6], lines[7], "",
-      lines[11], lines[12], lines[13], lines[14], lines[15], lines[16]};
+      lines[0], "",        lines[1],  "",        lines[4],  lines[5],  lines[6], lines[7],
+      "",       lines[11], lines[12], lines[13], lines[14], lines[15], lines[16]};
   EXPECT_EQ(r.report, report);
 
   EXPECT_EQ(Cp1251ToUtf8(r.title[0]), "График времени решения 5 задач относительно числа приборов");
@@ -170,22 +170,22 @@ TEST_P(TaskPointTest, LabelTrimsFieldsAndColourComparesValues) {
 // Row() pads the answer field with '.', so these cases use full six-character fields.
 INSTANTIATE_TEST_SUITE_P(
     Table, TaskPointTest,
-    ::testing::Values(
-        PointCase{"leading_spaces", "    12", "    12", "Ответ: 12, Ключи: 12", clGreen},
-        PointCase{"trailing_spaces", "12    ", "    12", "Ответ: 12, Ключи: 12", clGreen},
-        PointCase{"minus_then_spaces", "-3    ", "    -3", "Ответ: -3, Ключи: -3", clGreen},
-        PointCase{"fraction_then_spaces", "1.5   ", "    15", "Ответ: 1.5, Ключи: 15", clRed},
-        PointCase{"twelve_point_zero", "  12.0", "    12", "Ответ: 12.0, Ключи: 12", clGreen},
-        PointCase{"letters", "abc   ", "     5", "Ответ: abc, Ключи: 5", clRed},
-        PointCase{"letters_key_zero", "abc   ", "     0", "Ответ: abc, Ключи: 0", clGreen},
-        PointCase{"control_chars_trimmed", std::string("\t\x01 9\x1F ", 6), "    $9",
-                  "Ответ: 9, Ключи: $9", clRed},  // the tab stops the scan: answer 0
-        PointCase{"hex_key", "   255", "   $FF", "Ответ: 255, Ключи: $FF", clGreen},
-        PointCase{"cyrillic_kept", "12\xEE\xEA  ", "    12", "Ответ: 12ок, Ключи: 12", clGreen}));
+    ::testing::Values(PointCase{"leading_spaces", "    12", "    12", "Ответ: 12, Ключи: 12", clGreen},
+                      PointCase{"trailing_spaces", "12    ", "    12", "Ответ: 12, Ключи: 12", clGreen},
+                      PointCase{"minus_then_spaces", "-3    ", "    -3", "Ответ: -3, Ключи: -3", clGreen},
+                      PointCase{"fraction_then_spaces", "1.5   ", "    15", "Ответ: 1.5, Ключи: 15", clRed},
+                      PointCase{"twelve_point_zero", "  12.0", "    12", "Ответ: 12.0, Ключи: 12", clGreen},
+                      PointCase{"letters", "abc   ", "     5", "Ответ: abc, Ключи: 5", clRed},
+                      PointCase{"letters_key_zero", "abc   ", "     0", "Ответ: abc, Ключи: 0", clGreen},
+                      PointCase{"control_chars_trimmed", std::string("\t\x01 9\x1F ", 6), "    $9",
+                                "Ответ: 9, Ключи: $9", clRed},  // the tab stops the scan: answer 0
+                      PointCase{"hex_key", "   255", "   $FF", "Ответ: 255, Ключи: $FF", clGreen},
+                      PointCase{"cyrillic_kept", "12\xEE\xEA  ", "    12", "Ответ: 12ок, Ключи: 12",
+                                clGreen}));
 
 struct FailureCase {
   const char* name;
-  int line;            // record line to replace; -1 truncates the record to `text` lines
+  int line;  // record line to replace; -1 truncates the record to `text` lines
   std::string text;
   std::string message;
 };

@@ -14,12 +14,16 @@ TEST(ShowAsUtf8, KeepsValidTextAndEscapesEveryOtherByte) {
   } cases[] = {
       {"plain", "plain"},
       {"\xD0\xAF\xE2\x82\xAC\xF0\x9F\x98\x80", "\xD0\xAF\xE2\x82\xAC\xF0\x9F\x98\x80"},  // 2, 3 and 4 bytes
-      {"a\xFF" "b", "a\\xFFb"},
-      {"\xC0\xAF", "\\xC0\\xAF"},          // overlong
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {"a\xFF"
+       "b",
+       "a\\xFFb"},
+      {"\xC0\xAF", "\\xC0\\xAF"},                    // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // a surrogate
       {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
-      {"\xD0", "\\xD0"},                    // cut short
-      {"\xE2\x82" "x", "\\xE2\\x82x"},
+      {"\xD0", "\\xD0"},                             // cut short
+      {"\xE2\x82"
+       "x",
+       "\\xE2\\x82x"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShowAsUtf8(c.bytes), c.shown) << c.bytes;
 }

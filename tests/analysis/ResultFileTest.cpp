@@ -1,11 +1,14 @@
 #include "analysis/RecordLines.h"
 #include "analysis/ResultFile.h"
 
+#include "platform/text/Utf8Path.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -37,19 +40,15 @@ TEST_P(Loading, FileGivesTheSameTextAsMemory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Loading,
-    ::testing::Values(
-        LoadCase{"empty", "", ""},
-        LoadCase{"crlf_kept", "a\r\nb\r\n", "a\r\nb\r\n"},
-        LoadCase{"lone_lf", "a\nb", "a\r\nb"},
-        LoadCase{"lone_cr", "a\rb", "a\r\nb"},
-        LoadCase{"lf_cr_is_two_breaks", "a\n\rb", "a\r\n\r\nb"},
-        LoadCase{"cr_cr_lf", "\r\r\n", "\r\n\r\n"},
-        LoadCase{"cr_at_end", "ab\r", "ab\r\n"},
-        LoadCase{"lf_at_start", "\nab", "\r\nab"},
-        LoadCase{"nul_cuts", std::string("ab\0cd\n", 6), "ab"},
-        LoadCase{"nul_first", std::string("\0abc", 4), ""},
-        LoadCase{"cr_before_nul_still_expands", std::string("ab\r\0cd", 6), "ab\r\n"},
-        LoadCase{"high_bytes_untouched", "\xC0\xFF\x98\x7F", "\xC0\xFF\x98\x7F"}));
+    ::testing::Values(LoadCase{"empty", "", ""}, LoadCase{"crlf_kept", "a\r\nb\r\n", "a\r\nb\r\n"},
+                      LoadCase{"lone_lf", "a\nb", "a\r\nb"}, LoadCase{"lone_cr", "a\rb", "a\r\nb"},
+                      LoadCase{"lf_cr_is_two_breaks", "a\n\rb", "a\r\n\r\nb"},
+                      LoadCase{"cr_cr_lf", "\r\r\n", "\r\n\r\n"}, LoadCase{"cr_at_end", "ab\r", "ab\r\n"},
+                      LoadCase{"lf_at_start", "\nab", "\r\nab"},
+                      LoadCase{"nul_cuts", std::string("ab\0cd\n", 6), "ab"},
+                      LoadCase{"nul_first", std::string("\0abc", 4), ""},
+                      LoadCase{"cr_before_nul_still_expands", std::string("ab\r\0cd", 6), "ab\r\n"},
+                      LoadCase{"high_bytes_untouched", "\xC0\xFF\x98\x7F", "\xC0\xFF\x98\x7F"}));
 
 TEST(Loading, CrAtTheEndOfAReadPieceStillPairsWithTheNextLf) {
   // The file is read in pieces of 64 KiB; a CR LF pair that straddles two
@@ -72,6 +71,24 @@ TEST(Loading, MissingFileAndFolderCannotBeOpened) {
     } catch (const AnalysisError& e) {
       EXPECT_EQ(std::string(e.what()), "Cannot open file " + path.string());
     }
+  }
+}
+
+TEST(Loading, NamesBeyondOneCodePageAreReadAndNamedInUtf8) {
+  TempDir dir;
+  // Cyrillic and CJK letters never share one Windows ANSI code page.
+  const std::string folder = text::Utf8FromPath(dir.path());
+  const std::filesystem::path file = text::PathFromUtf8(folder + "/Иванова 試験.txt");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "a\nb";
+  }
+  EXPECT_EQ(LoadResultText(file), "a\r\nb");
+  try {
+    LoadResultText(text::PathFromUtf8(folder + "/Нет 無.txt"));
+    FAIL();
+  } catch (const AnalysisError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file " + folder + "/Нет 無.txt");
   }
 }
 
@@ -109,13 +126,13 @@ TEST_P(Capacity, RefusesTextsLongerThanTheMemo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Capacity,
-    ::testing::Values(CapacityCase{"exactly_full", kMemoCapacity, 0, true},
-                      CapacityCase{"one_over", kMemoCapacity + 1, 0, false},
-                      CapacityCase{"full_after_expansion", kMemoCapacity - 2, 1, true},
-                      CapacityCase{"over_after_expansion", kMemoCapacity - 1, 1, false},
-                      CapacityCase{"half_size_all_lone_lf", 1, kMemoCapacity / 2, false}));
+INSTANTIATE_TEST_SUITE_P(Table, Capacity,
+                         ::testing::Values(CapacityCase{"exactly_full", kMemoCapacity, 0, true},
+                                           CapacityCase{"one_over", kMemoCapacity + 1, 0, false},
+                                           CapacityCase{"full_after_expansion", kMemoCapacity - 2, 1, true},
+                                           CapacityCase{"over_after_expansion", kMemoCapacity - 1, 1, false},
+                                           CapacityCase{"half_size_all_lone_lf", 1, kMemoCapacity / 2,
+                                                        false}));
 
 TEST(Capacity, AHugeFileCutEarlyByNulIsFine) {
   // A sparse file of 4 GiB whose text ends at the first NUL after "abc":
@@ -136,8 +153,8 @@ TEST(Unscramble, PairsEveryByteWithTheRepeatingKeyAcrossLines) {
 }
 
 TEST(Unscramble, TextsOfWholeKeyLengthsNeedNoExtraCare) {
-  for (const std::size_t length : {std::size_t{0}, std::size_t{9}, std::size_t{18}, std::size_t{8},
-                                   std::size_t{10}}) {
+  for (const std::size_t length :
+       {std::size_t{0}, std::size_t{9}, std::size_t{18}, std::size_t{8}, std::size_t{10}}) {
     const std::string plain = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ").substr(0, length);
     EXPECT_EQ(UnscrambleText(ScrambleText(plain, kKey), kKey), plain) << length;
   }

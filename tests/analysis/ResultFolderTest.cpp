@@ -22,8 +22,8 @@ class ResultSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("telso-folder-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()));
+           ("telso-folder-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -74,8 +74,8 @@ TEST_F(ResultSearchTest, FoldersThatCannotBeReadAreListedByName) {
   ::chmod((dir_ / "closed").c_str(), 0);
   const std::vector<std::string> arguments = {(dir_ / "in").string(), (dir_ / "closed").string()};
   const std::string expected = "/closed: Cannot read folder " + (dir_ / "closed").string() + "\n" +
-                               "/in/a.txt\n" +
-                               "/in/locked: Cannot read folder " + (dir_ / "in/locked").string() + "\n";
+                               "/in/a.txt\n" + "/in/locked: Cannot read folder " +
+                               (dir_ / "in/locked").string() + "\n";
   const auto asNobody = telso::testing::RunAsNobody([&] { return Listed(arguments); });
   if (asNobody) {
     EXPECT_EQ(*asNobody, expected);

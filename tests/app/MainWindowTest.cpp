@@ -1,4 +1,3 @@
-#include "tests/support/ScriptedDialogs.h"
 #include "analysis/ResultFile.h"
 #include "app/Appearance.h"
 #include "app/ErrorReport.h"
@@ -9,6 +8,7 @@
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/NumberFormat.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +17,6 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -63,7 +63,7 @@ std::string Number(const char* digits) {  // "12.5" with the regional separator
   return text;
 }
 
-std::string Padded(std::string text, std::size_t width) {
+std::string Padded(const std::string& text, std::size_t width) {
   return std::string(width - text.size(), ' ') + text;
 }
 
@@ -79,7 +79,10 @@ std::vector<std::string> GoodRecord() {
           Cp("Испытуемый 01"),
           "OC-0001",
           "-",
-          Cp("Строка 4"), Cp("Строка 5"), Cp("Строка 6"), Cp("Приборов: 5"),
+          Cp("Строка 4"),
+          Cp("Строка 5"),
+          Cp("Строка 6"),
+          Cp("Приборов: 5"),
           "-",
           Number("30.0"),
           Number("5.0"),
@@ -100,8 +103,7 @@ std::string Join(const std::vector<std::string>& lines) {
 // The report as the file must hold it: record lines 0, 1, 4-7, 11-16 with
 // empty lines between the groups, CR LF after each.
 std::string ExpectedReport(const std::vector<std::string>& r) {
-  return Join({r[0], "", r[1], "", r[4], r[5], r[6], r[7], "", r[11], r[12], r[13], r[14], r[15],
-               r[16]});
+  return Join({r[0], "", r[1], "", r[4], r[5], r[6], r[7], "", r[11], r[12], r[13], r[14], r[15], r[16]});
 }
 
 // Every byte from 0x01 to 0xFF, spaced so that none scrambles to a byte that
@@ -168,8 +170,8 @@ class MainWindowTest : public testing::Test {
   chart::LineChart* chart() { return form.findChild<chart::LineChart*>("Chart5sec"); }
 
   void MoveMouse(QPointF position) {
-    QMouseEvent move(QEvent::MouseMove, position, chart()->mapToGlobal(position), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, position, chart()->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(chart(), &move);
   }
 
@@ -239,8 +241,8 @@ TEST_F(MainWindowTest, AboutBoxShowsItsTooltipsAlsoWhileTheMainWindowIsActive) {
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   ASSERT_FALSE(about.isActiveWindow());
-  for (const auto& [name, tip] : {std::pair{"WebLabel", QString("Web Site")},
-                                  std::pair{"AppIcon", QString("Click twice here!")}}) {
+  for (const auto& [name, tip] :
+       {std::pair{"WebLabel", QString("Web Site")}, std::pair{"AppIcon", QString("Click twice here!")}}) {
     QWidget* widget = about.findChild<QWidget*>(name);
     QToolTip::hideText();
     QTest::mouseMove(about.windowHandle(), widget->mapTo(&about, widget->rect().center()));
@@ -286,8 +288,7 @@ TEST_F(MainWindowTest, DataCommandShowsTheReportAndTheChart) {
   EXPECT_EQ(c->Series(2).points[0].y, 40.0);
   EXPECT_EQ(c->Series(3).points[4].y, 20.0);
   EXPECT_EQ(c->TitleLines(),
-            (QStringList{"График времени решения 5 задач относительно числа приборов",
-                         "Приборов: 5"}));
+            (QStringList{"График времени решения 5 задач относительно числа приборов", "Приборов: 5"}));
   EXPECT_EQ(c->FootLines(), QStringList{"Испытуемый 01"});
 }
 
@@ -410,7 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LayoutCase{"designed", {1024, 730}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 360}},
         // 980 of the rows below the top edge, 980 * 369 / 729 = 496.05 of them for the chart
-        LayoutCase{"maximised_1600x981", {1600, 981}, {0, 0, 1600, 2}, {1, 1, 1599, 496}, {1, 497, 1599, 484}},
+        LayoutCase{
+            "maximised_1600x981", {1600, 981}, {0, 0, 1600, 2}, {1, 1, 1599, 496}, {1, 497, 1599, 484}},
         LayoutCase{"twice", {2048, 1459}, {0, 0, 2048, 2}, {1, 1, 2047, 738}, {1, 739, 2047, 720}},
         LayoutCase{"wider_only", {1920, 730}, {0, 0, 1920, 2}, {1, 1, 1919, 369}, {1, 370, 1919, 360}},
         LayoutCase{"smaller_scrolls", {800, 500}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 360}}));
@@ -545,7 +547,10 @@ TEST_F(MainWindowTest, ErrorsNameTheirFileAndShowControlCharactersAsEscapes) {
     places.append(place);
   });
   auto bad = GoodRecord();
-  bad[14] = Row("7", "\x0B" "12", "30.0");  // a garbled key field
+  bad[14] = Row("7",
+                "\x0B"
+                "12",
+                "30.0");  // a garbled key field
   const QString path = WriteRecord("garbled.txt", Join(bad));
   RunData(path);
   ASSERT_EQ(errors.size(), 1);
@@ -617,8 +622,8 @@ TEST_F(MainWindowTest, SaveDialogIsReadableAndAsksTheOneReplaceQuestion) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   exporting::QtFileDialogs qtDialogs;
-  exporting::FileDialogState state{"Запись результатов анализа в txt.файл", dir.filePath("Results"),
-                                   existing, "Reults files (*.txt;*gif)|*.TXT;*GIF"};
+  exporting::FileDialogState state{"Запись результатов анализа в txt.файл", dir.filePath("Results"), existing,
+                                   "Reults files (*.txt;*gif)|*.TXT;*GIF"};
   QString question, noText;
   QSize firstSize;
   int firstNameColumn = 0;
@@ -644,7 +649,8 @@ TEST_F(MainWindowTest, SaveDialogIsReadableAndAsksTheOneReplaceQuestion) {
         ASSERT_NE(qobject_cast<QFileDialog*>(again), nullptr);
         dialog->resize(900, 600);
         dialog->findChild<QTreeView*>("treeView")->header()->resizeSection(0, 321);
-        OnNextModal([](QWidget* box2) { qobject_cast<QMessageBox*>(box2)->button(QMessageBox::Yes)->click(); });
+        OnNextModal(
+            [](QWidget* box2) { qobject_cast<QMessageBox*>(box2)->button(QMessageBox::Yes)->click(); });
         dialog->accept();
       });
     });
@@ -656,7 +662,8 @@ TEST_F(MainWindowTest, SaveDialogIsReadableAndAsksTheOneReplaceQuestion) {
   EXPECT_EQ(question, exporting::kReplaceQuestion.arg(QDir::toNativeSeparators(existing)));
   EXPECT_EQ(noText, "&Нет");
   // 860 x 540 where the screen has room (the offscreen screen is smaller).
-  EXPECT_EQ(firstSize, exporting::FirstDialogSize(QGuiApplication::primaryScreen()->availableGeometry().size()));
+  EXPECT_EQ(firstSize,
+            exporting::FirstDialogSize(QGuiApplication::primaryScreen()->availableGeometry().size()));
   EXPECT_EQ(exporting::FirstDialogSize({1920, 1040}), QSize(860, 540));
   EXPECT_EQ(exporting::FirstDialogSize({800, 560}), QSize(720, 504));
   EXPECT_GE(firstNameColumn, 300);

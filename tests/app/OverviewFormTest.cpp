@@ -1,12 +1,12 @@
 // The overview window with the main window: listing the Data folder,
 // opening a row as the Data command would, stepping with Ctrl+PgDown and
 // Ctrl+PgUp, following the folder.
-#include "tests/support/ScriptedDialogs.h"
 #include "analysis/ResultFile.h"
 #include "app/ErrorReport.h"
 #include "app/TForm1.h"
 #include "app/TOverviewForm.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -14,9 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,14 +36,12 @@ constexpr std::string_view kKey = "qjvxkzmwp";
 
 char Separator() {
   const QString point = QLocale::system().decimalPoint();
-  return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode())
-                                                           : '.';
+  return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
 
 // A plain record with its tag, subject, mean and first time; `wrong` tasks
 // answered wrongly.
-std::string Record(const char* tag, const char* subject, const char* mean, const char* time1,
-                   int wrong) {
+std::string Record(const char* tag, const char* subject, const char* mean, const char* time1, int wrong) {
   const auto number = [](std::string text) {
     for (char& c : text) {
       if (c == '.') c = Separator();
@@ -59,9 +57,9 @@ std::string Record(const char* tag, const char* subject, const char* mean, const
   };
   std::string text;
   for (const std::string& line :
-       {std::string("OC"), text::Utf8ToCp1251(subject), std::string(tag), std::string("-"),
-        std::string("4"), std::string("5"), std::string("6"), text::Utf8ToCp1251("Обследование"),
-        std::string("-"), number(mean), number("1.5"), std::string("tasks")}) {
+       {std::string("OC"), text::Utf8ToCp1251(subject), std::string(tag), std::string("-"), std::string("4"),
+        std::string("5"), std::string("6"), text::Utf8ToCp1251("Обследование"), std::string("-"),
+        number(mean), number("1.5"), std::string("tasks")}) {
     text += line + "\r\n";
   }
   for (int task = 1; task <= analysis::kTaskCount; ++task) {
@@ -73,14 +71,13 @@ std::string Record(const char* tag, const char* subject, const char* mean, const
 class OverviewFormTest : public ::testing::Test {
  protected:
   OverviewFormTest()
-      : dialogs(std::make_shared<ScriptedDialogs>()),
-        form({dir.path() + "/", std::string(kKey), dialogs}) {
+      : dialogs(std::make_shared<ScriptedDialogs>()), form({dir.path() + "/", std::string(kKey), dialogs}) {
     SetErrorReporter([this](const QString& text) { errors.append(text); });
     QDir(dir.path()).mkpath("Data/group");
     QDir(dir.path()).mkdir("Results");
     Write("Data/b.txt", Record("OC-B", "Борисов", "30.5", "11", 0));
     Write("Data/group/A.CRY", Record("OC-A", "Анисимова", "9.25", "12", 2));
-    Write("Data/c.TXT", std::string());  // fails: line 9 is empty
+    Write("Data/c.TXT", std::string());                           // fails: line 9 is empty
     Write("Data/picture.gif", Record("OC-X", "-", "1", "1", 0));  // no result file
   }
   ~OverviewFormTest() override { SetErrorReporter({}); }
@@ -106,9 +103,7 @@ class OverviewFormTest : public ::testing::Test {
     return overview;
   }
   QTableView* Table() { return form.Overview()->findChild<QTableView*>("tvFiles"); }
-  QString Cell(int row, int column) {
-    return Table()->model()->index(row, column).data().toString();
-  }
+  QString Cell(int row, int column) { return Table()->model()->index(row, column).data().toString(); }
   std::vector<QString> Column(int column) {
     std::vector<QString> cells;
     for (int r = 0; r < Table()->model()->rowCount(); ++r) cells.push_back(Cell(r, column));

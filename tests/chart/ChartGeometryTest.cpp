@@ -31,11 +31,10 @@ TEST(AxisScale, StepIsOneTwoOrFiveTimesAPowerOfTenAndKeepsLabelsApart) {
     int pixels, spacing;
     double minimumStep, step;
   } cases[] = {
-      {0, 10, 100, 20, 0, 2},      // 5 slots of 2
-      {0, 10, 100, 10, 0, 1},      // 10 slots
-      {0, 1, 300, 30, 0, 0.1},
-      {0, 100, 100, 30, 0, 50},    // 3 slots: 33.3 rounds up to 50
-      {1, 5, 1000, 40, 1, 1},      // never below the minimum step
+      {0, 10, 100, 20, 0, 2},                                // 5 slots of 2
+      {0, 10, 100, 10, 0, 1},                                // 10 slots
+      {0, 1, 300, 30, 0, 0.1},    {0, 100, 100, 30, 0, 50},  // 3 slots: 33.3 rounds up to 50
+      {1, 5, 1000, 40, 1, 1},                                // never below the minimum step
       {-3.2, 7.9, 200, 40, 0, 5},
   };
   for (const auto& c : cases) {
@@ -158,8 +157,8 @@ TEST(PlotRectangle, HugeLeftLabelsTakeAtMostHalfTheWidth) {
 
 TEST(DataMapping, RangeEndsMapToTheRectangleEdges) {
   const DataMapping mapping{QRect(10, 20, 101, 51), 0, 10, -5, 5};
-  EXPECT_EQ(mapping.ToPixel(0, 5), QPointF(10, 20));      // top left
-  EXPECT_EQ(mapping.ToPixel(10, -5), QPointF(110, 70));   // bottom right
+  EXPECT_EQ(mapping.ToPixel(0, 5), QPointF(10, 20));     // top left
+  EXPECT_EQ(mapping.ToPixel(10, -5), QPointF(110, 70));  // bottom right
   EXPECT_EQ(mapping.ToPixel(5, 0), QPointF(60, 45));
 }
 
@@ -190,8 +189,8 @@ TEST(InPlotRectangle, LeftAndTopEdgesInsideRightAndBottomOutside) {
   const struct {
     QPoint point;
     bool inside;
-  } cases[] = {{{10, 20}, true},  {{39, 59}, true},  {{40, 30}, false}, {{20, 60}, false},
-               {{9, 30}, false},  {{20, 19}, false}, {{25, 40}, true}};
+  } cases[] = {{{10, 20}, true}, {{39, 59}, true},  {{40, 30}, false}, {{20, 60}, false},
+               {{9, 30}, false}, {{20, 19}, false}, {{25, 40}, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(InPlotRectangle(plot, c.point), c.inside) << c.point.x() << "," << c.point.y();
   }
@@ -203,11 +202,11 @@ TEST(HitTestLineSeries, MarkersThenSegmentsNamingTheirFirstPoint) {
     QPointF cursor;
     int index;
   } cases[] = {
-      {{100, 200}, 0},  {{204, 96}, 1},   // on a marker, to its corner
-      {{250, 100}, 1},                    // segment between tasks 2 and 3: task 2
-      {{250, 103}, 1},  {{250, 104}, -1}, // tolerance of the segment
-      {{350, 200}, 2},                    // the falling segment 3-4
-      {{296, 103}, 2},                    // marker of task 3 beats segment 2-3
+      {{100, 200}, 0},  {{204, 96}, 1},    // on a marker, to its corner
+      {{250, 100}, 1},                     // segment between tasks 2 and 3: task 2
+      {{250, 103}, 1},  {{250, 104}, -1},  // tolerance of the segment
+      {{350, 200}, 2},                     // the falling segment 3-4
+      {{296, 103}, 2},                     // marker of task 3 beats segment 2-3
       {{150, 250}, -1}, {{600, 300}, -1}, {{50, 200}, -1},
   };
   for (const auto& c : cases) {

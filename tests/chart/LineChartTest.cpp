@@ -78,8 +78,7 @@ TEST_F(LineChartTest, PointsAreHeldInAscendingXOrder) {
 TEST_F(LineChartTest, MarkersAndTheSegmentsLeadingToThemTakeThePointColour) {
   const QImage image = Render();
   const QColor expected[] = {QColor(0, 128, 0), QColor(255, 0, 0), QColor(0, 128, 0),
-                             QColor(255, 0, 0) /* default: the series' red */,
-                             QColor(0, 128, 0)};
+                             QColor(255, 0, 0) /* default: the series' red */, QColor(0, 128, 0)};
   for (int i = 0; i < 5; ++i) {
     const QPoint centre = chart.PointPixel(0, i).toPoint();
     EXPECT_EQ(image.pixelColor(centre), expected[i]) << "marker " << i + 1;
@@ -120,9 +119,8 @@ TEST_F(LineChartTest, MarkersAtTheExtremesStandClearOfTheFrame) {
   for (const auto& e : extremes) {
     const QPoint centre = chart.PointPixel(0, e.point).toPoint();
     const bool horizontal = e.inward.x() != 0;
-    const QPoint frame = horizontal
-                             ? QPoint(e.inward.x() > 0 ? plot.left() : plot.right(), centre.y())
-                             : QPoint(centre.x(), e.inward.y() > 0 ? plot.top() : plot.bottom());
+    const QPoint frame = horizontal ? QPoint(e.inward.x() > 0 ? plot.left() : plot.right(), centre.y())
+                                    : QPoint(centre.x(), e.inward.y() > 0 ? plot.top() : plot.bottom());
     const QPoint border = centre - half * e.inward;
     EXPECT_EQ(border, frame + 3 * e.inward) << "marker " << e.point + 1;
     // Across the marker's whole side: frame, back wall, back wall, border.
@@ -240,8 +238,8 @@ TEST(FitLabel, OnlyLabelsWiderThanTheirRoomAreCut) {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(11);
   const QFontMetrics metrics(font);
-  for (const QString& text : {QStringLiteral("30,00"), QStringLiteral("-1.23"),
-                             QStringLiteral("1000,00"), QStringLiteral("0,00")}) {
+  for (const QString& text : {QStringLiteral("30,00"), QStringLiteral("-1.23"), QStringLiteral("1000,00"),
+                              QStringLiteral("0,00")}) {
     EXPECT_EQ(FitLabel(text, metrics, metrics.horizontalAdvance(text)), text);
   }
   const QString huge = QString(300, QLatin1Char('9')) + QStringLiteral(".00");

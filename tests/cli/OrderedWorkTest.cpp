@@ -18,7 +18,8 @@ TEST(OrderedWork, HandsResultsBackInOrderAndStaysWithinItsBound) {
     unsigned jobs;
     std::size_t ahead;
   };
-  for (const Case& c : {Case{0, 3, 4}, Case{1, 1, 1}, Case{97, 1, 3}, Case{97, 8, 1}, Case{200, 8, 5}, Case{50, 16, 64}}) {
+  for (const Case& c :
+       {Case{0, 3, 4}, Case{1, 1, 1}, Case{97, 1, 3}, Case{97, 8, 1}, Case{200, 8, 5}, Case{50, 16, 64}}) {
     std::atomic<std::size_t> taken{0};
     std::atomic<bool> beyondBound{false};
     std::atomic<int> running{0};

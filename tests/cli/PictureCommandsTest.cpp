@@ -55,7 +55,8 @@ std::vector<std::uint8_t> MakeBmp(const BmpShape& shape) {
   };
   const std::size_t stride = ((static_cast<std::size_t>(shape.width) * shape.bits + 31) / 32) * 4;
   const std::size_t used = (static_cast<std::size_t>(shape.width) * shape.bits + 7) / 8;
-  const std::uint32_t colours = shape.bits <= 8 ? (shape.coloursUsed != 0 ? shape.coloursUsed : 1u << shape.bits) : 0;
+  const std::uint32_t colours =
+      shape.bits <= 8 ? (shape.coloursUsed != 0 ? shape.coloursUsed : 1u << shape.bits) : 0;
   const std::size_t masks = shape.bitfields ? 12 : 0;
   const std::size_t offBits = 14 + 40 + masks + 4 * colours;
   const std::size_t imageBytes = stride * static_cast<std::size_t>(shape.height);
@@ -116,8 +117,8 @@ class PictureCommands : public CliTest, public ::testing::WithParamInterface<Bmp
 TEST_P(PictureCommands, WriteWhatTheLibraryMakesOfTheLoadedBitmap) {
   const std::vector<std::uint8_t> file = MakeBmp(GetParam());
   const fs::path in = dir_ / "in.bmp";
-  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                            static_cast<std::streamsize>(file.size()));
+  std::ofstream(in, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   graphics::TMemoryStream stream;
   stream.Write(file.data(), file.size());
   stream.SetPosition(0);
@@ -141,7 +142,8 @@ TEST_P(PictureCommands, WriteWhatTheLibraryMakesOfTheLoadedBitmap) {
     const Run gifRun = RunCli({"gif", "--method", m.name, in.string(), "-o", (dir_ / "out.gif").string()});
     ASSERT_EQ(gifRun.exitCode, 0) << gifRun.err;
     EXPECT_EQ(ReadAll(dir_ / "out.gif"), AsString(gifBytes));
-    const Run reduceRun = RunCli({"reduce", "--method", m.name, in.string(), "-o", (dir_ / "out.bmp").string()});
+    const Run reduceRun =
+        RunCli({"reduce", "--method", m.name, in.string(), "-o", (dir_ / "out.bmp").string()});
     ASSERT_EQ(reduceRun.exitCode, 0) << reduceRun.err;
     EXPECT_EQ(ReadAll(dir_ / "out.bmp"), AsString(reduced->Vector()));
   }
@@ -175,8 +177,8 @@ std::vector<std::uint8_t> HeaderOnly(int width, int height, int bits) {
 
 // A file of `size` bytes that begins with `head` and is otherwise a hole.
 void WriteSparse(const fs::path& path, const std::vector<std::uint8_t>& head, std::uintmax_t size) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(head.data()),
-                                              static_cast<std::streamsize>(head.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
   fs::resize_file(path, size);
 }
 

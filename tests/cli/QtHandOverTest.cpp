@@ -20,7 +20,8 @@ const fs::path kPicture = kFixtures / "picture.png";
 TEST_F(CliTest, TheQtCommandsAndPicturesRunThroughTheQtHalf) {
   const Run help = RunCli({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* usage : {"telso-oc-cli chart ", "telso-oc-cli batch ", "telso-oc-cli gif ", "telso-oc-cli report "}) {
+  for (const char* usage :
+       {"telso-oc-cli chart ", "telso-oc-cli batch ", "telso-oc-cli gif ", "telso-oc-cli report "}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage << " in\n" << help.out;
   }
 
@@ -48,10 +49,12 @@ TEST_F(CliTest, WithoutItsQtHalfTheProgramRunsItsOwnCommands) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("telso-oc-cli gif "), std::string::npos) << help.out;
   EXPECT_EQ(help.out.find("telso-oc-cli chart "), std::string::npos) << help.out;
-  EXPECT_EQ(RunCli({"chart", (kFixtures / "record.cry").string(), "-o", (dir_ / "c.gif").string()}, alone).exitCode,
-            2);
+  EXPECT_EQ(
+      RunCli({"chart", (kFixtures / "record.cry").string(), "-o", (dir_ / "c.gif").string()}, alone).exitCode,
+      2);
 
-  const Run report = RunCli({"report", "--decimal-separator", ",", (kFixtures / "record.cry").string()}, alone);
+  const Run report =
+      RunCli({"report", "--decimal-separator", ",", (kFixtures / "record.cry").string()}, alone);
   EXPECT_EQ(report.exitCode, 0) << report.err;
   EXPECT_EQ(report.out, ReadAll(kFixtures / "record.report"));
 

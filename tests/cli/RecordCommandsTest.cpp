@@ -85,16 +85,17 @@ TEST_F(CliTest, SettingBesideTheProgramGivesTheKey) {
   std::ofstream(dir_ / "telso-oc.ini") << "DataKey=ABC\n";
   const Run bad = RunCli({"report", file.string()}, dir_ / "telso-oc-cli");
   EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_EQ(bad.err, "Invalid DataKey in " + (dir_ / "telso-oc.ini").string() +
-                         ": the key must be exactly 9 lowercase Latin letters (a to z)\n");  // ')' sorts before '.'
+  EXPECT_EQ(bad.err,
+            "Invalid DataKey in " + (dir_ / "telso-oc.ini").string() +
+                ": the key must be exactly 9 lowercase Latin letters (a to z)\n");  // ')' sorts before '.'
 }
 
 struct FailureCase {
   const char* name;
   std::vector<std::string> args;  // "@" stands for the fixture record.cry
   int exitCode;
-  std::string err;                // exact standard error ("@" again the fixture's full name);
-                                  // empty: only the exit code counts
+  std::string err;  // exact standard error ("@" again the fixture's full name);
+                    // empty: only the exit code counts
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -120,14 +121,17 @@ TEST_P(CliFailure, PrintsTheWindowsMessageOrAUsageError) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CliFailure,
     ::testing::Values(
-        FailureCase{"regional_full_stop_meets_comma", {"report", "@"}, 1,
+        FailureCase{"regional_full_stop_meets_comma",
+                    {"report", "@"},
+                    1,
                     "'  25,5  ' is not a valid floating point value.\nФайл: @\n"},
         FailureCase{"wrong_key", {"report", "--key", "abcdefghi", "--decimal-separator", ",", "@"}, 1, ""},
-        FailureCase{"invalid_key_option", {"analyse", "--json", "--key", "short", "@"}, 1,
+        FailureCase{"invalid_key_option",
+                    {"analyse", "--json", "--key", "short", "@"},
+                    1,
                     "Invalid DataKey in --key: the key must be exactly 9 lowercase Latin letters (a to "
                     "z)\n"},
-        FailureCase{"no_file", {"report"}, 2, ""},
-        FailureCase{"two_files", {"report", "@", "@"}, 2, ""},
+        FailureCase{"no_file", {"report"}, 2, ""}, FailureCase{"two_files", {"report", "@", "@"}, 2, ""},
         FailureCase{"long_separator", {"report", "--decimal-separator", ",,", "@"}, 2, ""},
         FailureCase{"separator_without_value", {"report", "@", "--decimal-separator"}, 2, ""},
         FailureCase{"unknown_option", {"report", "--verbose", "@"}, 2, ""},
@@ -137,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, MissingFileIsNamedByItsFullName) {
   const Run run = RunCli({"report", (dir_ / "missing.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "missing.txt").string() + ".\nФайл: " +
-                         (dir_ / "missing.txt").string() + "\n");
+  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "missing.txt").string() +
+                         ".\nФайл: " + (dir_ / "missing.txt").string() + "\n");
 }
 
 TEST_F(CliTest, TheFileLineShowsControlCharactersAsEscapes) {
@@ -152,10 +156,11 @@ TEST_F(CliTest, TheFileLineShowsControlCharactersAsEscapes) {
 }
 
 TEST_F(CliTest, EmptyFileFailsAtTheMean) {
-  std::ofstream(dir_ / "empty.txt");
+  std::ofstream(dir_ / "empty.txt").close();
   const Run run = RunCli({"analyse", "--json", (dir_ / "empty.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "'' is not a valid floating point value.\nФайл: " + (dir_ / "empty.txt").string() + "\n");
+  EXPECT_EQ(run.err,
+            "'' is not a valid floating point value.\nФайл: " + (dir_ / "empty.txt").string() + "\n");
 }
 
 TEST_F(CliTest, SamplesAreWrittenAndOpenWithADecimalComma) {
@@ -190,7 +195,8 @@ TEST_F(CliTest, GifWritesTheEncodersBytesForEachKindOfPicture) {
     TBitmap bitmap(6, 5, c.format);
     for (int y = 0; y < 5; ++y) {
       for (int x = 0; x < 6; ++x) {
-        bitmap.SetPixel(x, y, static_cast<telso::graphics::TColor>((x * 40) | (y * 50) << 8 | (x * y * 9) << 16));
+        bitmap.SetPixel(x, y,
+                        static_cast<telso::graphics::TColor>((x * 40) | (y * 50) << 8 | (x * y * 9) << 16));
       }
     }
     telso::graphics::TMemoryStream bmp;
@@ -230,7 +236,8 @@ TEST_F(CliTest, GifFailuresWriteNothing) {
   const Run junk = RunCli({"gif", (dir_ / "junk.bmp").string(), "-o", out.string()});
   EXPECT_EQ(junk.exitCode, 1);
   EXPECT_FALSE(junk.err.empty());
-  EXPECT_EQ(RunCli({"gif", "--method", "median", (dir_ / "junk.bmp").string(), "-o", out.string()}).exitCode, 2);
+  EXPECT_EQ(RunCli({"gif", "--method", "median", (dir_ / "junk.bmp").string(), "-o", out.string()}).exitCode,
+            2);
   EXPECT_EQ(RunCli({"gif", (dir_ / "junk.bmp").string()}).exitCode, 2);
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 3);  // junk.bmp, out and err

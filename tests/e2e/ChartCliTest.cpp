@@ -135,8 +135,8 @@ int CountPixels(const QImage& image, QRgb colour) {
 TEST_F(ChartCliTest, ChartDrawsTheRecordAsAGifOfTheWindowsChartSize) {
   // The second sample has one wrong answer: green and red markers.
   WriteSample(1, "in/record.txt");
-  const Run run = RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ",",
-                          "in/record.txt", "-o", "chart.gif"});
+  const Run run = RunCli(
+      {"chart", "--key", std::string(kKey), "--decimal-separator", ",", "in/record.txt", "-o", "chart.gif"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto bytes = ReadBytes(dir_ / "chart.gif");
   EXPECT_TRUE(HasSnapshotLayout(bytes, 1023, 369));
@@ -158,17 +158,16 @@ TEST_F(ChartCliTest, ChartLabelsTheLeftAxisWithTheSeparatorItReadsWith) {
   const std::string stops = WithDecimalStops(samples_[1].plain);
   WriteText(dir_ / "stops.txt", stops);
   const auto withCommas = telso::analysis::AnalyseRecord(samples_[1].plain, ',');
-  const auto withStops =
-      telso::analysis::AnalyseRecord(telso::analysis::DecodeResultBytes(stops, kKey), '.');
+  const auto withStops = telso::analysis::AnalyseRecord(telso::analysis::DecodeResultBytes(stops, kKey), '.');
   for (int i = 0; i < telso::analysis::kTaskCount; ++i) {
     ASSERT_EQ(withStops.points[i].y, withCommas.points[i].y) << "fixture: task " << i + 1;
   }
 
   for (const char* separator : {",", "."}) {
     const std::string input = *separator == ',' ? "commas.txt" : "stops.txt";
-    const Run run = RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", separator,
-                            input, "-o", input + ".gif"},
-                           "FONTCONFIG_FILE=" + Quote(kMonochromeText.string()));
+    const Run run = RunCli(
+        {"chart", "--key", std::string(kKey), "--decimal-separator", separator, input, "-o", input + ".gif"},
+        "FONTCONFIG_FILE=" + Quote(kMonochromeText.string()));
     ASSERT_EQ(run.exitCode, 0) << run.err;
   }
   const auto commaChart = DecodeGif(ReadBytes(dir_ / "commas.txt.gif"));
@@ -195,13 +194,13 @@ TEST_F(ChartCliTest, ChartLabelsTheLeftAxisWithTheSeparatorItReadsWith) {
 
 TEST_F(ChartCliTest, ChartTakesTheSizeAndReportsFailuresAsTheWindowDoes) {
   WriteSample(0, "a.txt");
-  Run run = RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ",", "--size",
-                    "320x200", "a.txt", "-o", "small.gif"});
+  Run run = RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ",", "--size", "320x200",
+                    "a.txt", "-o", "small.gif"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(HasSnapshotLayout(ReadBytes(dir_ / "small.gif"), 320, 200));
 
-  run = RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ",", "a.txt", "-o",
-                "missing/x.gif"});
+  run = RunCli(
+      {"chart", "--key", std::string(kKey), "--decimal-separator", ",", "a.txt", "-o", "missing/x.gif"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("Cannot create file " + (dir_ / "missing/x.gif").string() + ".\n"),
             std::string::npos)
@@ -215,8 +214,7 @@ TEST_F(ChartCliTest, ChartTakesTheSizeAndReportsFailuresAsTheWindowDoes) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("Cannot open file " + (dir_ / "nothing.txt").string()), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(".\nФайл: " + (dir_ / "nothing.txt").string() + "\n"), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find(".\nФайл: " + (dir_ / "nothing.txt").string() + "\n"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "x.gif"));
 
   for (const char* size : {"0x10", "10x", "10", "10x10x", "-5x10", "99999x10"}) {
@@ -250,13 +248,12 @@ TEST_F(ChartCliTest, BatchNumbersDuplicateTagsReportsFailuresAndGoesOn) {
   for (const auto& line : Lines(run.err)) {
     if (line.starts_with("[")) progress.push_back(line);
   }
-  const std::vector<std::string> expectedProgress = {
-      "[1/7] in/OC-2026-0001.txt", "[2/7] in/OC-2026-0002.txt", "[3/7] in/OC-2026-0003.txt",
-      "[4/7] in/OC-2026-0004.cry", "[5/7] in/other/record.dat", "[6/7] in/sub/bad.txt",
-      "[7/7] in/sub/dup.CRY"};
+  const std::vector<std::string> expectedProgress = {"[1/7] in/OC-2026-0001.txt", "[2/7] in/OC-2026-0002.txt",
+                                                     "[3/7] in/OC-2026-0003.txt", "[4/7] in/OC-2026-0004.cry",
+                                                     "[5/7] in/other/record.dat", "[6/7] in/sub/bad.txt",
+                                                     "[7/7] in/sub/dup.CRY"};
   EXPECT_EQ(progress, expectedProgress) << run.err;
-  EXPECT_NE(run.err.find("in/sub/bad.txt: 'abc' is not a valid floating point value.\n"),
-            std::string::npos)
+  EXPECT_NE(run.err.find("in/sub/bad.txt: 'abc' is not a valid floating point value.\n"), std::string::npos)
       << run.err;
 
   const std::vector<std::pair<std::string, std::string>> written = {
@@ -264,8 +261,8 @@ TEST_F(ChartCliTest, BatchNumbersDuplicateTagsReportsFailuresAndGoesOn) {
       {"OC-2026-0002 OC", samples_[1].plain},
       {"OC-2026-0003 OC (2)", samples_[2].plain},
       {"OC-2026-0004 OC", samples_[3].plain},
-      {"OC-2026-0001 OC (2)", telso::analysis::DecodeResultBytes(
-                                   ReadText(dir_ / "in/other/record.dat"), kKey)},
+      {"OC-2026-0001 OC (2)",
+       telso::analysis::DecodeResultBytes(ReadText(dir_ / "in/other/record.dat"), kKey)},
       {"OC-2026-0002 OC (2)", samples_[1].plain}};
   for (const auto& [stem, plain] : written) {
     EXPECT_EQ(ReadText(dir_ / "out" / (stem + ".txt")), ReportOf(plain)) << stem;
@@ -278,7 +275,8 @@ TEST_F(ChartCliTest, BatchNumbersDuplicateTagsReportsFailuresAndGoesOn) {
   const std::vector<std::string> rows = Lines(csv, "\r\n");
   ASSERT_EQ(rows.size(), 7u) << csv;
   EXPECT_EQ(rows[0],
-            "\xEF\xBB\xBF" "file;tag;subject;mean;sd;time1;time2;time3;time4;time5;"
+            "\xEF\xBB\xBF"
+            "file;tag;subject;mean;sd;time1;time2;time3;time4;time5;"
             "answer1;answer2;answer3;answer4;answer5;key1;key2;key3;key4;key5;"
             "correct1;correct2;correct3;correct4;correct5");
   EXPECT_EQ(rows[1],
@@ -296,8 +294,8 @@ TEST_F(ChartCliTest, BatchNumbersDuplicateTagsReportsFailuresAndGoesOn) {
 // Record texts that a spreadsheet would run as formulas are written as text;
 // numbers, negative answers among them, stay numbers.
 TEST_F(ChartCliTest, BatchCsvKeepsRecordTextsFromBeingFormulas) {
-  const std::string subject = telso::analysis::DecodeResultBytes(
-      WithLine(samples_[0].plain, 1, "=HYPERLINK(\"X\")"), kKey);
+  const std::string subject =
+      telso::analysis::DecodeResultBytes(WithLine(samples_[0].plain, 1, "=HYPERLINK(\"X\")"), kKey);
   WriteText(dir_ / "a.txt", WithLine(subject, 2, "+TAG"));
   const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--csv",
                           "table.csv", "-o", "out", "a.txt"});
@@ -348,24 +346,24 @@ TEST_F(ChartCliTest, ExtremeNumbersGiveAChart) {
     ASSERT_EQ(decoded.error, "") << r.file;
     EXPECT_GE(CountPixels(decoded.image, qRgb(0, 128, 0)), 7 * 7) << r.file;  // markers drawn
   }
-  const Run batch = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ".",
-                            "--csv", "table.csv", "-o", "out", "in"});
+  const Run batch = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ".", "--csv",
+                            "table.csv", "-o", "out", "in"});
   EXPECT_EQ(batch.exitCode, 0) << batch.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 6);
 }
 
 TEST_F(ChartCliTest, BatchOfGoodFilesEndsWithSuccess) {
   WriteSample(0, "one.txt");
-  const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o",
-                          "out", "one.txt"});
+  const Run run =
+      RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o", "out", "one.txt"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir_ / "out/OC-2026-0001 OC.txt"));
   // The same chart as the chart command draws, its labels with the comma
   // that the batch read with (the C locale's own is a full stop).
-  ASSERT_EQ(RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ",", "one.txt",
-                    "-o", "one.gif"})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      RunCli({"chart", "--key", std::string(kKey), "--decimal-separator", ",", "one.txt", "-o", "one.gif"})
+          .exitCode,
+      0);
   EXPECT_EQ(ReadBytes(dir_ / "out/OC-2026-0001 OC.gif"), ReadBytes(dir_ / "one.gif"));
   EXPECT_EQ(RunCli({"batch", "-o", "out"}).exitCode, 2);
   EXPECT_EQ(RunCli({"batch", "one.txt"}).exitCode, 2);

@@ -2,8 +2,8 @@
 // and the chart renders itself: the ".gif" rule, the proposed name, the
 // pixel conversions, the file layout, the failures of saving and the command
 // with scripted dialogs.
-#include "tests/support/ScriptedDialogs.h"
 #include "GifTestSupport.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include "analysis/ResultFile.h"
 #include "app/TForm1.h"
@@ -62,17 +62,18 @@ TEST_P(GifNameRule, AppendsGifUnlessTheNameEndsInExactlyGif) {
   EXPECT_EQ(WithGifExtension(QString::fromUtf8(GetParam().chosen)), QString::fromUtf8(GetParam().saved));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, GifNameRule,
-    ::testing::Values(NameCase{"/r/chart", "/r/chart.gif"}, NameCase{"/r/chart.gif", "/r/chart.gif"},
-                      NameCase{"/r/chart.GIF", "/r/chart.GIF.gif"},
-                      NameCase{"/r/chart.Gif", "/r/chart.Gif.gif"},
-                      NameCase{"/r/chart.txt", "/r/chart.txt.gif"},
-                      NameCase{"/r/chart.gif.bak", "/r/chart.gif.bak.gif"},
-                      NameCase{"/r/chart.gi", "/r/chart.gi.gif"}, NameCase{"/r/gif", "/r/gif.gif"},
-                      NameCase{"/r/.gif", "/r/.gif"}, NameCase{"/r/график", "/r/график.gif"},
-                      NameCase{"/r/график.gif", "/r/график.gif"}),
-    [](const auto& p) { return CaseName(p, p.param.chosen); });
+INSTANTIATE_TEST_SUITE_P(Names, GifNameRule,
+                         ::testing::Values(NameCase{"/r/chart", "/r/chart.gif"},
+                                           NameCase{"/r/chart.gif", "/r/chart.gif"},
+                                           NameCase{"/r/chart.GIF", "/r/chart.GIF.gif"},
+                                           NameCase{"/r/chart.Gif", "/r/chart.Gif.gif"},
+                                           NameCase{"/r/chart.txt", "/r/chart.txt.gif"},
+                                           NameCase{"/r/chart.gif.bak", "/r/chart.gif.bak.gif"},
+                                           NameCase{"/r/chart.gi", "/r/chart.gi.gif"},
+                                           NameCase{"/r/gif", "/r/gif.gif"}, NameCase{"/r/.gif", "/r/.gif"},
+                                           NameCase{"/r/график", "/r/график.gif"},
+                                           NameCase{"/r/график.gif", "/r/график.gif"}),
+                         [](const auto& p) { return CaseName(p, p.param.chosen); });
 
 TEST(ChartExport, ProposesTheSafeTagInTheResultsFolder) {
   EXPECT_EQ(ChartDialogFolder("/opt/oc/"), "/opt/oc/Results");
@@ -221,17 +222,17 @@ class SaveChartCommand : public SavingTest {
 
   bool Run(std::optional<QString> answer) {
     dialogs.answers.push_back(std::move(answer));
-    return SaveChartSnapshot(*chart, dialogs, state, dir.path() + "/", "OC/5",
-                             [this](const QString& path) {
-                               asked.append(path);
-                               return replace;
-                             });
+    return SaveChartSnapshot(*chart, dialogs, state, dir.path() + "/", "OC/5", [this](const QString& path) {
+      asked.append(path);
+      return replace;
+    });
   }
 
   QWidget window;
   chart::LineChart* chart = nullptr;
   ScriptedDialogs dialogs;
-  FileDialogState state{QString(), QString(), QString(), QStringLiteral("Reults files (*.txt;*gif)|*.TXT;*GIF")};
+  FileDialogState state{QString(), QString(), QString(),
+                        QStringLiteral("Reults files (*.txt;*gif)|*.TXT;*GIF")};
   QStringList asked;
   bool replace = false;
 };
@@ -272,8 +273,7 @@ void PrintTo(const ReplaceCase& c, std::ostream* out) {
   *out << "chose " << c.chosen << " over " << c.existing << (c.answer ? ", answer Yes" : ", answer No");
 }
 
-class SaveChartReplacing : public SaveChartCommand,
-                           public ::testing::WithParamInterface<ReplaceCase> {};
+class SaveChartReplacing : public SaveChartCommand, public ::testing::WithParamInterface<ReplaceCase> {};
 
 TEST_P(SaveChartReplacing, AsksOnlyWhenTheAppendedNameExists) {
   const ReplaceCase& c = GetParam();
@@ -294,20 +294,20 @@ TEST_P(SaveChartReplacing, AsksOnlyWhenTheAppendedNameExists) {
                 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SaveChartReplacing,
-    ::testing::Values(
-        // The dialog itself asked about "chart.gif": no second question.
-        ReplaceCase{"chart.gif", "chart.gif", false, false, true},
-        // ".gif" appended onto an existing file: asked, and No keeps it.
-        ReplaceCase{"chart", "chart.gif", false, true, false},
-        ReplaceCase{"chart", "chart.gif", true, true, true},
-        ReplaceCase{"chart.GIF", "chart.GIF.gif", false, true, false},
-        // The file the user chose is not the one written.
-        ReplaceCase{"chart.txt", "chart.txt", false, false, true}),
-    [](const auto& p) {
-      return CaseName(p, (std::string(p.param.chosen) + (p.param.answer ? "_yes" : "_no")).c_str());
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, SaveChartReplacing,
+                         ::testing::Values(
+                             // The dialog itself asked about "chart.gif": no second question.
+                             ReplaceCase{"chart.gif", "chart.gif", false, false, true},
+                             // ".gif" appended onto an existing file: asked, and No keeps it.
+                             ReplaceCase{"chart", "chart.gif", false, true, false},
+                             ReplaceCase{"chart", "chart.gif", true, true, true},
+                             ReplaceCase{"chart.GIF", "chart.GIF.gif", false, true, false},
+                             // The file the user chose is not the one written.
+                             ReplaceCase{"chart.txt", "chart.txt", false, false, true}),
+                         [](const auto& p) {
+                           return CaseName(
+                               p, (std::string(p.param.chosen) + (p.param.answer ? "_yes" : "_no")).c_str());
+                         });
 
 // The tools draw the chart through the shared set-up and filling; the window
 // must show the very same pixels for the same record.

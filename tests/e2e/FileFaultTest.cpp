@@ -6,9 +6,9 @@
 // byte, nothing left beside it.
 #include "GifTestSupport.h"
 
+#include "analysis/ResultCsv.h"
 #include "analysis/ResultFile.h"
 #include "analysis/SampleRecords.h"
-#include "analysis/ResultCsv.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/MemoryStream.h"
 #include "platform/text/Cp1251.h"
@@ -75,7 +75,8 @@ class FileFaultTest : public ::testing::Test {
     PutFile(dir_ / "a.txt", samples_[0].bytes);
     telso::graphics::TBitmap bitmap(6, 5, telso::graphics::pf24bit);
     for (int y = 0; y < 5; ++y) {
-      for (int x = 0; x < 6; ++x) bitmap.SetPixel(x, y, static_cast<telso::graphics::TColor>(x * 40 | (y * 50) << 8));
+      for (int x = 0; x < 6; ++x)
+        bitmap.SetPixel(x, y, static_cast<telso::graphics::TColor>(x * 40 | (y * 50) << 8));
     }
     telso::graphics::TMemoryStream bmp;
     bitmap.SaveToStream(bmp);
@@ -105,7 +106,8 @@ class FileFaultTest : public ::testing::Test {
   // comes before the program (e.g. to run it as another user).
   Run RunCli(const std::vector<std::string>& args, const std::string& prefix = {}) {
     std::string command = "cd " + Quote(dir_.string()) + " && " + prefix +
-                          " env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C " + Quote(TELSO_CLI_PATH);
+                          " env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C " +
+                          Quote(TELSO_CLI_PATH);
     for (const auto& a : args) command += " " + Quote(a);
     command += " >/dev/null 2>" + Quote((dir_ / "err").string());
     const int status = std::system(command.c_str());
@@ -129,18 +131,26 @@ const std::vector<Writer>& Writers() {
   static const std::vector<Writer> writers = {
       {"chart",
        [](const fs::path& t) {
-         return std::vector<std::string>{"chart", "--key", std::string(kKey), "--decimal-separator", ",", "a.txt",
-                                         "-o", t.string()};
+         return std::vector<std::string>{"chart", "--key", std::string(kKey), "--decimal-separator", ",",
+                                         "a.txt", "-o",    t.string()};
        },
        true},
       {"csv",
        [](const fs::path& t) {
-         return std::vector<std::string>{"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--csv",
-                                         t.string(), "-o", "out", "a.txt"};
+         return std::vector<std::string>{"batch", "--key", std::string(kKey), "--decimal-separator",
+                                         ",",     "--csv", t.string(),        "-o",
+                                         "out",   "a.txt"};
        },
        true},
-      {"gif", [](const fs::path& t) { return std::vector<std::string>{"gif", "pic.bmp", "-o", t.string()}; }, true},
-      {"reduce", [](const fs::path& t) { return std::vector<std::string>{"reduce", "pic.bmp", "-o", t.string()}; },
+      {"gif",
+       [](const fs::path& t) {
+         return std::vector<std::string>{"gif", "pic.bmp", "-o", t.string()};
+       },
+       true},
+      {"reduce",
+       [](const fs::path& t) {
+         return std::vector<std::string>{"reduce", "pic.bmp", "-o", t.string()};
+       },
        true},
       {"samples",
        [](const fs::path& t) {
@@ -149,8 +159,8 @@ const std::vector<Writer>& Writers() {
        true},
       {"batch outputs",
        [](const fs::path& t) {
-         return std::vector<std::string>{"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o",
-                                         t.parent_path().string(), "a.txt"};
+         return std::vector<std::string>{"batch", "--key", std::string(kKey),        "--decimal-separator",
+                                         ",",     "-o",    t.parent_path().string(), "a.txt"};
        },
        false},
   };
@@ -165,8 +175,9 @@ fs::path TargetIn(const Writer& writer, const fs::path& folder) {
   return folder / ("out." + name);
 }
 
-void ExpectFailureKeeps(const std::string& what, int exitCode, const std::string& err, const std::string& message,
-                        const fs::path& folder, const std::vector<std::string>& before,
+void ExpectFailureKeeps(const std::string& what, int exitCode, const std::string& err,
+                        const std::string& message, const fs::path& folder,
+                        const std::vector<std::string>& before,
                         const std::map<std::string, std::string>& kept) {
   EXPECT_EQ(exitCode, 1) << what << "\n" << err;
   EXPECT_NE(err.find(message + ".\n"), std::string::npos) << what << ": expected " << message << "\n" << err;
@@ -193,7 +204,8 @@ TEST_F(FileFaultTest, MissingFolderAndTooLongNameAreCannotCreateFile) {
 TEST_F(FileFaultTest, ReadOnlyFolderAndFileAreRefused) {
   std::string asUser;
   if (::geteuid() == 0) {
-    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "root without setpriv to drop rights";
+    if (std::system("command -v setpriv >/dev/null") != 0)
+      GTEST_SKIP() << "root without setpriv to drop rights";
     asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
   }
   for (const Writer& writer : Writers()) {
@@ -215,8 +227,9 @@ TEST_F(FileFaultTest, ReadOnlyFolderAndFileAreRefused) {
       ::chmod(folder.c_str(), 0777);
       ::chmod(target.c_str(), 0444);
       run = RunCli(writer.args(target), asUser);
-      ExpectFailureKeeps(name + " over a read-only file", run.exitCode, run.err, "Cannot create file " + target.string(),
-                         folder, {target.filename().string()}, {{target.filename().string(), "old bytes"}});
+      ExpectFailureKeeps(name + " over a read-only file", run.exitCode, run.err,
+                         "Cannot create file " + target.string(), folder, {target.filename().string()},
+                         {{target.filename().string(), "old bytes"}});
     }
     ResetOutputFolder();
   }
@@ -243,8 +256,8 @@ TEST_F(FileFaultTest, FullDeviceKeepsTheOldFileAndLeavesNothing) {
     }
     const std::vector<std::string> before = Entries(device.Dir());
     const Run run = RunCli(writer.args(target));
-    ExpectFailureKeeps(name + " on a full device", run.exitCode, run.err, "Stream write error", device.Dir(), before,
-                       kept);
+    ExpectFailureKeeps(name + " on a full device", run.exitCode, run.err, "Stream write error", device.Dir(),
+                       before, kept);
     ResetOutputFolder();
   }
 }
@@ -260,7 +273,8 @@ bool KillWhileWriting(const fs::path& dir, const std::vector<std::string>& args,
   argv.push_back(nullptr);
   std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "LC_ALL=C"};
   for (char** e = environ; *e != nullptr; ++e) {
-    if (!std::string_view(*e).starts_with("QT_QPA_PLATFORM=") && !std::string_view(*e).starts_with("DISPLAY=")) {
+    if (!std::string_view(*e).starts_with("QT_QPA_PLATFORM=") &&
+        !std::string_view(*e).starts_with("DISPLAY=")) {
       environment.push_back(*e);
     }
   }
@@ -299,7 +313,8 @@ std::string NoiseBmp(int width, int height) {
   const std::uint32_t size = 54u + static_cast<std::uint32_t>(stride * height);
   std::string bmp(size, '\0');
   auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+      bmp[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
   };
   bmp[0] = 'B';
   bmp[1] = 'M';
@@ -323,7 +338,8 @@ std::string NoiseBmp(int width, int height) {
 TEST_F(FileFaultTest, KillDuringTheWriteLeavesOnlyCompleteFiles) {
   PutFile(dir_ / "big.bmp", NoiseBmp(2000, 1500));
   PutFile(dir_ / "pictures/out.gif", "old bytes");
-  const bool pictureCaught = KillWhileWriting(dir_, {"gif", "big.bmp", "-o", "pictures/out.gif"}, dir_ / "pictures");
+  const bool pictureCaught =
+      KillWhileWriting(dir_, {"gif", "big.bmp", "-o", "pictures/out.gif"}, dir_ / "pictures");
   EXPECT_EQ(FileBytes(dir_ / "pictures/out.gif"), "old bytes");
   EXPECT_EQ(Entries(dir_ / "pictures"), std::vector<std::string>{"out.gif"});
 
@@ -335,17 +351,20 @@ TEST_F(FileFaultTest, KillDuringTheWriteLeavesOnlyCompleteFiles) {
     reports[tag + " OC.txt"] = ReportOf(bytes);
   }
   const bool batchCaught = KillWhileWriting(
-      dir_, {"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o", "out", "in"}, dir_ / "out");
+      dir_, {"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o", "out", "in"},
+      dir_ / "out");
   for (const std::string& name : Entries(dir_ / "out")) {
     ASSERT_TRUE(name.ends_with(" OC.txt") || name.ends_with(" OC.gif")) << name;
     if (name.ends_with(".txt")) {
       EXPECT_EQ(FileBytes(dir_ / "out" / name), reports.at(name)) << name;
     } else {
-      EXPECT_TRUE(telso::testing::HasSnapshotLayout(telso::testing::ReadBytes(dir_ / "out" / name), 1023, 369))
+      EXPECT_TRUE(
+          telso::testing::HasSnapshotLayout(telso::testing::ReadBytes(dir_ / "out" / name), 1023, 369))
           << name;
     }
   }
-  if (!pictureCaught || !batchCaught) GTEST_SKIP() << "a run ended before it could be caught with an open file";
+  if (!pictureCaught || !batchCaught)
+    GTEST_SKIP() << "a run ended before it could be caught with an open file";
 }
 
 // Two runs into one folder at the same time, with the same tags: every
@@ -353,12 +372,13 @@ TEST_F(FileFaultTest, KillDuringTheWriteLeavesOnlyCompleteFiles) {
 TEST_F(FileFaultTest, TwoBatchRunsIntoOneFolderKeepEveryOutput) {
   std::map<std::string, int> expected;  // report bytes -> count
   for (int i = 0; i < 40; ++i) {
-    const std::string bytes = WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()],
-                                      "OC-SAME-" + std::to_string(i % 5));
+    const std::string bytes =
+        WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()], "OC-SAME-" + std::to_string(i % 5));
     PutFile(dir_ / "in" / ("r" + std::to_string(100 + i) + ".txt"), bytes);
     expected[ReportOf(bytes)] += 2;
   }
-  const std::string command = "cd " + Quote(dir_.string()) + " && for run in 1 2; do env QT_QPA_PLATFORM=offscreen " +
+  const std::string command = "cd " + Quote(dir_.string()) +
+                              " && for run in 1 2; do env QT_QPA_PLATFORM=offscreen " +
                               Quote(TELSO_CLI_PATH) + " batch --key " + std::string(kKey) +
                               " --decimal-separator , --jobs 2 -o out in 2>/dev/null & done; wait";
   // Both exit 0 is checked by the outputs: 40 pairs each.
@@ -385,13 +405,15 @@ TEST_F(FileFaultTest, NoWriterWritesThroughLinks) {
   fs::create_symlink(dir_ / "outside-new", dir_ / "out" / "OC-2026-0001 OC.txt");
   PutFile(dir_ / "outside-old", "theirs");
   fs::create_symlink(dir_ / "outside-old", dir_ / "out" / "OC-2026-0001 OC (2).gif");
-  const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o", "out", "a.txt"});
+  const Run run =
+      RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o", "out", "a.txt"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "outside-new"));
   EXPECT_EQ(FileBytes(dir_ / "outside-old"), "theirs");
   EXPECT_EQ(FileBytes(dir_ / "out" / "OC-2026-0001 OC (3).txt"), ReportOf(samples_[0].bytes));
-  EXPECT_EQ(Entries(dir_ / "out"), (std::vector<std::string>{"OC-2026-0001 OC (2).gif", "OC-2026-0001 OC (3).gif",
-                                                              "OC-2026-0001 OC (3).txt", "OC-2026-0001 OC.txt"}));
+  EXPECT_EQ(Entries(dir_ / "out"),
+            (std::vector<std::string>{"OC-2026-0001 OC (2).gif", "OC-2026-0001 OC (3).gif",
+                                      "OC-2026-0001 OC (3).txt", "OC-2026-0001 OC.txt"}));
 
   // The samples replace a link under a sample's name by the file.
   fs::create_directory(dir_ / "data");
@@ -406,7 +428,8 @@ TEST_F(FileFaultTest, NoWriterWritesThroughLinks) {
 TEST_F(FileFaultTest, UnreadableFoldersAreReportedByName) {
   std::string asUser;
   if (::geteuid() == 0) {
-    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "root without setpriv to drop rights";
+    if (std::system("command -v setpriv >/dev/null") != 0)
+      GTEST_SKIP() << "root without setpriv to drop rights";
     asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
   }
   fs::permissions(dir_, fs::perms::all);
@@ -416,13 +439,14 @@ TEST_F(FileFaultTest, UnreadableFoldersAreReportedByName) {
   fs::create_directories(dir_ / "closed");
   ::chmod((dir_ / "in/locked").c_str(), 0);
   ::chmod((dir_ / "closed").c_str(), 0);
-  const Run run = RunCli(
-      {"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o", (dir_ / "out").string(), "in", "closed"},
-      asUser);
+  const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o",
+                          (dir_ / "out").string(), "in", "closed"},
+                         asUser);
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find("[1/3] closed\nclosed: Cannot read folder closed.\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("[2/3] in/b.txt\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("[3/3] in/locked\nin/locked: Cannot read folder in/locked.\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("[3/3] in/locked\nin/locked: Cannot read folder in/locked.\n"), std::string::npos)
+      << run.err;
   EXPECT_EQ(FileBytes(dir_ / "out/OC-2026-0002 OC.txt"), ReportOf(samples_[1].bytes));
 }
 
@@ -438,8 +462,9 @@ TEST_F(FileFaultTest, BatchNamesAndTableHoldForAnyInput) {
   PutFile(dir_ / "in/cyrillic.txt", WithTag(samples_[2], cyrillic));
   PutFile(dir_ / "in/cyrillic-again.txt", WithTag(samples_[3], cyrillic));
   fs::create_symlink(dir_ / "in/cyrillic.txt", dir_ / "link.txt");
-  const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--csv", "table.csv", "-o",
-                          "out", "in", "link.txt", (dir_ / "in/cyrillic.txt").string(), "./in/latin-again.txt"});
+  const Run run =
+      RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--csv", "table.csv", "-o",
+              "out", "in", "link.txt", (dir_ / "in/cyrillic.txt").string(), "./in/latin-again.txt"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   int progressLines = 0;
   for (std::size_t at = 0; (at = run.err.find("\n[", at)) != std::string::npos; ++at) ++progressLines;
@@ -453,8 +478,11 @@ TEST_F(FileFaultTest, BatchNamesAndTableHoldForAnyInput) {
     if (name.ends_with(".txt")) ++reports[FileBytes(dir_ / "out" / name)];
   }
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::string bytes = FileBytes(dir_ / "in" / (i == 0 ? "\xFF-latin.txt" : i == 1 ? "latin-again.txt"
-                                                             : i == 2 ? "cyrillic.txt" : "cyrillic-again.txt"));
+    const std::string bytes = FileBytes(dir_ / "in" /
+                                        (i == 0   ? "\xFF-latin.txt"
+                                         : i == 1 ? "latin-again.txt"
+                                         : i == 2 ? "cyrillic.txt"
+                                                  : "cyrillic-again.txt"));
     EXPECT_EQ(reports[ReportOf(bytes)], 1) << i;
   }
   // Shortened by whole characters to the longest name the file system takes.
@@ -474,8 +502,9 @@ TEST_F(FileFaultTest, BatchNamesAndTableHoldForAnyInput) {
 // one thread.
 TEST_F(FileFaultTest, BatchOnManyThreadsEqualsOneThread) {
   for (int i = 0; i < 30; ++i) {
-    PutFile(dir_ / "in" / ("r" + std::to_string(100 + i) + ".txt"),
-            WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()], "OC-T-" + std::to_string(i % 7)));
+    PutFile(
+        dir_ / "in" / ("r" + std::to_string(100 + i) + ".txt"),
+        WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()], "OC-T-" + std::to_string(i % 7)));
   }
   PutFile(dir_ / "in/r115.txt", "not a record");
   PutFile(dir_ / "one/OC-T-3 OC (2).gif", "taken");

@@ -90,8 +90,7 @@ DecodedGif DecodeGif(const std::vector<std::uint8_t>& bytes) {
   return decoded;
 }
 
-::testing::AssertionResult HasSnapshotLayout(const std::vector<std::uint8_t>& b, int width,
-                                             int height) {
+::testing::AssertionResult HasSnapshotLayout(const std::vector<std::uint8_t>& b, int width, int height) {
   constexpr std::size_t kScreen = 6;
   constexpr std::size_t kTable = kScreen + 7;
   constexpr std::size_t kDescriptor = kTable + 768;
@@ -104,16 +103,15 @@ DecodedGif DecodeGif(const std::vector<std::uint8_t>& bytes) {
     return ::testing::AssertionFailure() << "screen " << Le16(b, kScreen) << "x" << Le16(b, kScreen + 2);
   }
   if (b[kScreen + 4] != 0xF7 || b[kScreen + 5] != 0 || b[kScreen + 6] != 0) {
-    return ::testing::AssertionFailure() << "screen packed/background/aspect " << int(b[kScreen + 4])
-                                         << "/" << int(b[kScreen + 5]) << "/" << int(b[kScreen + 6]);
+    return ::testing::AssertionFailure() << "screen packed/background/aspect " << int(b[kScreen + 4]) << "/"
+                                         << int(b[kScreen + 5]) << "/" << int(b[kScreen + 6]);
   }
   // Right after the table: the image, no extension block.
   if (b[kDescriptor] != 0x2C) {
     return ::testing::AssertionFailure() << "byte after the table is " << int(b[kDescriptor]);
   }
-  if (Le16(b, kDescriptor + 1) != 0 || Le16(b, kDescriptor + 3) != 0 ||
-      Le16(b, kDescriptor + 5) != width || Le16(b, kDescriptor + 7) != height ||
-      b[kDescriptor + 9] != 0x00) {
+  if (Le16(b, kDescriptor + 1) != 0 || Le16(b, kDescriptor + 3) != 0 || Le16(b, kDescriptor + 5) != width ||
+      Le16(b, kDescriptor + 7) != height || b[kDescriptor + 9] != 0x00) {
     return ::testing::AssertionFailure() << "image descriptor";
   }
   if (b[kData] != 8) return ::testing::AssertionFailure() << "minimum code size " << int(b[kData]);
@@ -153,8 +151,8 @@ int CountColours(const QImage& image) {
 
 std::string FirstDifference(const QImage& actual, const QImage& expected) {
   if (actual.size() != expected.size()) {
-    return "size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) +
-           " instead of " + std::to_string(expected.width()) + "x" + std::to_string(expected.height());
+    return "size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) + " instead of " +
+           std::to_string(expected.width()) + "x" + std::to_string(expected.height());
   }
   const QImage a = actual.convertToFormat(QImage::Format_RGB32);
   const QImage e = expected.convertToFormat(QImage::Format_RGB32);
@@ -173,11 +171,23 @@ std::string FirstDifference(const QImage& actual, const QImage& expected) {
 char RegionalSeparator() { return text::RegionalDecimalSeparator(); }
 
 std::string RegionalRecord() {
-  const std::vector<std::string> lines = {
-      Cp("ОПЕРАТИВНЫЙ СЧЕТ"), Cp("7. Испытуемый"), "OC-0007", "-", Cp("Возраст: 30"),
-      Cp("Образование: высшее"), Cp("Профессия: оператор"), Cp("Обследование 1"), "-",
-      Number("29.5"), Number("6.25"), Cp("ОТВЕТ   КЛЮЧ   ВРЕМЯ"), Row("12", "12", "21.5"),
-      Row("15", "15", "34.0"), Row("7", "8", "27.25"), Row("3", "3", "40.0"), Row("9", "9", "24.75")};
+  const std::vector<std::string> lines = {Cp("ОПЕРАТИВНЫЙ СЧЕТ"),
+                                          Cp("7. Испытуемый"),
+                                          "OC-0007",
+                                          "-",
+                                          Cp("Возраст: 30"),
+                                          Cp("Образование: высшее"),
+                                          Cp("Профессия: оператор"),
+                                          Cp("Обследование 1"),
+                                          "-",
+                                          Number("29.5"),
+                                          Number("6.25"),
+                                          Cp("ОТВЕТ   КЛЮЧ   ВРЕМЯ"),
+                                          Row("12", "12", "21.5"),
+                                          Row("15", "15", "34.0"),
+                                          Row("7", "8", "27.25"),
+                                          Row("3", "3", "40.0"),
+                                          Row("9", "9", "24.75")};
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
   return text;

@@ -31,8 +31,7 @@ DecodedGif DecodeGif(const std::vector<std::uint8_t>& bytes);
 // aspect 0), 768 bytes of global table, one image descriptor at (0, 0) of
 // the same size with packed 0x00, minimum code size 8, sub-blocks of 1 to
 // 255 bytes ended by a zero-length block, then the trailer as the last byte.
-::testing::AssertionResult HasSnapshotLayout(const std::vector<std::uint8_t>& bytes, int width,
-                                             int height);
+::testing::AssertionResult HasSnapshotLayout(const std::vector<std::uint8_t>& bytes, int width, int height);
 
 // What the encoder makes of a snapshot: the bitmap reduced to 8 bits by the
 // standard method, read back through its colour table.

@@ -94,9 +94,7 @@ class ScreenDialogs : public exporting::FileDialogs {
   QRect dialogGeometry;
   bool dialogWasOnScreen = false;
 
-  std::optional<QString> GetOpenFileName(QWidget*, exporting::FileDialogState&) override {
-    return record;
-  }
+  std::optional<QString> GetOpenFileName(QWidget*, exporting::FileDialogState&) override { return record; }
   std::optional<QString> GetSaveFileName(QWidget*, exporting::FileDialogState& state) override {
     if (!dialogGeometry.isEmpty()) {
       ColourWindow dialog(kDialogColour, dialogGeometry);
@@ -278,8 +276,8 @@ TEST_F(SaveChartOnScreen, APartOffTheScreenCarriesNoChartPixels) {
     for (int x = 0; x < shown.width(); ++x) expected.setPixel(x, y, shown.pixel(x, y));
   }
   EXPECT_EQ(FirstDifference(decoded.image, ReducedSnapshot(*exporting::BitmapFromImage(expected))), "");
-  const QImage offScreen = decoded.image.copy(
-      QRect(QPoint(shown.width(), 0), decoded.image.size() - QSize(shown.width(), 0)));
+  const QImage offScreen =
+      decoded.image.copy(QRect(QPoint(shown.width(), 0), decoded.image.size() - QSize(shown.width(), 0)));
   EXPECT_EQ(CountColour(offScreen, Qt::black), offScreen.width() * offScreen.height());
 }
 

@@ -22,8 +22,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -67,9 +67,7 @@ QString WindowManagerName() {
 class Dialogs : public exporting::FileDialogs {
  public:
   QString record, saveAs;
-  std::optional<QString> GetOpenFileName(QWidget*, exporting::FileDialogState&) override {
-    return record;
-  }
+  std::optional<QString> GetOpenFileName(QWidget*, exporting::FileDialogState&) override { return record; }
   std::optional<QString> GetSaveFileName(QWidget*, exporting::FileDialogState& state) override {
     state.fileName = saveAs;
     return saveAs;

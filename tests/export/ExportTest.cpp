@@ -1,10 +1,10 @@
-#include "tests/support/FileFaults.h"
-#include "tests/support/ScriptedDialogs.h"
 #include "export/AnalysisExport.h"
 #include "export/AtomicFileSave.h"
 #include "export/ExportError.h"
 #include "export/FileDialogs.h"
 #include "export/SafeFileName.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +41,8 @@ TEST(SafeFileName, ReplacesWhatCouldLeaveTheFolderOrBreakTheName) {
       {"C:tag", "C_tag"},
       {"a*b?c\"d<e>f|g", "a_b_c_d_e_f_g"},
       {QString("tab\there") + QChar(0x01) + QChar(0x7F), "tab_here__"},
-      {QString("c1") + QChar(0x80) + QChar(0x98) + QChar(0x9F) + QChar(0xA0) + "end", QString("c1___") + QChar(0xA0) + "end"},
+      {QString("c1") + QChar(0x80) + QChar(0x98) + QChar(0x9F) + QChar(0xA0) + "end",
+       QString("c1___") + QChar(0xA0) + "end"},
       {".", "_"},
       {".hidden.tag", "_hidden.tag"},
       {"...", "_."},
@@ -57,9 +58,9 @@ TEST(MatchesFilePatterns, PatternsWithoutDotMatchAnyEndingInAnyCase) {
     QString name, patterns;
     bool matches;
   } cases[] = {
-      {"a.txt", data, true},     {"A.TXT", data, true},       {"b.Cry", data, true},
-      {"bcry", data, true},      {"record.xcry", data, true}, {"a.txt.bak", data, false},
-      {"atxt", data, false},     {"a.cr", data, false},       {"/x/y/z.CRY", data, true},
+      {"a.txt", data, true},        {"A.TXT", data, true},       {"b.Cry", data, true},
+      {"bcry", data, true},         {"record.xcry", data, true}, {"a.txt.bak", data, false},
+      {"atxt", data, false},        {"a.cr", data, false},       {"/x/y/z.CRY", data, true},
       {"chart.gif", results, true}, {"chartGIF", results, true}, {"c.cry", results, false},
   };
   for (const auto& c : cases) {
@@ -76,9 +77,9 @@ TEST(ListsBefore, FoldersFirstThenNamesInAnyCase) {
     QString right;
     bool before;
   } cases[] = {
-      {true, "sub", false, "a.txt", true},   {false, "a.txt", true, "sub", false},
-      {true, "Zed", true, "alpha", false},   {false, "a_empty.txt", false, "OC-1.txt", true},
-      {false, "u.TXT", false, "v.cry", true}, {false, "OC 10.txt", false, "oc 2.txt", true},
+      {true, "sub", false, "a.txt", true},     {false, "a.txt", true, "sub", false},
+      {true, "Zed", true, "alpha", false},     {false, "a_empty.txt", false, "OC-1.txt", true},
+      {false, "u.TXT", false, "v.cry", true},  {false, "OC 10.txt", false, "oc 2.txt", true},
       {false, "x.TXT", false, "x.TXT", false},
   };
   for (const auto& c : cases) {
@@ -91,13 +92,11 @@ TEST(AnalysisFileBytes, EveryLineEndsInCrLfAndUnmappableCharactersBecomeQuestion
   EXPECT_EQ(AnalysisFileBytes(std::vector<std::string>{"a", "", "\x01\xff\x98"}),
             "a\r\n\r\n\x01\xff\x98\r\n");
   // "Ж" and the euro sign have Windows-1251 bytes; the ideograph has none.
-  EXPECT_EQ(AnalysisFileBytes(QStringList{QString::fromUtf8("Ж€中"), ""}),
-            "\xc6\x88?\r\n\r\n");
+  EXPECT_EQ(AnalysisFileBytes(QStringList{QString::fromUtf8("Ж€中"), ""}), "\xc6\x88?\r\n\r\n");
 
   QTextDocument document;
   document.setPlainText(QString("one") + QChar(0x00A0) + "two\nthree\n");
-  EXPECT_EQ(DocumentLines(document), (QStringList{QString("one") + QChar(0x00A0) + "two",
-                                                  "three", ""}));
+  EXPECT_EQ(DocumentLines(document), (QStringList{QString("one") + QChar(0x00A0) + "two", "three", ""}));
 
   // A memo emptied by hand saves an empty file; one empty line is a line.
   const struct {
@@ -138,10 +137,12 @@ TEST_F(FileSaveTest, FailureNamesThePath) {
 
 TEST_F(FileSaveTest, ReadOnlyFileIsRefusedAndKept) {
   SaveFileAtomically(Path("ro.txt"), "keep");
-  QFile::setPermissions(Path("ro.txt"), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  QFile::setPermissions(Path("ro.txt"),
+                        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
   // Even in a folder anyone may write to.
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+                                        QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                        QFileDevice::ExeOther);
   const auto attempt = [this] {
     try {
       SaveFileAtomically(Path("ro.txt"), "lost");
@@ -153,7 +154,8 @@ TEST_F(FileSaveTest, ReadOnlyFileIsRefusedAndKept) {
   // Root may write any file: the save is then tried as a user without rights.
   std::optional<std::string> outcome = telso::testing::RunAsNobody(attempt);
   if (!outcome) {
-    if (QFile(Path("ro.txt")).open(QIODevice::WriteOnly)) GTEST_SKIP() << "running with rights to write any file";
+    if (QFile(Path("ro.txt")).open(QIODevice::WriteOnly))
+      GTEST_SKIP() << "running with rights to write any file";
     outcome = attempt();
   }
   EXPECT_EQ(*outcome, "Cannot create file " + Path("ro.txt").toStdString());

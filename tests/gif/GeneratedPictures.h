@@ -78,7 +78,16 @@ class Fnv64 {
   std::uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
-enum class Content { random, runs, flat, fewColours, hundredsOfColours, thousandsOfColours, gradient, stripes };
+enum class Content {
+  random,
+  runs,
+  flat,
+  fewColours,
+  hundredsOfColours,
+  thousandsOfColours,
+  gradient,
+  stripes
+};
 
 inline const char* ContentName(Content c) {
   switch (c) {
@@ -150,7 +159,9 @@ inline std::vector<ColourValue> PixelValues(CaseRandom& random, Content content,
       const int meanRun = random.Chance(30) ? random.Between(200, 5000) : random.Between(1, 60);
       std::size_t i = 0;
       while (i < count) {
-        const ColourValue v = random.Chance(10) ? anyValue() : set[static_cast<std::size_t>(random.Below(static_cast<int>(set.size())))];
+        const ColourValue v = random.Chance(10)
+                                  ? anyValue()
+                                  : set[static_cast<std::size_t>(random.Below(static_cast<int>(set.size())))];
         const auto run = static_cast<std::size_t>(random.Between(1, 2 * meanRun));
         for (std::size_t k = 0; k < run && i < count; ++k) out[i++] = v;
       }
@@ -179,15 +190,17 @@ inline std::vector<ColourValue> PixelValues(CaseRandom& random, Content content,
       const std::vector<ColourValue> set = distinctSet(static_cast<std::size_t>(random.Between(257, 2049)));
       const bool cyclic = random.Chance(50);  // cyclic: equal counts almost everywhere
       for (std::size_t i = 0; i < count; ++i) {
-        out[i] = cyclic ? set[i % set.size()] : set[static_cast<std::size_t>(random.Below(static_cast<int>(set.size())))];
+        out[i] = cyclic ? set[i % set.size()]
+                        : set[static_cast<std::size_t>(random.Below(static_cast<int>(set.size())))];
       }
       break;
     }
     case Content::thousandsOfColours: {
       const std::vector<ColourValue> set = distinctSet(static_cast<std::size_t>(random.Between(2050, 20000)));
       for (std::size_t i = 0; i < count; ++i) {
-        out[i] = random.Chance(50) ? set[i % set.size()]
-                                   : set[static_cast<std::size_t>(random.Below(static_cast<int>(set.size())))];
+        out[i] = random.Chance(50)
+                     ? set[i % set.size()]
+                     : set[static_cast<std::size_t>(random.Below(static_cast<int>(set.size())))];
       }
       break;
     }
@@ -208,7 +221,8 @@ inline std::vector<ColourValue> PixelValues(CaseRandom& random, Content content,
       break;
     }
     case Content::stripes: {
-      const std::vector<ColourValue> set = distinctSet(static_cast<std::size_t>(random.Between(2, colours ? 300 : 256)));
+      const std::vector<ColourValue> set =
+          distinctSet(static_cast<std::size_t>(random.Between(2, colours ? 300 : 256)));
       const int stripe = random.Between(1, 9);
       for (std::size_t i = 0; i < count; ++i) {
         const std::size_t x = i % static_cast<std::size_t>(width);
@@ -227,11 +241,26 @@ struct GeneratedPicture {
 
 inline void PickSize(CaseRandom& random, int& width, int& height, int scale) {
   switch (random.Below(6)) {
-    case 0: width = random.Between(1, 8); height = random.Between(1, 8); break;
-    case 1: width = random.Between(1, 64); height = random.Between(1, 64); break;
-    case 2: width = random.Between(1, 5000); height = random.Between(1, 3); break;
-    case 3: width = random.Between(1, 3); height = random.Between(1, 2000); break;
-    default: width = random.Between(17, 180 * scale); height = random.Between(9, 120 * scale); break;
+    case 0:
+      width = random.Between(1, 8);
+      height = random.Between(1, 8);
+      break;
+    case 1:
+      width = random.Between(1, 64);
+      height = random.Between(1, 64);
+      break;
+    case 2:
+      width = random.Between(1, 5000);
+      height = random.Between(1, 3);
+      break;
+    case 3:
+      width = random.Between(1, 3);
+      height = random.Between(1, 2000);
+      break;
+    default:
+      width = random.Between(17, 180 * scale);
+      height = random.Between(9, 120 * scale);
+      break;
   }
 }
 
@@ -246,17 +275,25 @@ inline GeneratedPicture MakePicture(std::uint64_t seed, int scale = 1) {
   const bool topDown = random.Chance(35);
   const bool palette = bits <= 8;
   const std::uint32_t values = palette ? (1u << bits) : (1u << 24);
-  static constexpr Content kPaletteContents[] = {Content::random, Content::runs, Content::flat,
+  static constexpr Content kPaletteContents[] = {Content::random,     Content::runs,     Content::flat,
                                                  Content::fewColours, Content::gradient, Content::stripes};
-  static constexpr Content kColourContents[] = {
-      Content::random,          Content::runs,     Content::flat,   Content::fewColours, Content::fewColours,
-      Content::hundredsOfColours, Content::hundredsOfColours, Content::thousandsOfColours,
-      Content::thousandsOfColours, Content::gradient, Content::stripes};
+  static constexpr Content kColourContents[] = {Content::random,
+                                                Content::runs,
+                                                Content::flat,
+                                                Content::fewColours,
+                                                Content::fewColours,
+                                                Content::hundredsOfColours,
+                                                Content::hundredsOfColours,
+                                                Content::thousandsOfColours,
+                                                Content::thousandsOfColours,
+                                                Content::gradient,
+                                                Content::stripes};
   const Content content = palette ? kPaletteContents[random.Below(6)] : kColourContents[random.Below(11)];
 
   const std::size_t maxColours = palette ? (std::size_t{1} << bits) : 0;
   std::size_t tableColours = maxColours;
-  if (palette && random.Chance(25)) tableColours = static_cast<std::size_t>(random.Between(1, static_cast<int>(maxColours)));
+  if (palette && random.Chance(25))
+    tableColours = static_cast<std::size_t>(random.Between(1, static_cast<int>(maxColours)));
   std::vector<graphics::RgbQuad> table(tableColours);
   const bool greyish = random.Chance(20);
   for (auto& q : table) {
@@ -270,13 +307,15 @@ inline GeneratedPicture MakePicture(std::uint64_t seed, int scale = 1) {
   const std::size_t offBits = 54 + 4 * tableColours;
   std::vector<std::uint8_t> bmp(offBits + stride * static_cast<std::size_t>(height));
   for (std::size_t i = offBits; i < bmp.size(); ++i) bmp[i] = random.Byte();  // padding stays random
-  graphics::SerializeFileHeader(static_cast<std::uint32_t>(bmp.size()), static_cast<std::uint32_t>(offBits), bmp.data());
+  graphics::SerializeFileHeader(static_cast<std::uint32_t>(bmp.size()), static_cast<std::uint32_t>(offBits),
+                                bmp.data());
   graphics::BitmapInfoHeader h;
   h.biWidth = width;
   h.biHeight = topDown ? -height : height;
   h.biBitCount = static_cast<std::uint16_t>(bits);
   h.biSizeImage = static_cast<std::uint32_t>(stride * static_cast<std::size_t>(height));
-  h.biClrUsed = static_cast<std::uint32_t>(tableColours == maxColours && random.Chance(50) ? 0 : tableColours);
+  h.biClrUsed =
+      static_cast<std::uint32_t>(tableColours == maxColours && random.Chance(50) ? 0 : tableColours);
   h.biXPelsPerMeter = random.Chance(50) ? 0 : random.Between(1, 10000);
   h.biYPelsPerMeter = h.biXPelsPerMeter;
   graphics::SerializeInfoHeader(h, bmp.data() + 14);
@@ -293,7 +332,8 @@ inline GeneratedPicture MakePicture(std::uint64_t seed, int scale = 1) {
     const int stored = topDown ? y : height - 1 - y;
     std::uint8_t* row = bmp.data() + offBits + stride * static_cast<std::size_t>(stored);
     for (int x = 0; x < width; ++x) {
-      const ColourValue v = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+      const ColourValue v =
+          pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
       const auto ux = static_cast<std::size_t>(x);
       switch (bits) {
         case 1: {
@@ -302,7 +342,8 @@ inline GeneratedPicture MakePicture(std::uint64_t seed, int scale = 1) {
           break;
         }
         case 4:
-          row[ux / 2] = static_cast<std::uint8_t>(x & 1 ? (row[ux / 2] & 0xF0) | v : (row[ux / 2] & 0x0F) | (v << 4));
+          row[ux / 2] =
+              static_cast<std::uint8_t>(x & 1 ? (row[ux / 2] & 0xF0) | v : (row[ux / 2] & 0x0F) | (v << 4));
           break;
         case 8: row[ux] = static_cast<std::uint8_t>(v); break;
         default: {
@@ -317,13 +358,14 @@ inline GeneratedPicture MakePicture(std::uint64_t seed, int scale = 1) {
   }
   GeneratedPicture picture;
   picture.bmp = std::move(bmp);
-  picture.description = std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(bits) + "-bit " +
-                        (topDown ? "top-down " : "") + ContentName(content) + " (seed " + std::to_string(seed) + ")";
+  picture.description = std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(bits) +
+                        "-bit " + (topDown ? "top-down " : "") + ContentName(content) + " (seed " +
+                        std::to_string(seed) + ")";
   return picture;
 }
 
 inline constexpr TReductionMethod kAllMethods[] = {rmFrequentColours, rmBoxSplit,       rmFixed7x8x4,
-                                                    rmFixed6x6x6,      rmChannelPattern, rmGreyLevels};
+                                                   rmFixed6x6x6,      rmChannelPattern, rmGreyLevels};
 
 // Puts the standard reduction back however a digest ends.
 struct StandardReductionRestore {
@@ -404,8 +446,8 @@ inline GeneratedRaster MakeRaster(std::uint64_t seed, int scale = 1) {
   static constexpr int kBits[] = {1, 4, 8, 8};
   GeneratedRaster r;
   r.bits = kBits[random.Below(4)];
-  static constexpr Content kContents[] = {Content::random, Content::runs, Content::flat, Content::fewColours,
-                                          Content::gradient, Content::stripes};
+  static constexpr Content kContents[] = {Content::random,     Content::runs,     Content::flat,
+                                          Content::fewColours, Content::gradient, Content::stripes};
   const Content content = kContents[random.Below(6)];
   const auto values = static_cast<std::uint32_t>(1u << r.bits);
   bool aroundReset = random.Chance(35);
@@ -413,13 +455,16 @@ inline GeneratedRaster MakeRaster(std::uint64_t seed, int scale = 1) {
   std::vector<ColourValue> pixels;
   if (longSequence) {
     // A long sequence, cut a few pixels before or after its first reset.
-    const std::size_t length = static_cast<std::size_t>(r.bits == 1 ? 90000 : r.bits == 4 ? 40000 : 20000) *
+    const std::size_t length = static_cast<std::size_t>(r.bits == 1   ? 90000
+                                                        : r.bits == 4 ? 40000
+                                                                      : 20000) *
                                static_cast<std::size_t>(content == Content::random ? 1 : 4);
     pixels = PixelValues(random, content, length, values, random.Between(1, 700));
     const std::size_t reset = PixelsUpToFirstReset(pixels, r.bits);
     aroundReset = reset > 0;
     if (aroundReset) {
-      const std::size_t cut = std::max<std::size_t>(1, reset + static_cast<std::size_t>(random.Between(0, 6)) - 3);
+      const std::size_t cut =
+          std::max<std::size_t>(1, reset + static_cast<std::size_t>(random.Between(0, 6)) - 3);
       pixels.resize(std::min(cut, pixels.size()));
     } else {
       pixels.resize(std::min<std::size_t>(pixels.size(), 30000));
@@ -440,8 +485,9 @@ inline GeneratedRaster MakeRaster(std::uint64_t seed, int scale = 1) {
       r.width = random.Between(100, 400 * scale);
       r.height = random.Between(50, 300 * scale);
     }
-    pixels = PixelValues(random, content, static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height),
-                         values, r.width);
+    pixels =
+        PixelValues(random, content, static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height),
+                    values, r.width);
   }
   const std::size_t stride = graphics::DibStride(r.width, r.bits);
   r.rows.resize(stride * static_cast<std::size_t>(r.height));
@@ -449,19 +495,25 @@ inline GeneratedRaster MakeRaster(std::uint64_t seed, int scale = 1) {
   for (int y = 0; y < r.height; ++y) {
     std::uint8_t* row = r.rows.data() + stride * static_cast<std::size_t>(r.height - 1 - y);
     for (int x = 0; x < r.width; ++x) {
-      const ColourValue v = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) + static_cast<std::size_t>(x)];
+      const ColourValue v = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) +
+                                   static_cast<std::size_t>(x)];
       const auto ux = static_cast<std::size_t>(x);
       if (r.bits == 8) row[ux] = static_cast<std::uint8_t>(v);
       if (r.bits == 4)
-        row[ux / 2] = static_cast<std::uint8_t>(x & 1 ? (row[ux / 2] & 0xF0) | v : (row[ux / 2] & 0x0F) | (v << 4));
+        row[ux / 2] =
+            static_cast<std::uint8_t>(x & 1 ? (row[ux / 2] & 0xF0) | v : (row[ux / 2] & 0x0F) | (v << 4));
       if (r.bits == 1) {
         const auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
         row[ux / 8] = static_cast<std::uint8_t>(v ? row[ux / 8] | bit : row[ux / 8] & ~bit);
       }
     }
   }
-  r.description = std::to_string(r.width) + "x" + std::to_string(r.height) + " " + std::to_string(r.bits) + "-bit " +
-                  ContentName(content) + (aroundReset ? " around a reset" : longSequence ? " long" : "") + " (seed " + std::to_string(seed) + ")";
+  r.description = std::to_string(r.width) + "x" + std::to_string(r.height) + " " + std::to_string(r.bits) +
+                  "-bit " + ContentName(content) +
+                  (aroundReset    ? " around a reset"
+                   : longSequence ? " long"
+                                  : "") +
+                  " (seed " + std::to_string(seed) + ")";
   return r;
 }
 
@@ -474,12 +526,13 @@ inline std::uint64_t RasterDigest(const GeneratedRaster& r) {
   for (const bool interlaced : {false, true}) {
     graphics::TMemoryStream out;
     std::vector<std::uint8_t> notices;
-    LzwCompressRaster(out, header, r.rows, interlaced,
-                      [&notices](graphics::TProgressStage stage, std::uint8_t percent, const std::string& message) {
-                        notices.push_back(static_cast<std::uint8_t>(stage));
-                        notices.push_back(percent);
-                        notices.insert(notices.end(), message.begin(), message.end());
-                      });
+    LzwCompressRaster(
+        out, header, r.rows, interlaced,
+        [&notices](graphics::TProgressStage stage, std::uint8_t percent, const std::string& message) {
+          notices.push_back(static_cast<std::uint8_t>(stage));
+          notices.push_back(percent);
+          notices.insert(notices.end(), message.begin(), message.end());
+        });
     digest.Add(out.Vector());
     digest.Add(notices);
   }

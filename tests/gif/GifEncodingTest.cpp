@@ -20,8 +20,9 @@ struct PaletteCase {
 };
 
 TEST(GifEncoding, PaletteBitmapsKeepTheirOwnPalette) {
-  for (const PaletteCase& c : {PaletteCase{graphics::pf1bit, 2, 1, 2}, PaletteCase{graphics::pf4bit, 16, 4, 4},
-                               PaletteCase{graphics::pf8bit, 256, 8, 8}}) {
+  for (const PaletteCase& c :
+       {PaletteCase{graphics::pf1bit, 2, 1, 2}, PaletteCase{graphics::pf4bit, 16, 4, 4},
+        PaletteCase{graphics::pf8bit, 256, 8, 8}}) {
     auto bitmap = PaletteBitmap(7, 3, c.format);
     TGIFImage image;
     image.Assign(bitmap.get());
@@ -64,7 +65,8 @@ TEST(GifEncoding, BadOrShortDibImagesChangeNothing) {
       {"rows cut", [](auto& b) { b.pop_back(); }},
       {"offset past the end", [](auto& b) { graphics::WriteLE32(b.data() + 10, 5000); }},
       {"offset inside the headers", [](auto& b) { graphics::WriteLE32(b.data() + 10, 20); }},
-      {"negative height", [](auto& b) { graphics::WriteLE32(b.data() + 22, static_cast<std::uint32_t>(-3)); }},
+      {"negative height",
+       [](auto& b) { graphics::WriteLE32(b.data() + 22, static_cast<std::uint32_t>(-3)); }},
       {"zero width", [](auto& b) { graphics::WriteLE32(b.data() + 18, 0); }},
       {"huge height", [](auto& b) { graphics::WriteLE32(b.data() + 22, 40000); }},
   };

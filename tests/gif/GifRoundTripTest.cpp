@@ -116,23 +116,23 @@ TEST_P(GifRoundTrip, DecodedPixelsEqualTheSource) {
   EXPECT_EQ(d.pixels, PixelsOf(*bitmap));
   if (c.distinct == 0) {
     for (int y = 0, i = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x, ++i) ASSERT_EQ(d.indices[static_cast<std::size_t>(i)], bitmap->GetPixelIndex(x, y));
+      for (int x = 0; x < c.width; ++x, ++i)
+        ASSERT_EQ(d.indices[static_cast<std::size_t>(i)], bitmap->GetPixelIndex(x, y));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, GifRoundTrip,
-    ::testing::Values(PictureCase{"Palette8Bit6x5", 6, 5, graphics::pf8bit, 0},
-                      PictureCase{"Palette8Bit1x1", 1, 1, graphics::pf8bit, 0},
-                      PictureCase{"Palette4Bit7x3", 7, 3, graphics::pf4bit, 0},
-                      PictureCase{"Palette1Bit13x2", 13, 2, graphics::pf1bit, 0},
-                      PictureCase{"Palette1Bit1x9", 1, 9, graphics::pf1bit, 0},
-                      PictureCase{"Palette8BitWide", 301, 47, graphics::pf8bit, 0},
-                      PictureCase{"Device6x5", 6, 5, graphics::pfDevice, 11},
-                      PictureCase{"Device1x1", 1, 1, graphics::pfDevice, 1},
-                      PictureCase{"TrueColour24Odd", 17, 9, graphics::pf24bit, 200},
-                      PictureCase{"TrueColour32Wide", 333, 61, graphics::pf32bit, 256}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, GifRoundTrip,
+                         ::testing::Values(PictureCase{"Palette8Bit6x5", 6, 5, graphics::pf8bit, 0},
+                                           PictureCase{"Palette8Bit1x1", 1, 1, graphics::pf8bit, 0},
+                                           PictureCase{"Palette4Bit7x3", 7, 3, graphics::pf4bit, 0},
+                                           PictureCase{"Palette1Bit13x2", 13, 2, graphics::pf1bit, 0},
+                                           PictureCase{"Palette1Bit1x9", 1, 9, graphics::pf1bit, 0},
+                                           PictureCase{"Palette8BitWide", 301, 47, graphics::pf8bit, 0},
+                                           PictureCase{"Device6x5", 6, 5, graphics::pfDevice, 11},
+                                           PictureCase{"Device1x1", 1, 1, graphics::pfDevice, 1},
+                                           PictureCase{"TrueColour24Odd", 17, 9, graphics::pf24bit, 200},
+                                           PictureCase{"TrueColour32Wide", 333, 61, graphics::pf32bit, 256}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(GifRoundTripMore, RandomPalettePixelsThroughResets) {
   auto bitmap = std::make_unique<TBitmap>(257, 129, graphics::pf8bit);
@@ -156,8 +156,9 @@ TEST(GifRoundTripMore, ManyColoursDecodeToTheEntriesTheReductionChose) {
   auto bitmap = std::make_unique<TBitmap>(40, 30, graphics::pf24bit);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x)
-      bitmap->SetPixel(x, y, graphics::RGB(static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8),
-                                           static_cast<std::uint8_t>((x * y) % 256)));
+      bitmap->SetPixel(x, y,
+                       graphics::RGB(static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8),
+                                     static_cast<std::uint8_t>((x * y) % 256)));
   const auto reduced = ReduceBitmapColours(*bitmap, graphics::pf8bit, rmFrequentColours);
   const std::uint8_t* dib = reduced->Memory();
   const std::uint32_t offBits = graphics::ReadLE32(dib + 10);

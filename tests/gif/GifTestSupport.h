@@ -22,13 +22,15 @@ inline std::vector<std::uint8_t> Hex(const std::string& text) {
 }
 
 // Stored rows (bottom-up, padded) of a picture given top row first.
-inline std::vector<std::uint8_t> StoredRows(int width, int height, int bits, const std::vector<int>& topDown) {
+inline std::vector<std::uint8_t> StoredRows(int width, int height, int bits,
+                                            const std::vector<int>& topDown) {
   const std::size_t stride = graphics::DibStride(width, bits);
   std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(height), 0);
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = rows.data() + stride * static_cast<std::size_t>(height - 1 - y);
     for (int x = 0; x < width; ++x) {
-      const int v = topDown[static_cast<std::size_t>(y * width + x)];
+      const int v = topDown[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x)];
       if (bits == 8) row[x] = static_cast<std::uint8_t>(v);
       if (bits == 4) row[x / 2] = static_cast<std::uint8_t>(row[x / 2] | (x % 2 ? v : v << 4));
       if (bits == 1) row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (v << (7 - x % 8)));
@@ -72,9 +74,9 @@ inline graphics::TMemoryStream DibImage(int width, int height, int bits, const s
 struct DecodedCodes {
   int minimumCodeSize = 0;
   std::vector<int> subBlockSizes;
-  std::vector<int> codes;   // every code in order, clear and end included
-  std::vector<int> widths;  // width each code was read in
-  std::vector<int> pixels;  // the decoded pixel sequence
+  std::vector<int> codes;                     // every code in order, clear and end included
+  std::vector<int> widths;                    // width each code was read in
+  std::vector<int> pixels;                    // the decoded pixel sequence
   std::vector<std::size_t> pixelsBeforeCode;  // pixels decoded before each code
 };
 

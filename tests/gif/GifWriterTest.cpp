@@ -30,7 +30,8 @@ TEST(GifWriter, OneBitmapLayout) {
   EXPECT_EQ(Slice(gif, 0, 13), Hex("47 49 46 38 37 61 06 00 05 00 F7 00 00"));
   for (int i = 0; i < 256; ++i) {
     const graphics::RgbQuad q = bitmap->PaletteEntries()[static_cast<std::size_t>(i)];
-    ASSERT_EQ(Slice(gif, 13 + 3 * static_cast<std::size_t>(i), 3), (std::vector<std::uint8_t>{q.red, q.green, q.blue}));
+    ASSERT_EQ(Slice(gif, 13 + 3 * static_cast<std::size_t>(i), 3),
+              (std::vector<std::uint8_t>{q.red, q.green, q.blue}));
   }
   EXPECT_EQ(Slice(gif, 781, 10), Hex("2C 00 00 00 00 06 00 05 00 00"));
   EXPECT_EQ(Slice(gif, 791, code.size()), code);
@@ -75,12 +76,8 @@ TEST(GifWriter, ASecondFrameCarriesALocalTable) {
 TEST(GifWriter, SubBlocks) {
   const std::string s255(255, 'a'), s256(256, 'b'), s600(600, 'c');
   const std::vector<std::pair<std::vector<std::string>, std::vector<int>>> cases = {
-      {{}, {}},
-      {{""}, {}},
-      {{"abc"}, {3}},
-      {{s255}, {255}},
-      {{s256}, {255, 1}},
-      {{s600, "", "xy"}, {255, 255, 90, 2}},
+      {{}, {}},        {{""}, {}},         {{"abc"}, {3}},
+      {{s255}, {255}}, {{s256}, {255, 1}}, {{s600, "", "xy"}, {255, 255, 90, 2}},
   };
   for (const auto& [lines, sizes] : cases) {
     graphics::TStringList list;
@@ -265,9 +262,10 @@ TEST_F(GifFileTest, SaveToFileWritesTheStreamOfEveryShapeOfImage) {
     bool comment;
     bool loop;
   };
-  for (const Shape& shape : {Shape{"one frame", 1, false, false}, Shape{"one frame with comment", 1, true, false},
-                             Shape{"three frames looping", 3, false, true},
-                             Shape{"two frames, comment, loop, delays", 2, true, true}}) {
+  for (const Shape& shape :
+       {Shape{"one frame", 1, false, false}, Shape{"one frame with comment", 1, true, false},
+        Shape{"three frames looping", 3, false, true},
+        Shape{"two frames, comment, loop, delays", 2, true, true}}) {
     SCOPED_TRACE(shape.name);
     TGIFImage image;
     for (int i = 0; i < shape.frames; ++i) {
@@ -300,14 +298,18 @@ TEST_F(GifFileTest, ReplacingKeepsTheModeAndTouchesNoOtherFile) {
   for (const char* name : {"chart.gif", "chart.gif.tmp-save", "chart.gif.XXXXXX"}) {
     std::ofstream(dir_ / name, std::ios::binary) << "old";
   }
+#ifndef _WIN32  // Windows files have no group or other permission bits
   fs::permissions(dir_ / "chart.gif", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   auto bitmap = PaletteBitmap(6, 5, graphics::pf8bit);
   TGIFImage image;
   image.Assign(bitmap.get());
   image.SaveToFile(dir_ / "chart.gif");
   EXPECT_EQ(Read(dir_ / "chart.gif"), image.GifBytes());
+#ifndef _WIN32
   EXPECT_EQ(fs::status(dir_ / "chart.gif").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   EXPECT_EQ(Read(dir_ / "chart.gif.tmp-save"), Bytes("old"));
   EXPECT_EQ(Read(dir_ / "chart.gif.XXXXXX"), Bytes("old"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 3);

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"RowOfFour", 4, 1, 8, {7, 7, 7, 7}, "08 06 00 0F 08 3C 10 10 00"},
                       GoldenCase{"TwoByTwo", 2, 2, 8, {7, 7, 7, 7}, "08 06 00 0F 08 3C 10 10 00"},
                       GoldenCase{"AlternatingRow", 8, 1, 1, {1, 0, 1, 0, 1, 0, 1, 0}, "02 03 0C 8C 50 00"},
-                      GoldenCase{"SevenByEight", 7, 8, 1, std::vector<int>(56, 0), "02 06 84 8F A9 CB ED 50 00"}),
+                      GoldenCase{"SevenByEight", 7, 8, 1, std::vector<int>(56, 0),
+                                 "02 06 84 8F A9 CB ED 50 00"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Lzw, SingleColour640x480) {
@@ -128,9 +129,10 @@ TEST(Lzw, ProgressNoticesOfASingleRow) {
 
 TEST(Lzw, ProgressRunsByShareOfRows) {
   std::vector<int> percents;
-  Compress(2, 3, 8, std::vector<int>(6, 1), [&](graphics::TProgressStage s, std::uint8_t p, const std::string&) {
-    if (s == graphics::psRunning) percents.push_back(p);
-  });
+  Compress(2, 3, 8, std::vector<int>(6, 1),
+           [&](graphics::TProgressStage s, std::uint8_t p, const std::string&) {
+             if (s == graphics::psRunning) percents.push_back(p);
+           });
   EXPECT_EQ(percents, (std::vector<int>{33, 66, 100}));
 }
 

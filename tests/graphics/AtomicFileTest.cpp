@@ -29,7 +29,8 @@ class AtomicFileTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("telso-atomic-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() /
+           ("telso-atomic-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     detail::UseNamedTemporariesForTesting(GetParam());
@@ -234,7 +235,8 @@ TEST_P(AtomicFileTest, CommitIfFreeClaimsOnlyFreeNames) {
   // The folder in any spelling.
   AtomicFile file(AtomicFile::InFolder{dir_ / "folder" / ".." / ""}, AtomicFile::Sync::kByCaller);
   file.Write(std::string_view("mine"));
-  for (const char* taken : {"file", "dangling", "folder"}) EXPECT_FALSE(file.CommitIfFree(dir_ / taken)) << taken;
+  for (const char* taken : {"file", "dangling", "folder"})
+    EXPECT_FALSE(file.CommitIfFree(dir_ / taken)) << taken;
   SyncFileSystemOf(dir_);
   EXPECT_TRUE(file.CommitIfFree(dir_ / "." / "free"));
   EXPECT_EQ(FileBytes(dir_ / "free"), "mine");
@@ -249,7 +251,9 @@ TEST_P(AtomicFileTest, CommitIfFreeClaimsOnlyFreeNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicFileTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Named" : "Unnamed"; });
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Named" : "Unnamed";
+                         });
 
 }  // namespace
 }  // namespace telso::graphics

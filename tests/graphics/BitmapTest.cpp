@@ -25,8 +25,9 @@ std::unique_ptr<TBitmap> Picture(TPixelFormat format) {
   } else {
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 6; ++x)
-        b->SetPixel(x, y, RGB(static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 50),
-                              static_cast<std::uint8_t>(200 - x * y * 8)));
+        b->SetPixel(x, y,
+                    RGB(static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 50),
+                        static_cast<std::uint8_t>(200 - x * y * 8)));
   }
   return b;
 }
@@ -39,11 +40,10 @@ struct FormatCase {
 };
 
 TEST(Bitmap, BmpSerialisationByFormat) {
-  for (const FormatCase& c :
-       {FormatCase{pf1bit, 1, 62, kBiRgb}, FormatCase{pf4bit, 4, 118, kBiRgb}, FormatCase{pf8bit, 8, 1078, kBiRgb},
-        FormatCase{pf15bit, 16, 54, kBiRgb}, FormatCase{pf16bit, 16, 66, kBiBitfields},
-        FormatCase{pf24bit, 24, 54, kBiRgb}, FormatCase{pf32bit, 32, 54, kBiRgb},
-        FormatCase{pfDevice, 32, 54, kBiRgb}}) {
+  for (const FormatCase& c : {FormatCase{pf1bit, 1, 62, kBiRgb}, FormatCase{pf4bit, 4, 118, kBiRgb},
+                              FormatCase{pf8bit, 8, 1078, kBiRgb}, FormatCase{pf15bit, 16, 54, kBiRgb},
+                              FormatCase{pf16bit, 16, 66, kBiBitfields}, FormatCase{pf24bit, 24, 54, kBiRgb},
+                              FormatCase{pf32bit, 32, 54, kBiRgb}, FormatCase{pfDevice, 32, 54, kBiRgb}}) {
     auto b = Picture(c.format);
     TMemoryStream s;
     static_cast<const TBitmap&>(*b).SaveToStream(s);

@@ -42,7 +42,8 @@ TEST(ObjectQuery, DeviceBitmapFillsThePlainRecord) {
   EXPECT_EQ(ds.dsOffset, 77u);
 
   // Nothing at all for no bitmap or a buffer smaller than the plain record.
-  for (const auto& [handle, size] : {std::pair{HBITMAP{}, kDibSectionRecordSize}, std::pair{b.Handle(), 10}}) {
+  for (const auto& [handle, size] :
+       {std::pair{HBITMAP{}, kDibSectionRecordSize}, std::pair{b.Handle(), 10}}) {
     ds = MarkedRecord();
     EXPECT_EQ(GetObjectInfo(handle, size, &ds), 0) << size;
     EXPECT_EQ(ds.dsBm.bmWidth, 77) << size;
@@ -51,9 +52,8 @@ TEST(ObjectQuery, DeviceBitmapFillsThePlainRecord) {
 }
 
 TEST(ObjectQuery, SectionsFillTheirInfoHeader) {
-  const std::vector<std::pair<TPixelFormat, int>> cases = {{pf1bit, 1},   {pf4bit, 4},   {pf8bit, 8},
-                                                           {pf15bit, 16}, {pf16bit, 16}, {pf24bit, 24},
-                                                           {pf32bit, 32}};
+  const std::vector<std::pair<TPixelFormat, int>> cases = {
+      {pf1bit, 1}, {pf4bit, 4}, {pf8bit, 8}, {pf15bit, 16}, {pf16bit, 16}, {pf24bit, 24}, {pf32bit, 32}};
   for (const auto& [format, bits] : cases) {
     TBitmap b(6, 5, format);
     b.SetResolution(3780, 2835);
@@ -89,7 +89,8 @@ TEST(DibRead, TwentyFourBitsExactlyBottomUp) {
   // Stored row 0 is the bottom row; rows are padded from 9 to 12 bytes.
   EXPECT_EQ(std::vector<std::uint8_t>(bits.begin() + 6, bits.begin() + 12),
             (std::vector<std::uint8_t>{60, 50, 40, 0, 0, 0}));
-  EXPECT_EQ(std::vector<std::uint8_t>(bits.begin() + 12, bits.begin() + 15), (std::vector<std::uint8_t>{30, 20, 10}));
+  EXPECT_EQ(std::vector<std::uint8_t>(bits.begin() + 12, bits.begin() + 15),
+            (std::vector<std::uint8_t>{30, 20, 10}));
 }
 
 TEST(DibRead, OneAndFourBitMappings) {
@@ -104,8 +105,8 @@ TEST(DibRead, OneAndFourBitMappings) {
   EXPECT_EQ(table[0], (RgbQuad{0, 0, 0, 0}));
   EXPECT_EQ(table[1], (RgbQuad{255, 255, 255, 0}));
   ASSERT_TRUE(ReadDibBits(b.Handle(), nullptr, HeaderFor(3, 1, 4), table.data(), bits.data()));
-  EXPECT_EQ(bits[0], 0xF8);  // white 15, grey 8
-  EXPECT_EQ(bits[1], 0x80);  // 127 is nearest to 128 grey
+  EXPECT_EQ(bits[0], 0xF8);                       // white 15, grey 8
+  EXPECT_EQ(bits[1], 0x80);                       // 127 is nearest to 128 grey
   EXPECT_EQ(table[12], (RgbQuad{255, 0, 0, 0}));  // blue
 }
 

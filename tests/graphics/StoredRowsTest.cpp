@@ -14,15 +14,15 @@
 namespace telso::graphics {
 namespace {
 
-
 // The BMP file image of a 6 x 5 bitmap of the format, with a distinct
 // colour in every pixel (as far as the format holds them).
 std::vector<std::uint8_t> FileOf(TPixelFormat format) {
   TBitmap source(6, 5, format);
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 6; ++x) {
-      source.SetPixel(x, y, RGB(static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(50 * y),
-                                static_cast<std::uint8_t>(7 * x * y)));
+      source.SetPixel(x, y,
+                      RGB(static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(50 * y),
+                          static_cast<std::uint8_t>(7 * x * y)));
     }
   }
   TMemoryStream stream;
@@ -68,8 +68,9 @@ TEST_P(StoredRows, ReadWriteAndShareLikeALoadedBitmap) {
 
   // Alone, the bitmap changes its stored rows: the top row is the last one stored.
   over->SetPixel(5, 0, clWhite);
-  EXPECT_NE(std::vector<std::uint8_t>(memory->end() - static_cast<std::ptrdiff_t>(layout.stride), memory->end()),
-            std::vector<std::uint8_t>(file.end() - static_cast<std::ptrdiff_t>(layout.stride), file.end()));
+  EXPECT_NE(
+      std::vector<std::uint8_t>(memory->end() - static_cast<std::ptrdiff_t>(layout.stride), memory->end()),
+      std::vector<std::uint8_t>(file.end() - static_cast<std::ptrdiff_t>(layout.stride), file.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StoredRows,
@@ -86,7 +87,8 @@ TEST(BmpLayout, NeedsTheHeadersAndTableInTheBytesGivenAndTheRowsInTheLength) {
   const std::span<const std::uint8_t> head(file.data(), 1078);
   EXPECT_EQ(ParseBmpLayout(head, file.size()).end, file.size());
   // A table cut off, or rows beyond the length, is not a picture.
-  EXPECT_THROW(ParseBmpLayout(std::span<const std::uint8_t>(file.data(), 1000), file.size()), EInvalidGraphic);
+  EXPECT_THROW(ParseBmpLayout(std::span<const std::uint8_t>(file.data(), 1000), file.size()),
+               EInvalidGraphic);
   EXPECT_THROW(ParseBmpLayout(head, file.size() - 1), EInvalidGraphic);
 }
 

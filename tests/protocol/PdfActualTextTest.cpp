@@ -73,7 +73,7 @@ TEST(PdfActualTextTest, MarksChangeNoPixelAndKeepTheFileWhole) {
   // The report's column heads, three spaces apart, read as they stand.
   const auto has = [](const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != line.npos; });
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
   };
   EXPECT_TRUE(has(PdfReadingOrderLines(after), "Ответ   Задача"));
   EXPECT_FALSE(has(PdfReadingOrderLines(before), "Ответ   Задача"));

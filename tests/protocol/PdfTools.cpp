@@ -42,8 +42,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& command,
-                      const std::vector<std::string>& environment) {
+ProgramRun RunProgram(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
   const auto out = Scratch(".out");
   const auto err = Scratch(".err");
   std::string line = "env";
@@ -57,8 +56,7 @@ ProgramRun RunProgram(const std::vector<std::string>& command,
   return run;
 }
 
-ProgramRun RunCli(const std::vector<std::string>& args,
-                  const std::vector<std::string>& environment) {
+ProgramRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
   std::vector<std::string> command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
   command.insert(command.end(), environment.begin(), environment.end());
   command.push_back(TELSO_CLI_PATH);
@@ -69,8 +67,7 @@ ProgramRun RunCli(const std::vector<std::string>& args,
 std::vector<std::string> PdfTextLines(const std::filesystem::path& pdf, double pitch, int page) {
   std::vector<std::string> command = {"pdftotext", "-layout", "-enc", "UTF-8"};
   if (pitch > 0) command.insert(command.end(), {"-fixed", std::to_string(pitch)});
-  if (page > 0)
-    command.insert(command.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
+  if (page > 0) command.insert(command.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
   command.insert(command.end(), {pdf.string(), "-"});
   return SplitLines(RunProgram(command).out);
 }
@@ -109,8 +106,8 @@ std::vector<std::vector<std::string>> PdfFonts(const std::filesystem::path& pdf)
 
 QImage RenderPdfPage(const std::filesystem::path& pdf, int dpi, int page) {
   const auto stem = Scratch(".page");
-  RunProgram({"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l",
-              std::to_string(page), "-singlefile", pdf.string(), stem.string()});
+  RunProgram({"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l", std::to_string(page),
+              "-singlefile", pdf.string(), stem.string()});
   const QString file = QString::fromStdString(stem.string() + ".ppm");
   QImage image(file);
   std::filesystem::remove(file.toStdString());

@@ -23,13 +23,11 @@ ProgramRun RunProgram(const std::vector<std::string>& command,
                       const std::vector<std::string>& environment = {});
 
 // telso-oc-cli without a display; `environment` as for RunProgram.
-ProgramRun RunCli(const std::vector<std::string>& args,
-                  const std::vector<std::string>& environment = {});
+ProgramRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
 // pdftotext -layout (with -fixed `pitch` points when pitch > 0) of one page
 // (0: all pages), as UTF-8 lines without trailing spaces.
-std::vector<std::string> PdfTextLines(const std::filesystem::path& pdf, double pitch = 0,
-                                      int page = 0);
+std::vector<std::string> PdfTextLines(const std::filesystem::path& pdf, double pitch = 0, int page = 0);
 // pdftotext in reading order (no layout), as UTF-8 lines.
 std::vector<std::string> PdfReadingOrderLines(const std::filesystem::path& pdf);
 int PdfPageCount(const std::filesystem::path& pdf);

@@ -53,9 +53,8 @@ class ProtocolCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("telso-protocol-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()));
+           ("telso-protocol-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     samples_ = analysis::MakeSampleResultFiles(kKey);
@@ -75,8 +74,8 @@ class ProtocolCliTest : public ::testing::Test {
     return analysis::AnalyseRecord(samples_.at(sample).plain, ',');
   }
   ProgramRun Protocol(const fs::path& record, const fs::path& pdf) {
-    return RunCli({"protocol", "--key", std::string(kKey), "--decimal-separator", ",",
-                   record.string(), "-o", pdf.string()});
+    return RunCli({"protocol", "--key", std::string(kKey), "--decimal-separator", ",", record.string(), "-o",
+                   pdf.string()});
   }
 
   fs::path dir_;
@@ -130,8 +129,8 @@ TEST_F(ProtocolCliTest, PageHoldsTheReportAndTheChartsTextsInEmbeddedFonts) {
     }
     // The heading is the report's first line; the footer names the file.
     EXPECT_NE(std::find(squashed.begin(), squashed.end(), SquashSpaces(report[0])), squashed.end());
-    const std::string footer = *std::find_if(squashed.rbegin(), squashed.rend(),
-                                             [](const std::string& l) { return !l.empty(); });
+    const std::string footer =
+        *std::find_if(squashed.rbegin(), squashed.rend(), [](const std::string& l) { return !l.empty(); });
     EXPECT_EQ(footer.rfind(samples_[sample].name + " ", 0), 0u) << footer;
 
     // The chart is drawn, not pasted in: the page holds no picture.
@@ -141,9 +140,8 @@ TEST_F(ProtocolCliTest, PageHoldsTheReportAndTheChartsTextsInEmbeddedFonts) {
     const auto fonts = PdfFonts(pdf);
     EXPECT_GE(fonts.size(), 2u);
     for (const auto& font : fonts) EXPECT_EQ(font.at(3), "yes") << font.at(0) << " not embedded";
-    EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(), [](const auto& font) {
-      return font.at(0).find("Mono") != std::string::npos;
-    }));
+    EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(),
+                            [](const auto& font) { return font.at(0).find("Mono") != std::string::npos; }));
   }
 }
 
@@ -171,8 +169,7 @@ TEST_F(ProtocolCliTest, RenderedPageHoldsTheMarkerColoursAtThePoints) {
     int reds = 0;
     for (int k = 0; k < analysis::kTaskCount; ++k) {
       // The marker's centre: the point's pixel rounded, plus half a pixel.
-      const QPointF pixel =
-          chart.PointPixel(exporting::kSeries5sec, k).toPoint() + QPointF(0.5, 0.5);
+      const QPointF pixel = chart.PointPixel(exporting::kSeries5sec, k).toPoint() + QPointF(0.5, 0.5);
       const QPoint at(qRound((area.left() + pixel.x() * scale) * kDpi / 72),
                       qRound((area.top() + pixel.y() * scale) * kDpi / 72));
       const bool correct = result.points[k].colour == analysis::clGreen;
@@ -201,11 +198,10 @@ TEST_F(ProtocolCliTest, BookHasOnePagePerRecordInFileOrderAndReportsAFailingReco
   Write("group/d.cry", samples_[3].bytes);
   const fs::path book = dir_ / "book.pdf";
   const ProgramRun run =
-      RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--pdf-book",
-              book.string(), "-o", (dir_ / "out").string(), (dir_ / "group").string()});
+      RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--pdf-book", book.string(),
+              "-o", (dir_ / "out").string(), (dir_ / "group").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("b.txt: '' is not a valid floating point value."), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("b.txt: '' is not a valid floating point value."), std::string::npos) << run.err;
   ASSERT_EQ(PdfPageCount(book), 3);
   const std::size_t order[] = {1, 0, 3};
   const char* names[] = {"a.txt", "c.txt", "d.cry"};
@@ -235,15 +231,14 @@ TEST_F(ProtocolCliTest, BatchPdfStandsBesideTextAndChartUnderTheSameNumber) {
   Write("in/2.txt", samples_[0].bytes);
   const std::string tag = Utf8(Analysed(0).recordTag);
   Write("out/" + tag + " OC (2).pdf", "kept");
-  const ProgramRun run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",",
-                                 "--pdf", "-o", (dir_ / "out").string(), (dir_ / "in").string()});
+  const ProgramRun run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--pdf",
+                                 "-o", (dir_ / "out").string(), (dir_ / "in").string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   for (const std::string& stem : {tag + " OC", tag + " OC (3)"}) {
     for (const char* extension : {".txt", ".gif", ".pdf"}) {
       EXPECT_TRUE(fs::exists(dir_ / "out" / (stem + extension))) << stem << extension;
     }
-    EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(dir_ / "out" / (stem + ".pdf")),
-                                  ReportLinesOf(Analysed(0))));
+    EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(dir_ / "out" / (stem + ".pdf")), ReportLinesOf(Analysed(0))));
   }
   std::ifstream kept(dir_ / "out" / (tag + " OC (2).pdf"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
@@ -262,8 +257,7 @@ TEST_F(ProtocolCliTest, ProtocolReportsFailuresAsTheWindowDoes) {
   const fs::path good = Write("good.txt", samples_[0].bytes);
   run = Protocol(good, dir_ / "missing" / "p.pdf");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(
-      run.err.ends_with("Cannot create file " + (dir_ / "missing" / "p.pdf").string() + ".\n"))
+  EXPECT_TRUE(run.err.ends_with("Cannot create file " + (dir_ / "missing" / "p.pdf").string() + ".\n"))
       << run.err;
 
   run = RunCli({"protocol", good.string()});
@@ -283,8 +277,8 @@ TEST_F(ProtocolCliTest, FooterDateFollowsTheUsersLocale) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     const QDate before = QDate::currentDate();
-    const ProgramRun run = RunCli({"protocol", "--key", std::string(kKey), "--decimal-separator",
-                                   ",", record.string(), "-o", (dir_ / "p.pdf").string()},
+    const ProgramRun run = RunCli({"protocol", "--key", std::string(kKey), "--decimal-separator", ",",
+                                   record.string(), "-o", (dir_ / "p.pdf").string()},
                                   {"-u", "LANGUAGE", "LC_ALL=" + std::string(c.locale)});
     const QDate after = QDate::currentDate();
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -294,8 +288,7 @@ TEST_F(ProtocolCliTest, FooterDateFollowsTheUsersLocale) {
     const std::string footer = SquashSpaces(lines.back());
     std::vector<std::string> accepted;
     for (const QDate& day : {before, after}) {
-      accepted.push_back("record.txt " +
-                         c.expected.toString(day, QLocale::ShortFormat).toStdString());
+      accepted.push_back("record.txt " + c.expected.toString(day, QLocale::ShortFormat).toStdString());
     }
     EXPECT_NE(std::find(accepted.begin(), accepted.end(), footer), accepted.end()) << footer;
   }
@@ -331,8 +324,7 @@ TEST_P(ProtocolPagesTest, ReportLinesAreAllOnThePagesInOrder) {
     content.reportLines.append(QString::fromStdString(line));
     expected.push_back(line);
   }
-  const fs::path pdf =
-      fs::temp_directory_path() / ("telso-pages-" + std::to_string(::getpid()) + ".pdf");
+  const fs::path pdf = fs::temp_directory_path() / ("telso-pages-" + std::to_string(::getpid()) + ".pdf");
   {
     const QByteArray bytes = exporting::ProtocolPdf({&content, 1});
     std::ofstream(pdf, std::ios::binary).write(bytes.constData(), bytes.size());

@@ -11,8 +11,7 @@ namespace telso::testing {
 
 // A page's text holds `lines` exactly, one under the other, all indented
 // alike (the page margin); empty lines stand for empty lines.
-inline bool HoldsLinesExactly(const std::vector<std::string>& page,
-                              const std::vector<std::string>& lines) {
+inline bool HoldsLinesExactly(const std::vector<std::string>& page, const std::vector<std::string>& lines) {
   for (std::size_t i = 0; i + lines.size() <= page.size(); ++i) {
     const std::string& first = page[i];
     if (first.size() < lines[0].size() ||

@@ -3,7 +3,6 @@
 #include "PdfTools.h"
 #include "ProtocolTestSupport.h"
 
-#include "tests/support/ScriptedDialogs.h"
 #include "analysis/ResultFile.h"
 #include "analysis/SampleRecords.h"
 #include "app/ErrorReport.h"
@@ -11,6 +10,7 @@
 #include "export/AnalysisExport.h"
 #include "export/ProtocolExport.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,9 +36,7 @@ constexpr std::string_view kKey = "qjvxkzmwp";
 
 char RegionalSeparator() {
   const QString point = QLocale::system().decimalPoint();
-  return point.size() == 1 && point.at(0).unicode() < 0x80
-             ? static_cast<char>(point.at(0).unicode())
-             : '.';
+  return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
 
 // A sample record with its numbers (mean, SD, task times) in the regional
@@ -66,8 +64,7 @@ std::vector<std::string> WithoutFooter(std::vector<std::string> lines) {
 class ProtocolWindowTest : public ::testing::Test {
  protected:
   ProtocolWindowTest()
-      : dialogs(std::make_shared<ScriptedDialogs>()),
-        form({dir.path() + "/", std::string(kKey), dialogs}) {
+      : dialogs(std::make_shared<ScriptedDialogs>()), form({dir.path() + "/", std::string(kKey), dialogs}) {
     app::SetErrorReporter([this](const QString& text) { errors.append(text); });
     QDir(dir.path()).mkdir("Data");
     QDir(dir.path()).mkdir("Results");
@@ -143,8 +140,8 @@ TEST_F(ProtocolWindowTest, SaveProtocolWritesThePageTheCliWritesAndAnEditedRepor
   // holds the day the page was made).
   const auto windowText = PdfTextLines(window);
   EXPECT_EQ(WithoutFooter(windowText), WithoutFooter(PdfTextLines(cli)));
-  EXPECT_TRUE(HoldsLinesExactly(
-      windowText, ReportLinesOf(analysis::AnalyseRecord(plain, RegionalSeparator()))));
+  EXPECT_TRUE(
+      HoldsLinesExactly(windowText, ReportLinesOf(analysis::AnalyseRecord(plain, RegionalSeparator()))));
   const QImage windowPage = RenderPdfPage(window, 100);
   const QImage cliPage = RenderPdfPage(cli, 100);
   ASSERT_EQ(windowPage.size(), cliPage.size());

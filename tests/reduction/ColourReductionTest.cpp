@@ -53,6 +53,8 @@ TEST_P(IndexedLayout, HeaderBytes) {
   ASSERT_EQ(stream->Position(), 0u);
   const IndexedImage image(*stream);
   ASSERT_EQ(image.bytes.size(), 1078u + 8 * 5);
+  // One header field group per row.
+  // clang-format off
   const std::uint8_t expected[54] = {
       'B', 'M', 0x5E, 0x04, 0, 0, 0, 0, 0, 0, 0x36, 0x04, 0, 0,  // file header: 1118 bytes, rows at 1078
       40,  0,   0,    0,    6, 0, 0, 0, 5, 0, 0,    0,    1, 0, 8, 0,  // size, width, height, planes, bits
@@ -60,6 +62,7 @@ TEST_P(IndexedLayout, HeaderBytes) {
       0,   0,   0,    0,    0, 0, 0, 0,                              // no resolution (device bitmap)
       0,   0,   0,    0,                                             // biClrUsed
       static_cast<std::uint8_t>(GetParam().clrImportant), 0, 0, 0};
+  // clang-format on
   for (std::size_t i = 0; i < 54; ++i) EXPECT_EQ(image.bytes[i], expected[i]) << "byte " << i;
 }
 
@@ -103,9 +106,11 @@ TEST_P(IndexedSizes, RowsArePaddedWithZerosToFourBytes) {
     EXPECT_EQ(image.U32(10), 1078u);
     EXPECT_EQ(image.U32(34), c.stride * static_cast<std::size_t>(c.height));
     // The last pixel of the last stored row is where the stride puts it.
-    const Rgb last{static_cast<std::uint8_t>((c.width - 1) % 7 * 30), static_cast<std::uint8_t>((c.height - 1) * 40), 99};
+    const Rgb last{static_cast<std::uint8_t>((c.width - 1) % 7 * 30),
+                   static_cast<std::uint8_t>((c.height - 1) * 40), 99};
     for (int y = 0; y < c.height; ++y) {
-      for (int x = c.width; x < static_cast<int>(c.stride); ++x) EXPECT_EQ(image.IndexAt(x, y), 0) << x << "," << y;
+      for (int x = c.width; x < static_cast<int>(c.stride); ++x)
+        EXPECT_EQ(image.IndexAt(x, y), 0) << x << "," << y;
     }
     if (method == rmFrequentColours) {
       EXPECT_EQ(image.ColourAtPixel(c.width - 1, c.height - 1), last);
@@ -114,8 +119,8 @@ TEST_P(IndexedSizes, RowsArePaddedWithZerosToFourBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, IndexedSizes,
-                         ::testing::Values(SizeCase{1, 1, 4}, SizeCase{1, 3, 4}, SizeCase{5, 2, 8}, SizeCase{6, 5, 8},
-                                           SizeCase{8, 1, 8}, SizeCase{1023, 3, 1024}));
+                         ::testing::Values(SizeCase{1, 1, 4}, SizeCase{1, 3, 4}, SizeCase{5, 2, 8},
+                                           SizeCase{6, 5, 8}, SizeCase{8, 1, 8}, SizeCase{1023, 3, 1024}));
 
 TEST(RowStrides, InputAndOutput) {
   EXPECT_EQ(PaddedRowBytes(1 * 24), 4);
@@ -153,7 +158,8 @@ TEST(DibMeasures, HeaderAndImageLengths) {
 
 // --- what each output pixel's table colour is --------------------------------------
 
-Rgb NearestOf(const Rgb& c, const std::vector<int>& rl, const std::vector<int>& gl, const std::vector<int>& bl) {
+Rgb NearestOf(const Rgb& c, const std::vector<int>& rl, const std::vector<int>& gl,
+              const std::vector<int>& bl) {
   auto nearest = [](int v, const std::vector<int>& levels) {
     int best = levels[0];
     for (int l : levels)
@@ -165,8 +171,8 @@ Rgb NearestOf(const Rgb& c, const std::vector<int>& rl, const std::vector<int>& 
 
 // The colour a method should give pixel x of stored row y.
 Rgb ExpectedColour(TReductionMethod method, const Rgb& c, int x, int y) {
-  const std::vector<int> l4{0, 85, 170, 255}, l6{0, 51, 102, 153, 204, 255}, l7{0, 43, 85, 128, 170, 213, 255},
-      l8{0, 36, 73, 109, 146, 182, 219, 255};
+  const std::vector<int> l4{0, 85, 170, 255}, l6{0, 51, 102, 153, 204, 255},
+      l7{0, 43, 85, 128, 170, 213, 255}, l8{0, 36, 73, 109, 146, 182, 219, 255};
   switch (method) {
     case rmFrequentColours: return c;
     case rmGreyLevels: {
@@ -211,20 +217,23 @@ TEST_P(PixelPicks, EachPixelGetsTheMethodsColour) {
         const graphics::TColor source = bitmap->GetPixel(x, h - 1 - y);
         const Rgb colour{graphics::RedOf(source), graphics::GreenOf(source), graphics::BlueOf(source)};
         const Rgb want = ExpectedColour(c.method, colour, x, y);
-        EXPECT_TRUE(got == want) << w << "x" << h << " pixel " << x << "," << y << ": got " << int{got.r} << ","
-                                 << int{got.g} << "," << int{got.b} << " want " << int{want.r} << ","
+        EXPECT_TRUE(got == want) << w << "x" << h << " pixel " << x << "," << y << ": got " << int{got.r}
+                                 << "," << int{got.g} << "," << int{got.b} << " want " << int{want.r} << ","
                                  << int{want.g} << "," << int{want.b};
       }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, PixelPicks,
-    ::testing::Values(PickCase{rmFrequentColours, graphics::pfDevice}, PickCase{rmFrequentColours, graphics::pf24bit},
-                      PickCase{rmFrequentColours, graphics::pf32bit}, PickCase{rmBoxSplit, graphics::pfDevice},
-                      PickCase{rmFixed7x8x4, graphics::pfDevice}, PickCase{rmFixed6x6x6, graphics::pf24bit},
-                      PickCase{rmChannelPattern, graphics::pfDevice}, PickCase{rmGreyLevels, graphics::pf16bit}));
+INSTANTIATE_TEST_SUITE_P(Methods, PixelPicks,
+                         ::testing::Values(PickCase{rmFrequentColours, graphics::pfDevice},
+                                           PickCase{rmFrequentColours, graphics::pf24bit},
+                                           PickCase{rmFrequentColours, graphics::pf32bit},
+                                           PickCase{rmBoxSplit, graphics::pfDevice},
+                                           PickCase{rmFixed7x8x4, graphics::pfDevice},
+                                           PickCase{rmFixed6x6x6, graphics::pf24bit},
+                                           PickCase{rmChannelPattern, graphics::pfDevice},
+                                           PickCase{rmGreyLevels, graphics::pf16bit}));
 
 TEST(FrequentColoursOnBitmaps, FirstMetCountsFromTheBottomRow) {
   // Two colours of one pixel each: the one in the bottom row comes first,
@@ -289,7 +298,8 @@ std::unique_ptr<TBitmap> EightBitBitmap() {
 
 TEST(ReductionPaths, EightBitBitmapComesBackAsItsOwnSerialisation) {
   auto bitmap = EightBitBitmap();
-  EXPECT_EQ(ReduceBitmapColours(*bitmap, graphics::pf8bit, rmFrequentColours)->Vector(), OwnSerialisation(*bitmap));
+  EXPECT_EQ(ReduceBitmapColours(*bitmap, graphics::pf8bit, rmFrequentColours)->Vector(),
+            OwnSerialisation(*bitmap));
   EXPECT_EQ(ReduceBitmapColours(*bitmap, graphics::pf8bit, rmBoxSplit)->Vector(), OwnSerialisation(*bitmap));
 }
 
@@ -309,7 +319,8 @@ TEST(ReductionPaths, EightBitBitmapIsStillConvertedToGreys) {
 
 TEST(ReductionPaths, SameFormatAsTheTargetIsNotConverted) {
   auto bitmap = MakeBitmap(6, 5, graphics::pf24bit, Varied);
-  EXPECT_EQ(ReduceBitmapColours(*bitmap, graphics::pf24bit, rmFrequentColours)->Vector(), OwnSerialisation(*bitmap));
+  EXPECT_EQ(ReduceBitmapColours(*bitmap, graphics::pf24bit, rmFrequentColours)->Vector(),
+            OwnSerialisation(*bitmap));
   auto wide = MakeBitmap(6, 5, graphics::pf32bit, Varied);
   EXPECT_EQ(ReduceBitmapColours(*wide, graphics::pf32bit, rmBoxSplit)->Vector(), OwnSerialisation(*wide));
 }
@@ -364,9 +375,9 @@ TEST_P(ReduceToCount, ChoosesTheTargetByCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ReduceToCount,
-                         ::testing::Values(CountCase{-5, 1}, CountCase{0, 1}, CountCase{2, 1}, CountCase{3, 4},
-                                           CountCase{16, 4}, CountCase{17, 8}, CountCase{64, 8}, CountCase{256, 8},
-                                           CountCase{257, 24}));
+                         ::testing::Values(CountCase{-5, 1}, CountCase{0, 1}, CountCase{2, 1},
+                                           CountCase{3, 4}, CountCase{16, 4}, CountCase{17, 8},
+                                           CountCase{64, 8}, CountCase{256, 8}, CountCase{257, 24}));
 
 TEST(ReduceToCountColours, SixtyFourAsksForTheWholeTable) {
   // 100 colours, all kept: the frequent-colour method is asked for 256.
@@ -408,8 +419,9 @@ std::string MessageOf(const std::function<void()>& action) {
 TEST(ReductionErrors, EmptyBitmapIsNotValid) {
   TBitmap empty;
   for (TPixelFormat target : {graphics::pf1bit, graphics::pf8bit, graphics::pf24bit, graphics::pf15bit}) {
-    EXPECT_EQ(MessageOf<graphics::EInvalidGraphic>([&] { ReduceBitmapColours(empty, target, rmFrequentColours); }),
-              "Bitmap image is not valid");
+    EXPECT_EQ(
+        MessageOf<graphics::EInvalidGraphic>([&] { ReduceBitmapColours(empty, target, rmFrequentColours); }),
+        "Bitmap image is not valid");
   }
   TBitmap noRows(5, 0, graphics::pf24bit);
   EXPECT_EQ(MessageOf<graphics::EInvalidGraphic>([&] { ReduceBitmapToCount(noRows, 256); }),
@@ -437,14 +449,15 @@ class ReductionNotice : public NoticeCounter {};
 
 TEST_F(ReductionNotice, UnsupportedTargetsGiveTheNoticeThenTheSilentAbort) {
   auto bitmap = MakeBitmap(6, 5, graphics::pf24bit, Varied);
-  for (TPixelFormat target : {graphics::pfDevice, graphics::pf15bit, graphics::pf16bit, graphics::pf32bit,
-                              graphics::pfCustom}) {
+  for (TPixelFormat target :
+       {graphics::pfDevice, graphics::pf15bit, graphics::pf16bit, graphics::pf32bit, graphics::pfCustom}) {
     notices_ = 0;
     EXPECT_THROW(ReduceBitmapColours(*bitmap, target, rmFrequentColours), graphics::EAbort) << int{target};
     EXPECT_EQ(notices_, 1) << int{target};
   }
   notices_ = 0;
-  EXPECT_THROW(ReduceBitmapColours(*bitmap, graphics::pf8bit, static_cast<TReductionMethod>(6)), graphics::EAbort);
+  EXPECT_THROW(ReduceBitmapColours(*bitmap, graphics::pf8bit, static_cast<TReductionMethod>(6)),
+               graphics::EAbort);
   EXPECT_EQ(notices_, 1);
 }
 

@@ -72,11 +72,14 @@ TEST_F(ReduceCommand, WritesTheReductionOfEveryMethod) {
   const struct {
     const char* name;
     TReductionMethod method;
-  } methods[] = {{"frequent", rmFrequentColours}, {"grey", rmGreyLevels},        {"boxsplit", rmBoxSplit},
-                 {"fixed7x8x4", rmFixed7x8x4},     {"fixed6x6x6", rmFixed6x6x6}, {"pattern", rmChannelPattern}};
+  } methods[] = {{"frequent", rmFrequentColours}, {"grey", rmGreyLevels},
+                 {"boxsplit", rmBoxSplit},        {"fixed7x8x4", rmFixed7x8x4},
+                 {"fixed6x6x6", rmFixed6x6x6},    {"pattern", rmChannelPattern}};
   for (const auto& m : methods) {
     const fs::path out = dir_ / (std::string(m.name) + ".bmp");
-    ASSERT_EQ(Run("--method " + std::string(m.name) + " '" + (dir_ / "in.bmp").string() + "' -o '" + out.string() + "'"), 0)
+    ASSERT_EQ(Run("--method " + std::string(m.name) + " '" + (dir_ / "in.bmp").string() + "' -o '" +
+                  out.string() + "'"),
+              0)
         << m.name << ": " << Err();
     EXPECT_EQ(ReadAll(out), ReduceBitmapColours(*bitmap, graphics::pf8bit, m.method)->Vector()) << m.name;
   }

@@ -18,10 +18,12 @@ using graphics::RgbQuad;
 // A, D, E, H 3; G 2. First met: A B C D F E H G.
 const std::vector<std::string> kLetterRows = {"ABACDD", "FFFFFF", "BBEACC", "EEHHFB", "DGGCHF"};
 const std::map<char, Rgb> kLetterColours = {
-    {'A', {200, 10, 30}}, {'B', {10, 200, 30}}, {'C', {30, 10, 200}}, {'D', {1, 2, 3}},
-    {'E', {255, 255, 255}}, {'F', {0, 0, 0}}, {'G', {128, 64, 32}}, {'H', {17, 34, 51}}};
+    {'A', {200, 10, 30}},   {'B', {10, 200, 30}}, {'C', {30, 10, 200}}, {'D', {1, 2, 3}},
+    {'E', {255, 255, 255}}, {'F', {0, 0, 0}},     {'G', {128, 64, 32}}, {'H', {17, 34, 51}}};
 
-Rgb LetterAt(int x, int y) { return kLetterColours.at(kLetterRows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]); }
+Rgb LetterAt(int x, int y) {
+  return kLetterColours.at(kLetterRows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+}
 
 TEST(FrequentColours, FewColoursKeptByCountThenFirstMet) {
   PixelArea area(6, 5, LetterAt);
@@ -162,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Primaries, GreyLevels,
 
 // --- box split ---------------------------------------------------------------
 
-std::uint16_t Cell(int red, int green, int blue) { return static_cast<std::uint16_t>(256 * red + 16 * green + blue); }
+std::uint16_t Cell(int red, int green, int blue) {
+  return static_cast<std::uint16_t>(256 * red + 16 * green + blue);
+}
 
 TEST(BoxSplitSort, FewItemsPutEachItemBeforeEarlierEqualKeys) {
   // Red nibbles 1, 1, 0; the green nibble tells the items apart.
@@ -179,7 +183,8 @@ TEST(BoxSplitSort, EightItemsPartitionAroundTheMiddleItem) {
   detail::SortCellsByChannel(cells, detail::bcBlue);
   // Worked by hand: d h e g b a f c.
   const int order[8] = {3, 7, 4, 6, 1, 0, 5, 2};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(cells[static_cast<std::size_t>(i)], Cell(0, order[i] + 1, keys[order[i]])) << i;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(cells[static_cast<std::size_t>(i)], Cell(0, order[i] + 1, keys[order[i]])) << i;
 }
 
 TEST(BoxSplitSort, ManyItemsEndInKeyOrder) {
@@ -187,7 +192,8 @@ TEST(BoxSplitSort, ManyItemsEndInKeyOrder) {
   for (int i = 0; i < 300; ++i) cells.push_back(static_cast<std::uint16_t>((i * 2654435761u >> 7) & 0xFFF));
   std::multiset<std::uint16_t> before(cells.begin(), cells.end());
   detail::SortCellsByChannel(cells, detail::bcGreen);
-  for (std::size_t i = 1; i < cells.size(); ++i) EXPECT_LE((cells[i - 1] >> 4) & 15, (cells[i] >> 4) & 15) << i;
+  for (std::size_t i = 1; i < cells.size(); ++i)
+    EXPECT_LE((cells[i - 1] >> 4) & 15, (cells[i] >> 4) & 15) << i;
   EXPECT_EQ(std::multiset<std::uint16_t>(cells.begin(), cells.end()), before);
 }
 
@@ -269,17 +275,20 @@ TEST_P(NearestLevel, LowerLevelWinsATie) {
   const detail::LevelTables& t = detail::Levels();
   const LevelCase c = GetParam();
   const auto v = static_cast<std::size_t>(c.value);
-  const int got = c.list == 4 ? t.level4[v] : c.list == 6 ? t.level6[v] : c.list == 7 ? t.level7[v] : t.level8[v];
+  const int got = c.list == 4   ? t.level4[v]
+                  : c.list == 6 ? t.level6[v]
+                  : c.list == 7 ? t.level7[v]
+                                : t.level8[v];
   EXPECT_EQ(got, c.level);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BoundariesAndTies, NearestLevel,
-    ::testing::Values(LevelCase{6, 25, 0}, LevelCase{6, 26, 1}, LevelCase{6, 255, 5}, LevelCase{6, 229, 4},
-                      LevelCase{6, 230, 5}, LevelCase{7, 64, 1}, LevelCase{7, 65, 2}, LevelCase{7, 149, 3},
-                      LevelCase{7, 234, 5}, LevelCase{8, 18, 0}, LevelCase{8, 19, 1}, LevelCase{8, 91, 2},
-                      LevelCase{8, 164, 4}, LevelCase{8, 237, 6}, LevelCase{4, 42, 0}, LevelCase{4, 43, 1},
-                      LevelCase{4, 213, 3}));
+INSTANTIATE_TEST_SUITE_P(BoundariesAndTies, NearestLevel,
+                         ::testing::Values(LevelCase{6, 25, 0}, LevelCase{6, 26, 1}, LevelCase{6, 255, 5},
+                                           LevelCase{6, 229, 4}, LevelCase{6, 230, 5}, LevelCase{7, 64, 1},
+                                           LevelCase{7, 65, 2}, LevelCase{7, 149, 3}, LevelCase{7, 234, 5},
+                                           LevelCase{8, 18, 0}, LevelCase{8, 19, 1}, LevelCase{8, 91, 2},
+                                           LevelCase{8, 164, 4}, LevelCase{8, 237, 6}, LevelCase{4, 42, 0},
+                                           LevelCase{4, 43, 1}, LevelCase{4, 213, 3}));
 
 TEST(FixedPalettes, TablesAndTails) {
   PixelArea area(1, 1, [](int, int) { return Rgb{}; });

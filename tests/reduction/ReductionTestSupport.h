@@ -41,7 +41,8 @@ struct PixelArea {
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const Rgb c = colourAt(x, y);
-        std::uint8_t* p = bytes.data() + stride * static_cast<std::size_t>(y) + 3 * static_cast<std::size_t>(x);
+        std::uint8_t* p =
+            bytes.data() + stride * static_cast<std::size_t>(y) + 3 * static_cast<std::size_t>(x);
         p[0] = c.b;
         p[1] = c.g;
         p[2] = c.r;

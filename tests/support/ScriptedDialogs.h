@@ -18,12 +18,8 @@ class ScriptedDialogs : public FileDialogs {
   std::deque<std::optional<QString>> answers;
   std::vector<FileDialogState> shown;
 
-  std::optional<QString> GetOpenFileName(QWidget*, FileDialogState& state) override {
-    return Answer(state);
-  }
-  std::optional<QString> GetSaveFileName(QWidget*, FileDialogState& state) override {
-    return Answer(state);
-  }
+  std::optional<QString> GetOpenFileName(QWidget*, FileDialogState& state) override { return Answer(state); }
+  std::optional<QString> GetSaveFileName(QWidget*, FileDialogState& state) override { return Answer(state); }
 
  private:
   std::optional<QString> Answer(FileDialogState& state) {

@@ -37,19 +37,13 @@ TEST_P(Cp1251Known, MapsBothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Cp1251Known,
-                         ::testing::Values(KnownByte{0x41, U'A', "A"},
-                                           KnownByte{0x7F, 0x7F, "\x7F"},
-                                           KnownByte{0x80, U'Ђ', "Ђ"},
-                                           KnownByte{0x88, U'€', "€"},
+                         ::testing::Values(KnownByte{0x41, U'A', "A"}, KnownByte{0x7F, 0x7F, "\x7F"},
+                                           KnownByte{0x80, U'Ђ', "Ђ"}, KnownByte{0x88, U'€', "€"},
                                            KnownByte{0x98, 0x98, "\xC2\x98"},
-                                           KnownByte{0xA0, 0xA0, "\xC2\xA0"},
-                                           KnownByte{0xA8, U'Ё', "Ё"},
-                                           KnownByte{0xB8, U'ё', "ё"},
-                                           KnownByte{0xB9, U'№', "№"},
-                                           KnownByte{0xC0, U'А', "А"},
-                                           KnownByte{0xDF, U'Я', "Я"},
-                                           KnownByte{0xE0, U'а', "а"},
-                                           KnownByte{0xFF, U'я', "я"}));
+                                           KnownByte{0xA0, 0xA0, "\xC2\xA0"}, KnownByte{0xA8, U'Ё', "Ё"},
+                                           KnownByte{0xB8, U'ё', "ё"}, KnownByte{0xB9, U'№', "№"},
+                                           KnownByte{0xC0, U'А', "А"}, KnownByte{0xDF, U'Я', "Я"},
+                                           KnownByte{0xE0, U'а', "а"}, KnownByte{0xFF, U'я', "я"}));
 
 TEST(Cp1251, RussianTextConvertsToKnownBytes) {
   EXPECT_EQ(Utf8ToCp1251("Ответ: 12"), "\xCE\xF2\xE2\xE5\xF2: 12");
@@ -59,7 +53,9 @@ TEST(Cp1251, RussianTextConvertsToKnownBytes) {
 TEST(Cp1251, UnrepresentableCodePointsGetTheReplacement) {
   EXPECT_EQ(CodePointToCp1251(U'ß'), -1);
   EXPECT_EQ(CodePointToCp1251(0x1F600), -1);
-  EXPECT_EQ(Utf8ToCp1251("a\xC3\x9F" "b"), "a?b");       // ß
+  EXPECT_EQ(Utf8ToCp1251("a\xC3\x9F"
+                         "b"),
+            "a?b");                                       // ß
   EXPECT_EQ(Utf8ToCp1251("\xF0\x9F\x98\x80", '*'), "*");  // one emoji, one replacement
 }
 
@@ -79,16 +75,15 @@ TEST_P(Utf8Broken, BecomesReplacementNotACrash) {
   EXPECT_EQ(Utf8ToCp1251(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Utf8Broken,
-    ::testing::Values(BrokenUtf8{"lone_continuation", "a\x80z", "a?z"},
-                      BrokenUtf8{"truncated_at_end", "a\xD0", "a?"},
-                      BrokenUtf8{"truncated_before_ascii", "\xE2\x82z", "?z"},
-                      BrokenUtf8{"overlong_slash", "\xC0\xAF", "?"},
-                      BrokenUtf8{"surrogate", "\xED\xA0\x80", "?"},
-                      BrokenUtf8{"past_max", "\xF4\x90\x80\x80", "?"},
-                      BrokenUtf8{"invalid_lead", "\xFF\xFEx", "??x"}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, Utf8Broken,
+                         ::testing::Values(BrokenUtf8{"lone_continuation", "a\x80z", "a?z"},
+                                           BrokenUtf8{"truncated_at_end", "a\xD0", "a?"},
+                                           BrokenUtf8{"truncated_before_ascii", "\xE2\x82z", "?z"},
+                                           BrokenUtf8{"overlong_slash", "\xC0\xAF", "?"},
+                                           BrokenUtf8{"surrogate", "\xED\xA0\x80", "?"},
+                                           BrokenUtf8{"past_max", "\xF4\x90\x80\x80", "?"},
+                                           BrokenUtf8{"invalid_lead", "\xFF\xFEx", "??x"}),
+                         CaseName);
 
 }  // namespace
 }  // namespace telso::text

@@ -21,21 +21,21 @@ TEST_P(ErrorReport, AppendsFullStopOnlyAfterHigherLastCharacter) {
   EXPECT_EQ(ErrorReportText(GetParam().message), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ErrorReport,
-    ::testing::Values(FullStopCase{"", ""},
-                      FullStopCase{"Text exceeds memo capacity", "Text exceeds memo capacity."},
-                      FullStopCase{"Done.", "Done."},
-                      FullStopCase{"Really?", "Really?."},        // '?' sorts after '.'
-                      FullStopCase{"Value 7", "Value 7."},        // digits sort after '.'
-                      FullStopCase{"'' is not", "'' is not."},
-                      FullStopCase{"ends with '", "ends with '"},  // 0x27 < '.'
-                      FullStopCase{"ends with -", "ends with -"},  // 0x2D < '.'
-                      FullStopCase{"ends with !", "ends with !"},
-                      FullStopCase{"ends with /", "ends with /."},  // 0x2F > '.'
-                      FullStopCase{"trailing space ", "trailing space "},
-                      FullStopCase{"Ключи", "Ключи."},             // UTF-8 ending, byte >= 0x80
-                      FullStopCase{std::string("nul\0", 4), std::string("nul\0", 4)}));
+INSTANTIATE_TEST_SUITE_P(Table, ErrorReport,
+                         ::testing::Values(FullStopCase{"", ""},
+                                           FullStopCase{"Text exceeds memo capacity",
+                                                        "Text exceeds memo capacity."},
+                                           FullStopCase{"Done.", "Done."},
+                                           FullStopCase{"Really?", "Really?."},  // '?' sorts after '.'
+                                           FullStopCase{"Value 7", "Value 7."},  // digits sort after '.'
+                                           FullStopCase{"'' is not", "'' is not."},
+                                           FullStopCase{"ends with '", "ends with '"},  // 0x27 < '.'
+                                           FullStopCase{"ends with -", "ends with -"},  // 0x2D < '.'
+                                           FullStopCase{"ends with !", "ends with !"},
+                                           FullStopCase{"ends with /", "ends with /."},  // 0x2F > '.'
+                                           FullStopCase{"trailing space ", "trailing space "},
+                                           FullStopCase{"Ключи", "Ключи."},  // UTF-8 ending, byte >= 0x80
+                                           FullStopCase{std::string("nul\0", 4), std::string("nul\0", 4)}));
 
 struct VisibleCase {
   std::string text;
@@ -55,13 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         VisibleCase{"", ""},
         VisibleCase{"'  12x' is not a valid integer value", "'  12x' is not a valid integer value"},
-        VisibleCase{"'\x0B" "7' is", "'\\x0B7' is"},
-        VisibleCase{"a\tb\r\nc", "a\\x09b\\x0D\\x0Ac"},
-        VisibleCase{std::string("n\0l", 3), "n\\x00l"},
+        VisibleCase{"'\x0B"
+                    "7' is",
+                    "'\\x0B7' is"},
+        VisibleCase{"a\tb\r\nc", "a\\x09b\\x0D\\x0Ac"}, VisibleCase{std::string("n\0l", 3), "n\\x00l"},
         VisibleCase{"\x7F|\xC2\x98|\xC2\x9F|\xC2\xA0", "\\x7F|\\x98|\\x9F|\xC2\xA0"},  // DEL, C1, NBSP
         VisibleCase{"Ключи: 12 \xE2\x80\x94 C:\\Data\\", "Ключи: 12 \xE2\x80\x94 C:\\Data\\"},
-        VisibleCase{"bad \xD0 end \xFF\xC0\xAF", "bad \\xD0 end \\xFF\\xC0\\xAF"},   // not UTF-8
-        VisibleCase{"\xED\xA0\x80", "\\xED\\xA0\\x80"},                              // a surrogate
+        VisibleCase{"bad \xD0 end \xFF\xC0\xAF", "bad \\xD0 end \\xFF\\xC0\\xAF"},  // not UTF-8
+        VisibleCase{"\xED\xA0\x80", "\\xED\\xA0\\x80"},                             // a surrogate
         VisibleCase{"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"}));
 
 TEST(ErrorPlace, NamesTheFileVisibly) {

@@ -31,15 +31,17 @@ TEST_P(DecimalSeparatorOfLocaleTest, FollowsTheLanguageAndItsTerritory) {
   EXPECT_EQ(DecimalSeparatorOfLocale(GetParam().locale), GetParam().separator) << GetParam().locale;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DecimalSeparatorOfLocaleTest,
-    ::testing::Values(LocaleCase{"ru_RU.UTF-8", ','}, LocaleCase{"ru_RU.KOI8-R", ','}, LocaleCase{"uk_UA", ','},
-                      LocaleCase{"be_BY.UTF-8@latin", ','}, LocaleCase{"de", ','}, LocaleCase{"de_CH.UTF-8", '.'},
-                      LocaleCase{"fr_FR.ISO-8859-1", ','}, LocaleCase{"pt-BR", ','}, LocaleCase{"es_MX", '.'},
-                      LocaleCase{"en_US.UTF-8", '.'}, LocaleCase{"en_ZA.UTF-8", ','}, LocaleCase{"ja_JP.eucJP", '.'},
-                      LocaleCase{"zh_CN.GB18030", '.'}, LocaleCase{"C", '.'}, LocaleCase{"C.UTF-8", '.'},
-                      LocaleCase{"POSIX", '.'}, LocaleCase{"", '.'}, LocaleCase{"xx_YY", '.'},
-                      LocaleCase{"russian", '.'}));
+INSTANTIATE_TEST_SUITE_P(Table, DecimalSeparatorOfLocaleTest,
+                         ::testing::Values(LocaleCase{"ru_RU.UTF-8", ','}, LocaleCase{"ru_RU.KOI8-R", ','},
+                                           LocaleCase{"uk_UA", ','}, LocaleCase{"be_BY.UTF-8@latin", ','},
+                                           LocaleCase{"de", ','}, LocaleCase{"de_CH.UTF-8", '.'},
+                                           LocaleCase{"fr_FR.ISO-8859-1", ','}, LocaleCase{"pt-BR", ','},
+                                           LocaleCase{"es_MX", '.'}, LocaleCase{"en_US.UTF-8", '.'},
+                                           LocaleCase{"en_ZA.UTF-8", ','}, LocaleCase{"ja_JP.eucJP", '.'},
+                                           LocaleCase{"zh_CN.GB18030", '.'}, LocaleCase{"C", '.'},
+                                           LocaleCase{"C.UTF-8", '.'}, LocaleCase{"POSIX", '.'},
+                                           LocaleCase{"", '.'}, LocaleCase{"xx_YY", '.'},
+                                           LocaleCase{"russian", '.'}));
 
 TEST(DecimalSeparatorOfEnvironment, TheFirstNonEmptyOfLcAllLcNumericAndLangCounts) {
   EXPECT_EQ(DecimalSeparatorOfEnvironment("C", "ru_RU.UTF-8", "ru_RU.UTF-8"), '.');
