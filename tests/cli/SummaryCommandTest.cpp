@@ -51,13 +51,16 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
   // batch belongs to the Qt half; a build without Qt has only summary's CSV.
   std::vector<std::string> batch = {"batch"};
   batch.insert(batch.end(), kReading.begin(), kReading.end());
-  batch.insert(batch.end(), {"--csv", (dir_ / "batch.csv").string(), "-o", (dir_ / "out-dir").string(),
-                             "summary"});
+  batch.insert(batch.end(),
+               {"--csv", (dir_ / "batch.csv").string(), "-o", (dir_ / "out-dir").string(), "summary"});
   const Run batchRun = RunCli(batch);
   EXPECT_EQ(batchRun.exitCode, 1) << batchRun.err;
   EXPECT_EQ(summary.out, ReadAll(dir_ / "batch.csv"));
 #endif
-  EXPECT_EQ(summary.out.rfind("\xEF\xBB\xBF" "file;tag;subject;mean;sd;time1;", 0), 0u);
+  EXPECT_EQ(summary.out.rfind("\xEF\xBB\xBF"
+                              "file;tag;subject;mean;sd;time1;",
+                              0),
+            0u);
 
   // Nothing was written beside the records.
   std::vector<std::string> names;
@@ -65,9 +68,9 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
     names.push_back(entry.path().lexically_relative(kFixtures).string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"summary/EMPTY.TXT", "summary/OC-2026-0002.txt",
-                                             "summary/notes.md", "summary/sub",
-                                             "summary/sub/OC-2026-0004.CRY"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"summary/EMPTY.TXT", "summary/OC-2026-0002.txt", "summary/notes.md",
+                                      "summary/sub", "summary/sub/OC-2026-0004.CRY"}));
 }
 
 TEST_F(SummaryTest, UsageErrors) {
