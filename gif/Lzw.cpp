@@ -12,6 +12,11 @@
 
 #include "gif/GifMessages.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace telso::gif {
 
 namespace {
@@ -117,19 +122,36 @@ struct RunTable {
 
 // The tables that must start empty come from calloc: fresh pages are zero
 // without being touched, so a small picture pays only for what it uses.
-// The first string added after each code, as (0x100 | pixel) << 12 | code;
-// 0 while the code has none. A code's entry is emptied when the code is
-// assigned, before anything can follow it, so a reset needs nothing here.
-// Most strings of a picture have at most one follower, so most lookups past
-// the two-pixel ones end here: one load from 16 KiB, indexed by the prefix.
-struct FirstFollowers {
-  std::uint32_t of[kCodeLimit];
+// The first four strings added after each code, in the order they were
+// added: lane k (16 bits) of `pixels` holds 0x100 | the pixel of the k-th,
+// or 0 where the code has fewer, and codes[k] its code. A code's lanes are
+// emptied when the code is assigned, before anything can follow it, so a
+// reset needs nothing here. Nearly every string of a picture has at most
+// four followers, so the lookups past the two-pixel ones end here: one
+// 16-byte entry indexed by the prefix, its lanes compared at once; only the
+// followers after the fourth go to the StringTable.
+struct Followers {
+  static constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+  static constexpr std::uint64_t kLaneTops = 0x8000800080008000ull;
+
+  struct alignas(16) Entry {
+    std::uint64_t pixels;
+    std::uint16_t codes[4];
+  };
+  Entry of[kCodeLimit];
+
+  // The lowest lane equal to zero has its top bit set in the result (lanes
+  // hold at most 0x1FF, so no lane's own top bit is set); lanes above it may
+  // be too.
+  static std::uint64_t ZeroLanes(std::uint64_t x) { return (x - kLanes) & ~x & kLaneTops; }
+  static int LaneOf(std::uint64_t lanes) { return std::countr_zero(lanes) >> 4; }
 };
 
 struct ZeroedTables {
   PairTable pairs;
-  FirstFollowers first;
+  Followers followers;
   StringTable strings;
+  RunTable runs;
 };
 struct FreeZeroed {
   void operator()(ZeroedTables* p) const { std::free(p); }
@@ -137,17 +159,30 @@ struct FreeZeroed {
 
 struct Dictionary {
   std::unique_ptr<ZeroedTables, FreeZeroed> zeroed;
-  std::unique_ptr<RunTable> runs;
 
-  Dictionary()
-      : zeroed(static_cast<ZeroedTables*>(std::calloc(1, sizeof(ZeroedTables)))),
-        runs(std::make_unique_for_overwrite<RunTable>()) {
+  explicit Dictionary(std::size_t pixels)
+      : zeroed(static_cast<ZeroedTables*>(std::calloc(1, sizeof(ZeroedTables)))) {
     if (!zeroed) throw std::bad_alloc();
+    if (pixels >= kPixelsToMapTables) MapLookupTables();
+  }
+  // A picture of this many pixels reaches nearly every page of the lookup
+  // tables, the first time usually by a read and then by a write; that is
+  // two faults a page where one request can map them all, written.
+  static constexpr std::size_t kPixelsToMapTables = 1u << 16;
+
+  void MapLookupTables() {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(&zeroed->pairs) + page - 1) / page * page;
+    const auto to = reinterpret_cast<std::uintptr_t>(&zeroed->runs) / page * page;
+    // Only advice: where the kernel cannot, the pages come fault by fault.
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
   }
   void Empty() {
     zeroed->pairs.Empty();
     zeroed->strings.Empty();
-    runs->Empty();
+    zeroed->runs.Empty();
   }
 };
 
@@ -252,6 +287,10 @@ void Store8(std::uint8_t* at, std::uint64_t bits) {
   }
 }
 
+// The code after whose assignment the coder must act at a width: the width
+// grows at 2 to its power, and at 12 bits the dictionary is reset.
+int WatchFor(int width) { return std::min(1 << width, kLzwLastCode); }
+
 // One call's coder state over the pixel sequence. Take works on local copies
 // of the state, so that the bytes it stores cannot be taken to change it.
 class Compressor {
@@ -261,7 +300,7 @@ class Compressor {
     dictionary_.Empty();
     lastCode_ = code_.endCode;
     width_ = code_.initialWidth;
-    capacity_ = 1 << code_.initialWidth;
+    watch_ = WatchFor(width_);
     PutCode(code_.clearCode);
   }
 
@@ -269,15 +308,15 @@ class Compressor {
   void Take(const std::uint8_t* px, const std::size_t n) {
     PairTable& pairs = dictionary_.zeroed->pairs;
     StringTable& strings = dictionary_.zeroed->strings;
-    FirstFollowers& followers = dictionary_.zeroed->first;
-    RunTable& runs = *dictionary_.runs;
+    Followers& followers = dictionary_.zeroed->followers;
+    RunTable& runs = dictionary_.zeroed->runs;
     const int roots = code_.clearCode;
     std::uint32_t pairGeneration = pairs.generation;
     int prefix = prefix_;
     int runValue = runValue_;
     std::size_t runLength = runLength_;
     int lastCode = lastCode_;
-    int capacity = capacity_;
+    int watch = watch_;
     int width = width_;
     std::uint64_t bits = bits_;
     int bitCount = bitCount_;
@@ -296,22 +335,23 @@ class Compressor {
         at = sink_.WriteCompleted(at);
     };
     // A code has just been assigned and pixel p begins the next string. The
-    // width grows at the capacity; after the last code the pixel's code and
+    // width grows at 2 to the power of the width; after the last code the pixel's code and
     // a clear code follow and no string is pending. Returns whether it reset.
     const auto assigned = [&](int p) {
-      if (lastCode >= capacity) {
-        capacity *= 2;
+      if (lastCode < watch) [[likely]]
+        return false;
+      if (lastCode >= 1 << width) {
         ++width;
+        watch = WatchFor(width);
         return false;
       }
-      if (lastCode < kLzwLastCode) return false;
       put(p);
       put(code_.clearCode);
       dictionary_.Empty();
       pairGeneration = pairs.generation;
       lastCode = code_.endCode;
       width = code_.initialWidth;
-      capacity = 1 << code_.initialWidth;
+      watch = WatchFor(width);
       prefix = -1;
       return true;
     };
@@ -337,9 +377,8 @@ class Compressor {
             continue;
           }
           put(prefix);
-          pairs.child[key] =
-              static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
-          followers.of[lastCode] = 0;
+          pairs.child[key] = static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
+          followers.of[lastCode].pixels = 0;
           prefix = p;
           runLength = 1;
           if (assigned(p)) continue;
@@ -349,30 +388,31 @@ class Compressor {
           while (i < n) {
             const int q = px[i];
             if (q == prefix) break;
-            const std::uint32_t pair =
-                static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(q);
+            const std::uint32_t pair = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(q);
             if ((pairs.child[pair] >> 12) == pairGeneration) break;
             ++i;
             put(prefix);
             pairs.child[pair] =
                 static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
-            followers.of[lastCode] = 0;
+            followers.of[lastCode].pixels = 0;
             prefix = q;
             if (assigned(q)) break;
           }
           runValue = prefix;
           continue;
         }
-        std::uint32_t& first = followers.of[prefix];
-        const std::uint32_t wanted = (0x100u | static_cast<std::uint32_t>(p)) << 12;
-        if ((first & ~0xFFFu) == wanted) {
-          prefix = static_cast<int>(first & 0xFFF);
+        Followers::Entry& entry = followers.of[prefix];
+        const std::uint64_t lane = 0x100u | static_cast<std::uint32_t>(p);
+        if (const std::uint64_t hit = Followers::ZeroLanes(entry.pixels ^ lane * Followers::kLanes)) {
+          prefix = entry.codes[Followers::LaneOf(hit)];
           runValue = -1;
           continue;
         }
-        if (first == 0) {
+        if (const std::uint64_t empty = Followers::ZeroLanes(entry.pixels)) {
           put(prefix);
-          first = wanted | static_cast<std::uint32_t>(++lastCode);
+          const int k = Followers::LaneOf(empty);
+          entry.pixels |= lane << (16 * k);
+          entry.codes[k] = static_cast<std::uint16_t>(++lastCode);
         } else {
           std::uint32_t slot;
           const int found = strings.Find(key, slot);
@@ -384,7 +424,7 @@ class Compressor {
           put(prefix);
           strings.Put(slot, key, ++lastCode);
         }
-        followers.of[lastCode] = 0;
+        followers.of[lastCode].pixels = 0;
         prefix = p;
         runValue = p;
         runLength = 1;
@@ -410,7 +450,7 @@ class Compressor {
         if (longest > 1) prefix = codes[longest];
         put(prefix);
         codes[longest + 1] = static_cast<std::uint16_t>(++lastCode);
-        followers.of[lastCode] = 0;
+        followers.of[lastCode].pixels = 0;
         runs.runLength[p] = static_cast<std::uint16_t>(longest + 1);
         prefix = p;
         runLength = 1;
@@ -429,7 +469,7 @@ class Compressor {
     runValue_ = runValue;
     runLength_ = runLength;
     lastCode_ = lastCode;
-    capacity_ = capacity;
+    watch_ = watch;
     width_ = width;
     bits_ = bits;
     bitCount_ = bitCount;
@@ -464,7 +504,7 @@ class Compressor {
   int runValue_ = -1;          // the index the pending string repeats; -1 when it mixes indices
   std::size_t runLength_ = 0;  // its length while it repeats one index
   int lastCode_ = 0;           // last code assigned
-  int capacity_ = 0;           // 2 to the power of the width
+  int watch_ = 0;              // the next code to act on: 2 to the power of the width, or the last code
   int width_ = 0;              // width of the next code
   std::uint64_t bits_ = 0;     // bits of the byte at at_ not yet complete, lowest first
   int bitCount_ = 0;           // how many (0..7)
@@ -488,13 +528,12 @@ void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapIn
   const int width = header.biWidth;
   const int height = header.biHeight;
   const int bits = header.biBitCount;
-  if (width <= 0 || height <= 0 || (bits != 1 && bits != 4 && bits != 8))
-    RaiseGifError(kEncodingErrorMessage);
+  if (width <= 0 || height <= 0 || (bits != 1 && bits != 4 && bits != 8)) RaiseGifError(kEncodingErrorMessage);
   const std::size_t stride = graphics::DibStride(width, bits);
   if (pixels.size() / stride < static_cast<std::size_t>(height)) RaiseGifError(kEncodingErrorMessage);
 
   const auto w = static_cast<std::size_t>(width);
-  auto dictionary = std::make_unique<Dictionary>();
+  auto dictionary = std::make_unique<Dictionary>(w * static_cast<std::size_t>(height));
   auto sink = std::make_unique<SubBlockSink>(output);
   std::vector<std::uint8_t> unpacked(bits == 8 ? 0 : w);
   try {
@@ -518,9 +557,8 @@ void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapIn
         compressor.Take(stored, w);
       } else {
         for (std::size_t x = 0; x < w; ++x) {
-          unpacked[x] = bits == 4
-                            ? static_cast<std::uint8_t>((x & 1) ? stored[x >> 1] & 0x0F : stored[x >> 1] >> 4)
-                            : static_cast<std::uint8_t>((stored[x >> 3] >> (7 - (x & 7))) & 1);
+          unpacked[x] = bits == 4 ? static_cast<std::uint8_t>((x & 1) ? stored[x >> 1] & 0x0F : stored[x >> 1] >> 4)
+                                  : static_cast<std::uint8_t>((stored[x >> 3] >> (7 - (x & 7))) & 1);
         }
         compressor.Take(unpacked.data(), w);
       }
