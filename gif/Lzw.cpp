@@ -107,13 +107,18 @@ class StringTable {
 };
 
 // Strings that repeat one index v: v alone has code v; the string of k
-// pixels v (2 <= k <= runLength[v]) has code runCode[v][k]. Such a string
+// pixels v (2 <= k <= runLength[v]) has code Code(v, k). Such a string
 // only ever grows into the next longer one, so the lengths present always run
 // from 1 to runLength[v] and a run of equal pixels is matched by an index.
-// Only the lengths a picture reaches are ever written (and so touched).
+// The short lengths of every index lie together; of the long ones only the
+// lengths a picture reaches are ever written (and so touched).
 struct RunTable {
+  static constexpr std::size_t kShort = 64;
   std::uint16_t runLength[256];
-  std::uint16_t runCode[256][kCodeLimit];
+  std::uint16_t shortCode[256][kShort];
+  std::uint16_t longCode[256][kCodeLimit];  // lengths from kShort on
+
+  std::uint16_t& Code(int v, std::size_t k) { return k < kShort ? shortCode[v][k] : longCode[v][k]; }
 
   void Empty() {
     for (std::uint16_t& n : runLength) n = 1;
@@ -174,7 +179,7 @@ struct Dictionary {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto from = (reinterpret_cast<std::uintptr_t>(&zeroed->pairs) + page - 1) / page * page;
-    const auto to = reinterpret_cast<std::uintptr_t>(&zeroed->runs) / page * page;
+    const auto to = reinterpret_cast<std::uintptr_t>(&zeroed->runs.longCode) / page * page;
     // Only advice: where the kernel cannot, the pages come fault by fault.
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #endif
@@ -434,22 +439,21 @@ class Compressor {
       // The pending string repeats p runLength times, and so do the next
       // pixels up to `end`.
       const std::size_t end = i + EqualRun(px + i, n - i, static_cast<std::uint8_t>(p));
-      std::uint16_t* const codes = runs.runCode[p];
       for (;;) {
         const std::size_t left = end - i;
         const std::size_t longest = runs.runLength[p];
         if (runLength + left <= longest) {
           runLength += left;
-          prefix = codes[runLength];
+          prefix = runs.Code(p, runLength);
           i = end;
           break;
         }
         // The dictionary holds the run up to `longest` pixels; the pixel
         // after that ends the string and makes the run one pixel longer.
         i += longest - runLength;
-        if (longest > 1) prefix = codes[longest];
+        if (longest > 1) prefix = runs.Code(p, longest);
         put(prefix);
-        codes[longest + 1] = static_cast<std::uint16_t>(++lastCode);
+        runs.Code(p, longest + 1) = static_cast<std::uint16_t>(++lastCode);
         followers.of[lastCode].pixels = 0;
         runs.runLength[p] = static_cast<std::uint16_t>(longest + 1);
         prefix = p;
