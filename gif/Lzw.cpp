@@ -339,9 +339,11 @@ class Compressor {
       if (at >= limit) [[unlikely]]
         at = sink_.WriteCompleted(at);
     };
+    std::size_t i = 0;
     // A code has just been assigned and pixel p begins the next string. The
-    // width grows at 2 to the power of the width; after the last code the pixel's code and
-    // a clear code follow and no string is pending. Returns whether it reset.
+    // width grows when the last code reaches 2 to its power. After the last
+    // code of all, the pixel's code and a clear code follow and the next
+    // pixel, if there is one, begins the next string. Returns whether it reset.
     const auto assigned = [&](int p) {
       if (lastCode < watch) [[likely]]
         return false;
@@ -357,20 +359,19 @@ class Compressor {
       lastCode = code_.endCode;
       width = code_.initialWidth;
       watch = WatchFor(width);
-      prefix = -1;
+      prefix = i < n ? px[i++] : -1;
+      runValue = prefix;
+      runLength = 1;
       return true;
     };
 
-    std::size_t i = 0;
+    if (prefix < 0 && n > 0) {
+      prefix = px[i++];
+      runValue = prefix;
+      runLength = 1;
+    }
     while (i < n) {
       const int p = px[i];
-      if (prefix < 0) {
-        prefix = p;
-        runValue = p;
-        runLength = 1;
-        ++i;
-        continue;
-      }
       if (p != runValue) {
         const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(p);
         ++i;
@@ -459,13 +460,9 @@ class Compressor {
         prefix = p;
         runLength = 1;
         ++i;
-        if (assigned(p) && i < end) {
-          prefix = p;
-          runValue = p;
-          runLength = 1;
-          ++i;
-        }
-        if (i == end) break;
+        // After a reset the string pending is made from the next pixel on:
+        // the run goes on from there as any other.
+        if (assigned(p) || i == end) break;
       }
     }
 
