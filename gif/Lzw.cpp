@@ -383,7 +383,8 @@ class Compressor {
             continue;
           }
           put(prefix);
-          pairs.child[key] = static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
+          pairs.child[key] =
+              static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
           followers.of[lastCode].pixels = 0;
           prefix = p;
           runLength = 1;
@@ -394,7 +395,8 @@ class Compressor {
           while (i < n) {
             const int q = px[i];
             if (q == prefix) break;
-            const std::uint32_t pair = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(q);
+            const std::uint32_t pair =
+                static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(q);
             if ((pairs.child[pair] >> 12) == pairGeneration) break;
             ++i;
             put(prefix);
@@ -529,7 +531,8 @@ void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapIn
   const int width = header.biWidth;
   const int height = header.biHeight;
   const int bits = header.biBitCount;
-  if (width <= 0 || height <= 0 || (bits != 1 && bits != 4 && bits != 8)) RaiseGifError(kEncodingErrorMessage);
+  if (width <= 0 || height <= 0 || (bits != 1 && bits != 4 && bits != 8))
+    RaiseGifError(kEncodingErrorMessage);
   const std::size_t stride = graphics::DibStride(width, bits);
   if (pixels.size() / stride < static_cast<std::size_t>(height)) RaiseGifError(kEncodingErrorMessage);
 
@@ -558,8 +561,9 @@ void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapIn
         compressor.Take(stored, w);
       } else {
         for (std::size_t x = 0; x < w; ++x) {
-          unpacked[x] = bits == 4 ? static_cast<std::uint8_t>((x & 1) ? stored[x >> 1] & 0x0F : stored[x >> 1] >> 4)
-                                  : static_cast<std::uint8_t>((stored[x >> 3] >> (7 - (x & 7))) & 1);
+          unpacked[x] = bits == 4
+                            ? static_cast<std::uint8_t>((x & 1) ? stored[x >> 1] & 0x0F : stored[x >> 1] >> 4)
+                            : static_cast<std::uint8_t>((stored[x >> 3] >> (7 - (x & 7))) & 1);
         }
         compressor.Take(unpacked.data(), w);
       }
