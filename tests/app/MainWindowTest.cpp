@@ -8,6 +8,7 @@
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/NumberFormat.h"
+#include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QAbstractButton>
@@ -147,12 +148,10 @@ class MainWindowTest : public testing::Test {
 
   // Writes a scrambled result file and returns its path.
   QString WriteRecord(const QString& name, const std::string& plain) {
-    const std::string bytes = analysis::ScrambleText(plain, kKey);
-    EXPECT_EQ(analysis::DecodeResultBytes(bytes, kKey), plain) << "fixture does not round-trip";
+    EXPECT_EQ(analysis::DecodeResultBytes(analysis::ScrambleText(plain, kKey), kKey), plain)
+        << "fixture does not round-trip";
     const QString path = dir.filePath("Data/" + name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    EXPECT_TRUE(telso::test_support::WriteResultFile(path, plain, kKey));
     return path;
   }
 

@@ -6,6 +6,7 @@
 #include "app/TForm1.h"
 #include "app/TOverviewForm.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QAbstractItemModel>
@@ -83,10 +84,7 @@ class OverviewFormTest : public ::testing::Test {
   ~OverviewFormTest() override { SetErrorReporter({}); }
 
   void Write(const QString& name, const std::string& plain) {
-    const std::string bytes = analysis::ScrambleText(plain, kKey);
-    QFile file(dir.filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    ASSERT_TRUE(telso::test_support::WriteResultFile(dir.filePath(name), plain, kKey));
   }
   QString Data(const QString& name) { return QDir::cleanPath(dir.filePath("Data/" + name)); }
 

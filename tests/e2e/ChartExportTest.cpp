@@ -3,6 +3,7 @@
 // pixel conversions, the file layout, the failures of saving and the command
 // with scripted dialogs.
 #include "GifTestSupport.h"
+#include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include "analysis/ResultFile.h"
@@ -314,19 +315,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveChartReplacing,
 TEST(ChartExport, TheToolsChartIsTheWindowsChart) {
   constexpr std::string_view kKey = "qjvxkzmwp";
   const std::string plain = telso::testing::RegionalRecord();
-  const std::string bytes = analysis::ScrambleText(plain, kKey);
   QTemporaryDir dir;
-  QFile file(dir.filePath("record.txt"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  file.close();
+  ASSERT_TRUE(telso::test_support::WriteResultFile(dir.filePath("record.txt"), plain, kKey));
 
   struct OpenRecord : ScriptedDialogs {
     QString path;
     std::optional<QString> GetOpenFileName(QWidget*, FileDialogState&) override { return path; }
   };
   auto dialogs = std::make_shared<OpenRecord>();
-  dialogs->path = file.fileName();
+  dialogs->path = dir.filePath("record.txt");
   app::TForm1 form({dir.path() + "/", std::string(kKey), dialogs});
   form.EnableData();
   form.mmOpenClick();

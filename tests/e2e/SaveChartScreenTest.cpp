@@ -2,6 +2,7 @@
 // holds what the screen shows over the chart's client area once the save
 // dialog has closed, reduced by the encoder, in the snapshot layout.
 #include "GifTestSupport.h"
+#include "tests/support/ResultFiles.h"
 
 #include "analysis/ResultFile.h"
 #include "app/ErrorReport.h"
@@ -115,11 +116,9 @@ class SaveChartOnScreen : public ::testing::Test {
     SetErrorReporter([this](const QString& text) { errors.append(text); });
     QDir(dir.path()).mkdir("Data");
     QDir(dir.path()).mkdir("Results");
-    const std::string bytes = analysis::ScrambleText(telso::testing::RegionalRecord(), kKey);
     dialogs->record = dir.filePath("Data/record.txt");
-    QFile file(dialogs->record);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    EXPECT_TRUE(
+        telso::test_support::WriteResultFile(dialogs->record, telso::testing::RegionalRecord(), kKey));
   }
   ~SaveChartOnScreen() override { SetErrorReporter({}); }
 

@@ -4,6 +4,7 @@
 // shortcut; and Save > Chart taken while the pointer rests on a marker,
 // with its tooltip up, holds the chart alone.
 #include "GifTestSupport.h"
+#include "tests/support/ResultFiles.h"
 
 #include "analysis/ResultFile.h"
 #include "app/Appearance.h"
@@ -100,11 +101,9 @@ class UnderWindowManager : public ::testing::Test {
     SetErrorReporter([this](const QString& text) { errors.append(text); });
     QDir(dir.path()).mkdir("Data");
     QDir(dir.path()).mkdir("Results");
-    const std::string bytes = analysis::ScrambleText(telso::testing::RegionalRecord(), kKey);
     dialogs->record = dir.filePath("Data/record.txt");
-    QFile file(dialogs->record);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    EXPECT_TRUE(
+        telso::test_support::WriteResultFile(dialogs->record, telso::testing::RegionalRecord(), kKey));
   }
   ~UnderWindowManager() override { SetErrorReporter({}); }
 

@@ -10,6 +10,7 @@
 #include "export/AnalysisExport.h"
 #include "export/ProtocolExport.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -72,12 +73,10 @@ class ProtocolWindowTest : public ::testing::Test {
   ~ProtocolWindowTest() override { app::SetErrorReporter({}); }
 
   QString WriteRecord(const QString& name, const std::string& plain) {
-    const std::string bytes = analysis::ScrambleText(plain, kKey);
-    EXPECT_EQ(analysis::DecodeResultBytes(bytes, kKey), plain) << "fixture does not round-trip";
+    EXPECT_EQ(analysis::DecodeResultBytes(analysis::ScrambleText(plain, kKey), kKey), plain)
+        << "fixture does not round-trip";
     const QString path = dir.filePath("Data/" + name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    EXPECT_TRUE(telso::test_support::WriteResultFile(path, plain, kKey));
     return path;
   }
   void RunData(const QString& path) {
