@@ -150,7 +150,32 @@ struct Followers {
   // be too.
   static std::uint64_t ZeroLanes(std::uint64_t x) { return (x - kLanes) & ~x & kLaneTops; }
   static int LaneOf(std::uint64_t lanes) { return std::countr_zero(lanes) >> 4; }
+  // Lane k of `codes` holds the k-th follower's code times the size of an
+  // entry: the place of the follower's own entry in `of`, which is what the
+  // next step needs first.
+  static constexpr std::uint32_t kCodeScale = sizeof(Entry);
+  static std::uint16_t Stored(int code) { return static_cast<std::uint16_t>(code * kCodeScale); }
+
+  // The place in `of` of the follower in the lowest lane marked in `lanes`,
+  // taken from the codes as one word by a shift rather than by a second load
+  // that waits for the lane.
+  static std::uint32_t PlaceAt(const Entry& entry, std::uint64_t lanes) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint64_t codes;
+      std::memcpy(&codes, entry.codes, sizeof codes);
+      return static_cast<std::uint32_t>((codes >> (std::countr_zero(lanes) & ~15)) & 0xFFFF);
+    } else {
+      return entry.codes[LaneOf(lanes)];
+    }
+  }
+  static int CodeAt(const Entry& entry, std::uint64_t lanes) {
+    return static_cast<int>(PlaceAt(entry, lanes) / kCodeScale);
+  }
+  const Entry& At(std::uint32_t place) const {
+    return *reinterpret_cast<const Entry*>(reinterpret_cast<const unsigned char*>(of) + place);
+  }
 };
+static_assert(Followers::kCodeScale * kCodeLimit <= 0x10000, "a place fits a lane");
 
 struct ZeroedTables {
   PairTable pairs;
@@ -365,17 +390,69 @@ class Compressor {
       return true;
     };
 
+    // The pending string (code `prefix`, of mixed pixels) does not go on
+    // with pixel p = px[i - 1] among the first four followers of its
+    // `entry`: p is added there or, with four there already, looked up among
+    // the other strings. Returns whether it is found there, and the string
+    // then goes on; otherwise the string's code is written and p begins the
+    // next string.
+    const auto notFollowed = [&](Followers::Entry& entry, std::uint32_t p, std::uint64_t lane) {
+      if (const std::uint64_t empty = Followers::ZeroLanes(entry.pixels)) {
+        put(prefix);
+        const int k = Followers::LaneOf(empty);
+        entry.pixels |= lane << (16 * k);
+        entry.codes[k] = Followers::Stored(++lastCode);
+      } else {
+        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | p;
+        std::uint32_t slot;
+        const int found = strings.Find(key, slot);
+        if (found >= 0) {
+          prefix = found;
+          return true;
+        }
+        put(prefix);
+        strings.Put(slot, key, ++lastCode);
+      }
+      followers.of[lastCode].pixels = 0;
+      prefix = static_cast<int>(p);
+      runValue = prefix;
+      runLength = 1;
+      assigned(prefix);
+      return false;
+    };
+
     if (prefix < 0 && n > 0) {
       prefix = px[i++];
       runValue = prefix;
       runLength = 1;
     }
     while (i < n) {
+      if (runValue < 0) {
+        // A string of mixed pixels: it goes on through its followers as far
+        // as they lead, with nothing else to look at on the way.
+        std::uint32_t p = 0;
+        std::uint64_t lane = 0;
+        std::uint32_t place = static_cast<std::uint32_t>(prefix) * Followers::kCodeScale;
+        for (;;) {
+          p = px[i];
+          const Followers::Entry& entry = followers.At(place);
+          lane = 0x100u | p;
+          const std::uint64_t hit = Followers::ZeroLanes(entry.pixels ^ lane * Followers::kLanes);
+          if (hit == 0) break;
+          place = Followers::PlaceAt(entry, hit);
+          if (++i == n) break;
+        }
+        prefix = static_cast<int>(place / Followers::kCodeScale);
+        if (i == n) break;
+        ++i;
+        notFollowed(followers.of[prefix], p, lane);
+        continue;
+      }
       const int p = px[i];
       if (p != runValue) {
-        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(p);
         ++i;
         if (prefix < roots) {
+          const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(p);
           const std::uint32_t entry = pairs.child[key];
           if ((entry >> 12) == pairGeneration) {
             prefix = static_cast<int>(entry & 0xFFF);
@@ -409,34 +486,15 @@ class Compressor {
           runValue = prefix;
           continue;
         }
+        // A run of two or more pixels followed by another index.
         Followers::Entry& entry = followers.of[prefix];
         const std::uint64_t lane = 0x100u | static_cast<std::uint32_t>(p);
         if (const std::uint64_t hit = Followers::ZeroLanes(entry.pixels ^ lane * Followers::kLanes)) {
-          prefix = entry.codes[Followers::LaneOf(hit)];
+          prefix = Followers::CodeAt(entry, hit);
           runValue = -1;
           continue;
         }
-        if (const std::uint64_t empty = Followers::ZeroLanes(entry.pixels)) {
-          put(prefix);
-          const int k = Followers::LaneOf(empty);
-          entry.pixels |= lane << (16 * k);
-          entry.codes[k] = static_cast<std::uint16_t>(++lastCode);
-        } else {
-          std::uint32_t slot;
-          const int found = strings.Find(key, slot);
-          if (found >= 0) {
-            prefix = found;
-            runValue = -1;
-            continue;
-          }
-          put(prefix);
-          strings.Put(slot, key, ++lastCode);
-        }
-        followers.of[lastCode].pixels = 0;
-        prefix = p;
-        runValue = p;
-        runLength = 1;
-        assigned(p);
+        if (notFollowed(entry, static_cast<std::uint32_t>(p), lane)) runValue = -1;
         continue;
       }
       // The pending string repeats p runLength times, and so do the next
