@@ -129,9 +129,9 @@ struct RunTable {
 // without being touched, so a small picture pays only for what it uses.
 // The first four strings added after each code, in the order they were
 // added: lane k (16 bits) of `pixels` holds 0x100 | the pixel of the k-th,
-// or 0 where the code has fewer, and codes[k] its code. A code's lanes are
-// emptied when the code is assigned, before anything can follow it, so a
-// reset needs nothing here. Nearly every string of a picture has at most
+// or 0 where the code has fewer, and codes[k] where the k-th's own entry
+// lies (see Stored). A code's lanes are emptied when the code is assigned,
+// before anything can follow it, so a reset needs nothing here. Nearly every string of a picture has at most
 // four followers, so the lookups past the two-pixel ones end here: one
 // 16-byte entry indexed by the prefix, its lanes compared at once; only the
 // followers after the fourth go to the StringTable.
