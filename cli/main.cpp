@@ -6,7 +6,9 @@
 #include "cli/QtPart.h"
 #include "platform/text/Utf8Path.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string_view>
 
 #ifdef _WIN32
@@ -34,5 +36,16 @@ int main(int argc, char** argv) {
     if (status != kQtPartMissing) std::exit(status);
     return nullptr;
   });
-  return RunCommandLine(argc, argv);
+  const int status = RunCommandLine(argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+  return status;  // the leak check runs at a normal exit
+#else
+  // The command's files are complete and closed; what a normal exit would
+  // add is the release of memory and of static objects, which the system
+  // does at once for the whole process.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+#endif
 }
