@@ -118,6 +118,31 @@ if "flat4096" in times and "random4096" in times:
     print("flat 4096 x 4096 against random 4096 x 4096: %s / %s = %.2f (goal <= 1: %s)"
           % (ms(flat), ms(noise), flat / noise, "met" if flat <= noise else "NOT met"))
 
+# The same GIF encoders again, each command run back to back (as a timing
+# tool that repeats one command would run them) rather than in turns with
+# the other programs: what runs in between (Pillow and ImageMagick are large
+# processes) changes the state of the caches and of the kernel's free pages
+# that the next, short process meets.
+print()
+print("Back to back: each command %d times in a row after 3 warm-up runs, median wall time" % runs)
+print()
+head = ["picture", "telso-oc-cli", "giflib", "cgif", "speed (wall)"]
+body = []
+for label, picture, wanted, against, goal in cases:
+    if against != GIF_PEERS and against != ["giflib"]:
+        continue
+    if picture in ("flat4096", "random4096") or not os.path.exists(os.path.join(pictures, picture + ".bmp")):
+        continue
+    named = commands(picture, GIF_PEERS)
+    walls = {who: medians({who: named[who]}, runs)[who][0] for who in named}
+    rivals = {who: walls[who] for who in against if who in walls}
+    fastest = min(rivals, key=rivals.get)
+    body.append([label] + [ms(walls[who]) if who in walls else "-" for who in ["telso"] + GIF_PEERS]
+                + ["%.2f x %s" % (rivals[fastest] / walls["telso"], fastest)])
+widths = [max(len(str(r[i])) for r in [head] + body) for i in range(len(head))]
+for r in [head, ["-" * w for w in widths]] + body:
+    print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+
 # Peak memory of one run on the 24-bit 3840 x 2160 picture.
 source = os.path.join(pictures, "screen24.bmp")
 if os.path.exists(source):
