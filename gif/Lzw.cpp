@@ -390,12 +390,11 @@ class Compressor {
       return true;
     };
 
-    // The pending string (code `prefix`, of mixed pixels) does not go on
+    // The pending string (code `prefix`, two or more pixels) does not go on
     // with pixel p = px[i - 1] among the first four followers of its
     // `entry`: p is added there or, with four there already, looked up among
-    // the other strings. Returns whether it is found there, and the string
-    // then goes on; otherwise the string's code is written and p begins the
-    // next string.
+    // the other strings. Found there, the string goes on with that code;
+    // otherwise the string's code is written and p begins the next string.
     const auto notFollowed = [&](Followers::Entry& entry, std::uint32_t p, std::uint64_t lane) {
       if (const std::uint64_t empty = Followers::ZeroLanes(entry.pixels)) {
         put(prefix);
@@ -408,7 +407,7 @@ class Compressor {
         const int found = strings.Find(key, slot);
         if (found >= 0) {
           prefix = found;
-          return true;
+          return;
         }
         put(prefix);
         strings.Put(slot, key, ++lastCode);
@@ -418,7 +417,6 @@ class Compressor {
       runValue = prefix;
       runLength = 1;
       assigned(prefix);
-      return false;
     };
 
     if (prefix < 0 && n > 0) {
@@ -428,8 +426,9 @@ class Compressor {
     }
     while (i < n) {
       if (runValue < 0) {
-        // A string of mixed pixels: it goes on through its followers as far
-        // as they lead, with nothing else to look at on the way.
+        // The pending string does not go on as a run of one index: it goes
+        // on through its followers as far as they lead, with nothing else to
+        // look at on the way.
         std::uint32_t p = 0;
         std::uint64_t lane = 0;
         std::uint32_t place = static_cast<std::uint32_t>(prefix) * Followers::kCodeScale;
@@ -450,51 +449,44 @@ class Compressor {
       }
       const int p = px[i];
       if (p != runValue) {
-        ++i;
-        if (prefix < roots) {
-          const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(p);
-          const std::uint32_t entry = pairs.child[key];
-          if ((entry >> 12) == pairGeneration) {
-            prefix = static_cast<int>(entry & 0xFFF);
-            runValue = -1;
-            continue;
-          }
-          put(prefix);
-          pairs.child[key] =
-              static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
-          followers.of[lastCode].pixels = 0;
-          prefix = p;
-          runLength = 1;
-          if (assigned(p)) continue;
-          // The pending string is the single pixel p. While the next pixels
-          // neither repeat it nor make a known pair with it, every string
-          // stays one pixel long: go on here, with nothing else to check.
-          while (i < n) {
-            const int q = px[i];
-            if (q == prefix) break;
-            const std::uint32_t pair =
-                static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(q);
-            if ((pairs.child[pair] >> 12) == pairGeneration) break;
-            ++i;
-            put(prefix);
-            pairs.child[pair] =
-                static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
-            followers.of[lastCode].pixels = 0;
-            prefix = q;
-            if (assigned(q)) break;
-          }
-          runValue = prefix;
-          continue;
-        }
-        // A run of two or more pixels followed by another index.
-        Followers::Entry& entry = followers.of[prefix];
-        const std::uint64_t lane = 0x100u | static_cast<std::uint32_t>(p);
-        if (const std::uint64_t hit = Followers::ZeroLanes(entry.pixels ^ lane * Followers::kLanes)) {
-          prefix = Followers::CodeAt(entry, hit);
+        // A run of two or more pixels followed by another index goes on
+        // through its followers as any other string.
+        if (prefix >= roots) {
           runValue = -1;
           continue;
         }
-        if (notFollowed(entry, static_cast<std::uint32_t>(p), lane)) runValue = -1;
+        ++i;
+        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(p);
+        const std::uint32_t entry = pairs.child[key];
+        if ((entry >> 12) == pairGeneration) {
+          prefix = static_cast<int>(entry & 0xFFF);
+          runValue = -1;
+          continue;
+        }
+        put(prefix);
+        pairs.child[key] =
+            static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
+        followers.of[lastCode].pixels = 0;
+        prefix = p;
+        runLength = 1;
+        if (assigned(p)) continue;
+        // The pending string is the single pixel p. While the next pixels
+        // neither repeat it nor make a known pair with it, every string
+        // stays one pixel long: go on here, with nothing else to check.
+        while (i < n) {
+          const int q = px[i];
+          if (q == prefix) break;
+          const std::uint32_t pair = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(q);
+          if ((pairs.child[pair] >> 12) == pairGeneration) break;
+          ++i;
+          put(prefix);
+          pairs.child[pair] =
+              static_cast<std::uint16_t>(pairGeneration << 12 | static_cast<std::uint32_t>(++lastCode));
+          followers.of[lastCode].pixels = 0;
+          prefix = q;
+          if (assigned(q)) break;
+        }
+        runValue = prefix;
         continue;
       }
       // The pending string repeats p runLength times, and so do the next
@@ -562,7 +554,7 @@ class Compressor {
   Dictionary& dictionary_;
   SubBlockSink& sink_;
   int prefix_ = -1;            // code of the pending string; -1: none pending
-  int runValue_ = -1;          // the index the pending string repeats; -1 when it mixes indices
+  int runValue_ = -1;          // the index the pending string repeats; -1 when it cannot go on as a run
   std::size_t runLength_ = 0;  // its length while it repeats one index
   int lastCode_ = 0;           // last code assigned
   int watch_ = 0;              // the next code to act on: 2 to the power of the width, or the last code
