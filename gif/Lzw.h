@@ -14,9 +14,9 @@
 //
 // Cost: constant time per pixel whatever the picture. The dictionary is
 // keyed on (prefix code, pixel): two-pixel strings in a directly indexed
-// table, the first follower of every longer string in a table indexed by its
-// code, the others in an open-addressing table with a multiplicative mix, at
-// most a quarter full; strings that repeat one index are kept apart, one
+// table, the first four followers of every longer string in a table indexed
+// by its code, the others in an open-addressing table with a multiplicative
+// mix, at most a quarter full; strings that repeat one index are kept apart, one
 // code per run length, so a run of equal pixels is matched in one step per
 // code written rather than one per pixel. A reset touches little: the
 // two-pixel table moves to a new generation (it is cleared every 15th time)
