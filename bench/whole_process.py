@@ -29,9 +29,9 @@ convert = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else shutil.w
 PILLOW = "from PIL import Image; import sys; Image.open(sys.argv[1]).save(sys.argv[2])"
 
 
-def commands(picture, peers_wanted):
+def commands(picture, peers_wanted, folder=None):
     source = os.path.join(pictures, picture + ".bmp")
-    out = lambda who: os.path.join(outputs, picture + "." + who + ".gif")
+    out = lambda who: os.path.join(folder or outputs, picture + "." + who + ".gif")
     table = {"telso": [cli, "gif", source, "-o", out("telso")],
              "giflib": [os.path.join(peers, "giflib-encode"), source, out("giflib")],
              "cgif": [os.path.join(peers, "cgif-encode"), source, out("cgif")],
@@ -142,6 +142,28 @@ for label, picture, wanted, against, goal in cases:
 widths = [max(len(str(r[i])) for r in [head] + body) for i in range(len(head))]
 for r in [head, ["-" * w for w in widths]] + body:
     print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+
+# Outputs in a folder on a disk: each saved file of ours is synced to the
+# device before it takes its name (the peers write and close, nothing more),
+# so there the device's sync time is part of our time.
+disk = os.environ.get("TELSO_BENCH_DISK_FOLDER")
+if disk and os.path.isdir(disk):
+    print()
+    print("Outputs on a disk (%s), back to back, median wall time" % disk)
+    print()
+    head = ["picture", "telso-oc-cli", "giflib", "cgif", "speed (wall)"]
+    body = []
+    for label, picture in [("8-bit screen-like 3840 x 2160", "screen8"), ("8-bit chart 1023 x 369", "chart8")]:
+        if not os.path.exists(os.path.join(pictures, picture + ".bmp")):
+            continue
+        named = commands(picture, GIF_PEERS, disk)
+        walls = {who: medians({who: named[who]}, runs)[who][0] for who in named}
+        fastest = min(GIF_PEERS, key=walls.get)
+        body.append([label] + [ms(walls[who]) for who in ["telso"] + GIF_PEERS]
+                    + ["%.2f x %s" % (walls[fastest] / walls["telso"], fastest)])
+    widths = [max(len(str(r[i])) for r in [head] + body) for i in range(len(head))]
+    for r in [head, ["-" * w for w in widths]] + body:
+        print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
 
 # Peak memory of one run on the 24-bit 3840 x 2160 picture.
 source = os.path.join(pictures, "screen24.bmp")
