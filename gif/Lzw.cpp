@@ -177,6 +177,7 @@ struct Followers {
 };
 static_assert(Followers::kCodeScale * kCodeLimit <= 0x10000, "a place fits a lane");
 
+// The followers and the string table lie together, for MapFilledTables.
 struct ZeroedTables {
   PairTable pairs;
   Followers followers;
@@ -193,18 +194,22 @@ struct Dictionary {
   explicit Dictionary(std::size_t pixels)
       : zeroed(static_cast<ZeroedTables*>(std::calloc(1, sizeof(ZeroedTables)))) {
     if (!zeroed) throw std::bad_alloc();
-    if (pixels >= kPixelsToMapTables) MapLookupTables();
+    if (pixels >= kPixelsToMapTables) MapFilledTables();
   }
-  // A picture of this many pixels reaches nearly every page of the lookup
-  // tables, the first time usually by a read and then by a write; that is
-  // two faults a page where one request can map them all, written.
+  // A picture of this many pixels makes codes enough to fill the followers
+  // of nearly every code and to scatter its other strings over the whole
+  // string table, the first time usually by a read and then by a write: two
+  // faults a page where one request can map them all, written. The pair and
+  // run tables are left to fault page by page: which of their rows a
+  // picture reaches depends on the indices it uses (the rows of a few
+  // colours lie on a few pages).
   static constexpr std::size_t kPixelsToMapTables = 1u << 16;
 
-  void MapLookupTables() {
+  void MapFilledTables() {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto from = (reinterpret_cast<std::uintptr_t>(&zeroed->pairs) + page - 1) / page * page;
-    const auto to = reinterpret_cast<std::uintptr_t>(&zeroed->runs.longCode) / page * page;
+    const auto from = (reinterpret_cast<std::uintptr_t>(&zeroed->followers) + page - 1) / page * page;
+    const auto to = reinterpret_cast<std::uintptr_t>(&zeroed->runs) / page * page;
     // Only advice: where the kernel cannot, the pages come fault by fault.
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #endif
