@@ -42,6 +42,7 @@
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
+#include "export/ImageGif.h"
 #include "export/ProtocolPage.h"
 #include "export/SafeFileName.h"
 #include "export/ScreenCapture.h"
@@ -223,7 +224,7 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
     const QImage chart = exporting::PaintChart5sec(
         result, reading.decimalSeparator, QSize(exporting::kChart5secWidth, exporting::kChart5secHeight),
         windowColour);
-    const std::vector<std::uint8_t> gif = exporting::SnapshotGifBytes(*exporting::BitmapFromImage(chart));
+    const std::vector<std::uint8_t> gif = exporting::ImageGifBytes(chart);
     done.safeTag = exporting::SafeFileName(exporting::FromCp1251(result.recordTag));
     analysis::AppendResultCsvRow(done.csvRow, shown, result, reading.decimalSeparator);
     done.outputs.push_back({QStringLiteral(".txt"), std::move(report), nullptr});
