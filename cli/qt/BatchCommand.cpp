@@ -64,6 +64,7 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -282,6 +283,10 @@ int RunBatch(const Arguments& args) {
   ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
+  // The files are listed while Qt starts: on more than one core the start
+  // is the only part of a run that does not run on all of them.
+  std::future<std::vector<analysis::FoundFile>> listing = std::async(
+      std::launch::async, [operands = line.Operands()] { return analysis::CollectResultFiles(operands); });
   const auto application = exporting::MakeToolApplication();
   const QColor windowColour = exporting::ChartWindowColour();
   // The fonts are looked up once here rather than by every worker at once.
@@ -291,7 +296,7 @@ int RunBatch(const Arguments& args) {
   std::error_code ec;
   fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first record
 
-  const std::vector<analysis::FoundFile> items = analysis::CollectResultFiles(line.Operands());
+  const std::vector<analysis::FoundFile> items = listing.get();
   std::vector<QString> extensions = {QStringLiteral(".txt"), QStringLiteral(".gif")};
   if (extras.pdf) extensions.push_back(QStringLiteral(".pdf"));
   OutputNames names(outputDir, extensions);
@@ -312,11 +317,18 @@ int RunBatch(const Arguments& args) {
     } catch (const graphics::EWriteError&) {
       synced = false;
     }
+    // The group's progress lines go out in one write, a failure's message
+    // in its place among them.
+    std::string progress;
+    const auto writeProgress = [&progress] {
+      std::cerr << progress;
+      progress.clear();
+    };
     for (std::size_t k = 0; k < group.size(); ++k) {
       const std::size_t i = first + k;
       Processed& record = group[k];
       const std::string shown = items[i].path.string();
-      std::cerr << "[" << i + 1 << "/" << items.size() << "] " << shown << "\n";
+      progress += "[" + std::to_string(i + 1) + "/" + std::to_string(items.size()) + "] " + shown + "\n";
       try {
         if (!record.error.empty()) throw std::runtime_error(record.error);
         if (record.cannotCreate) {
@@ -332,9 +344,11 @@ int RunBatch(const Arguments& args) {
         if (record.protocol) book.push_back(std::move(*record.protocol));
       } catch (const std::exception& e) {
         ++failures;
+        writeProgress();
         ReportFailure(shown + ": " + e.what());
       }
     }
+    writeProgress();
   }
   // The names themselves, durable as well.
   try {

@@ -291,6 +291,32 @@ TEST_F(ChartCliTest, BatchNumbersDuplicateTagsReportsFailuresAndGoesOn) {
   EXPECT_TRUE(csv.ends_with("\r\n"));
 }
 
+// A failure's message stands right after the progress line of its file,
+// also where the failing files lie at the end and start of the groups the
+// outputs are made durable in (32 records each).
+TEST_F(ChartCliTest, BatchReportsEachFailureRightAfterItsProgressLine) {
+  const std::vector<int> failing = {1, 31, 32, 34};
+  std::vector<std::string> expected;
+  for (int i = 0; i < 35; ++i) {
+    const std::string name = "in/f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+    const bool fails = std::find(failing.begin(), failing.end(), i) != failing.end();
+    WriteText(dir_ / name, fails ? WithLine(samples_[1].plain, 9, "x" + std::to_string(i))
+                                 : samples_.at(static_cast<std::size_t>(i) % samples_.size()).bytes);
+    expected.push_back("[" + std::to_string(i + 1) + "/35] " + name);
+    if (fails)
+      expected.push_back(name + ": 'x" + std::to_string(i) + "' is not a valid floating point value.");
+  }
+  const Run run = RunCli(
+      {"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--jobs", "3", "-o", "out", "in"});
+  EXPECT_EQ(run.exitCode, 1);
+  std::vector<std::string> lines = Lines(run.err);
+  // Qt's own notices about the environment may come first.
+  const auto first =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("["); });
+  lines.erase(lines.begin(), first);
+  EXPECT_EQ(lines, expected) << run.err;
+}
+
 // Record texts that a spreadsheet would run as formulas are written as text;
 // numbers, negative answers among them, stay numbers.
 TEST_F(ChartCliTest, BatchCsvKeepsRecordTextsFromBeingFormulas) {
