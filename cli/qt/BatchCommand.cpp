@@ -56,6 +56,9 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
+#ifdef TELSO_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -105,6 +108,15 @@ unsigned ParseJobs(const std::string& text) {
     throw UsageError("--jobs must be a number from 1 to " + std::to_string(kMaxJobs) + ", not " + text);
   }
   return value;
+}
+
+// Loads the system's font configuration and font list, which Qt's font
+// database reads on its first use (the longest single step of the start).
+// Before that first use, nothing else in the process touches them.
+void ReadFontConfiguration() {
+#ifdef TELSO_HAVE_FONTCONFIG
+  (void)FcInit();
+#endif
 }
 
 // One output of a record: its bytes, written to a file not yet named.
@@ -283,12 +295,15 @@ int RunBatch(const Arguments& args) {
   ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
-  // The files are listed while Qt starts: on more than one core the start
-  // is the only part of a run that does not run on all of them.
+  // The files are listed, and the font configuration read, while Qt
+  // starts: on more than one core the start is the only part of a run that
+  // does not run on all of them.
   std::future<std::vector<analysis::FoundFile>> listing = std::async(
       std::launch::async, [operands = line.Operands()] { return analysis::CollectResultFiles(operands); });
+  std::future<void> fontConfiguration = std::async(std::launch::async, ReadFontConfiguration);
   const auto application = exporting::MakeToolApplication();
   const QColor windowColour = exporting::ChartWindowColour();
+  fontConfiguration.get();
   // The fonts are looked up once here rather than by every worker at once.
   (void)QFontMetrics(QFont(QStringLiteral("Arial"))).height();
 

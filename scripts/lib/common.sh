@@ -9,7 +9,7 @@ TELSO_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libgif-dev poppler-utils
-  fonts-liberation fontconfig
+  fonts-liberation fontconfig libfontconfig-dev
   xvfb xauth xdotool x11-utils openbox
   qt6-translations-l10n
   clang libclang-rt-14-dev
