@@ -51,9 +51,13 @@ std::unique_ptr<graphics::TBitmap> RenderWidgetBitmap(QWidget& widget, QSize siz
   return BitmapFromImage(pixels);
 }
 
+void ChooseToolPlatform() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 std::unique_ptr<QApplication> MakeToolApplication() {
   if (QCoreApplication::instance() != nullptr) return nullptr;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ChooseToolPlatform();
   // The application keeps references to these for its whole life.
   static int argc = 1;
   static char name[] = "telso-oc-cli";

@@ -65,6 +65,9 @@ std::unique_ptr<graphics::TBitmap> RenderWidgetBitmap(QWidget& widget, QSize siz
 // platform unless QT_QPA_PLATFORM names another; null when an application
 // object exists already.
 std::unique_ptr<QApplication> MakeToolApplication();
+// The platform choice alone (QT_QPA_PLATFORM set to offscreen when empty),
+// for a tool that settles the environment before it starts threads.
+void ChooseToolPlatform();
 
 // Answers whether an existing file may be replaced.
 using ConfirmReplace = std::function<bool(const QString& path)>;

@@ -65,6 +65,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <exception>
 #include <filesystem>
 #include <future>
@@ -297,7 +298,12 @@ int RunBatch(const Arguments& args) {
 #endif
   // The files are listed, and the font configuration read, while Qt
   // starts: on more than one core the start is the only part of a run that
-  // does not run on all of them.
+  // does not run on all of them. What the application's construction sets
+  // for the whole process (the platform variable, the C library's locale
+  // from the environment, which the configuration's numbers are read in) is
+  // set first, so that nothing changes under the helpers.
+  exporting::ChooseToolPlatform();
+  std::setlocale(LC_ALL, "");
   std::future<std::vector<analysis::FoundFile>> listing = std::async(
       std::launch::async, [operands = line.Operands()] { return analysis::CollectResultFiles(operands); });
   std::future<void> fontConfiguration = std::async(std::launch::async, ReadFontConfiguration);
