@@ -221,6 +221,28 @@ struct Dictionary {
   }
 };
 
+// The dictionary of the last picture coded on this thread, taken for the
+// next one and given back however that ends: a new one is 2.4 MB of zeroed
+// memory (and where the allocator reuses its memory, 2.4 MB of zeroing),
+// while every table of a used one is emptied at the start of a picture
+// anyway (see Dictionary::Empty). A call made while another is coding on
+// the same thread finds none and makes its own.
+class KeptDictionary {
+ public:
+  explicit KeptDictionary(std::size_t pixels)
+      : dictionary_(kept_ ? std::move(kept_) : std::make_unique<Dictionary>(pixels)) {}
+  ~KeptDictionary() { kept_ = std::move(dictionary_); }
+  KeptDictionary(const KeptDictionary&) = delete;
+  KeptDictionary& operator=(const KeptDictionary&) = delete;
+
+  Dictionary& operator*() const { return *dictionary_; }
+
+ private:
+  static thread_local std::unique_ptr<Dictionary> kept_;
+  std::unique_ptr<Dictionary> dictionary_;
+};
+thread_local std::unique_ptr<Dictionary> KeptDictionary::kept_;
+
 // Number of pixels from p on (at most n) equal to v.
 std::size_t EqualRun(const std::uint8_t* p, std::size_t n, std::uint8_t v) {
   std::size_t k = 0;
@@ -592,7 +614,7 @@ void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapIn
   if (pixels.size() / stride < static_cast<std::size_t>(height)) RaiseGifError(kEncodingErrorMessage);
 
   const auto w = static_cast<std::size_t>(width);
-  auto dictionary = std::make_unique<Dictionary>(w * static_cast<std::size_t>(height));
+  const KeptDictionary dictionary(w * static_cast<std::size_t>(height));
   auto sink = std::make_unique<SubBlockSink>(output);
   std::vector<std::uint8_t> unpacked(bits == 8 ? 0 : w);
   try {

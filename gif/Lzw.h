@@ -20,9 +20,10 @@
 // code per run length, so a run of equal pixels is matched in one step per
 // code written rather than one per pixel. A reset touches little: the
 // two-pixel table moves to a new generation (it is cleared every 15th time)
-// and only the filled slots of the other table are emptied. The memory is
-// allocated once per call, and the output stream is given room once for the
-// largest code stream the picture can make.
+// and only the filled slots of the other table are emptied. The tables are
+// made once per thread and kept for its next picture (about 2.4 MB, of which
+// a picture touches what it uses), and the output stream is given room once
+// for the largest code stream the picture can make.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 #include <tuple>
 
 #include "gif/GifMessages.h"
@@ -145,6 +146,30 @@ TEST(Lzw, FailureGivesEndingNoticeWithMessageAndPassesOn) {
   EXPECT_THROW(Compress(2, 2, 8, {1, 2, 3, 4}, handler), graphics::EAbort);
   ASSERT_EQ(notices.size(), 3u);
   EXPECT_EQ(notices.back(), (Notice{graphics::psEnding, 0, "cancelled"}));
+}
+
+// The tables a thread keeps from picture to picture: whatever earlier
+// pictures left in them (one cut off by its progress handler, and enough
+// others that the two-pixel table passes its periodic clearing), the next
+// picture gets the bytes it gets on a thread of its own.
+TEST(Lzw, TablesLeftByEarlierPicturesCodeTheNextAsFreshOnes) {
+  std::mt19937 rng(5);
+  std::vector<int> busy(300 * 200);
+  for (int& p : busy) p = rng() % 6 == 0 ? static_cast<int>(rng() % 256) : 7;
+  std::vector<int> next(97 * 31);
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    next[i] = rng() % 3 == 0 ? static_cast<int>(rng() % 40) : static_cast<int>(i / 7 % 5);
+  }
+  std::vector<std::uint8_t> fresh;
+  std::thread([&] { fresh = Compress(97, 31, 8, next); }).join();
+
+  const auto cut = [](graphics::TProgressStage s, std::uint8_t, const std::string&) {
+    if (s == graphics::psRunning) throw graphics::EAbort("cancelled");
+  };
+  EXPECT_THROW(Compress(300, 200, 8, busy, cut), graphics::EAbort);
+  EXPECT_EQ(Compress(97, 31, 8, next), fresh);
+  for (int k = 0; k < 20; ++k) Compress(300, 200, 8, busy);
+  EXPECT_EQ(Compress(97, 31, 8, next), fresh);
 }
 
 TEST(Lzw, RefusesWhatIsNotA1To8BitPictureOrIsShort) {
