@@ -131,10 +131,11 @@ struct RunTable {
 // added: lane k (16 bits) of `pixels` holds 0x100 | the pixel of the k-th,
 // or 0 where the code has fewer, and codes[k] where the k-th's own entry
 // lies (see Stored). A code's lanes are emptied when the code is assigned,
-// before anything can follow it, so a reset needs nothing here. Nearly every string of a picture has at most
-// four followers, so the lookups past the two-pixel ones end here: one
-// 16-byte entry indexed by the prefix, its lanes compared at once; only the
-// followers after the fourth go to the StringTable.
+// before anything can follow it, so a reset needs nothing here. Nearly
+// every string of a picture has at most four followers, so the lookups past
+// the two-pixel ones end here: one 16-byte entry indexed by the prefix, its
+// lanes compared at once; only the followers after the fourth go to the
+// StringTable.
 struct Followers {
   static constexpr std::uint64_t kLanes = 0x0001000100010001ull;
   static constexpr std::uint64_t kLaneTops = 0x8000800080008000ull;
@@ -167,9 +168,6 @@ struct Followers {
     } else {
       return entry.codes[LaneOf(lanes)];
     }
-  }
-  static int CodeAt(const Entry& entry, std::uint64_t lanes) {
-    return static_cast<int>(PlaceAt(entry, lanes) / kCodeScale);
   }
   const Entry& At(std::uint32_t place) const {
     return *reinterpret_cast<const Entry*>(reinterpret_cast<const unsigned char*>(of) + place);
