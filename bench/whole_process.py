@@ -74,6 +74,27 @@ def ms(seconds):
     return "%.1f ms" % (seconds * 1000) if seconds >= 0.01 else "%.2f ms" % (seconds * 1000)
 
 
+def print_table(head, body):
+    widths = [max(len(str(r[i])) for r in [head] + body) for i in range(len(head))]
+    for r in [head, ["-" * w for w in widths]] + body:
+        print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+
+
+def print_back_to_back(chosen, folder=None):
+    """Each command of every (label, picture, rivals) run `runs` times in a
+    row: its median wall time, ours against the fastest of the rivals."""
+    body = []
+    for label, picture, against in chosen:
+        if not os.path.exists(os.path.join(pictures, picture + ".bmp")):
+            continue
+        named = commands(picture, GIF_PEERS, folder)
+        walls = {who: medians({who: named[who]}, runs)[who][0] for who in named}
+        fastest = min(against, key=walls.get)
+        body.append([label] + [ms(walls[who]) for who in ["telso"] + GIF_PEERS]
+                    + ["%.2f x %s" % (walls[fastest] / walls["telso"], fastest)])
+    print_table(["picture", "telso-oc-cli"] + GIF_PEERS + ["speed (wall)"], body)
+
+
 rows = []
 GIF_PEERS = ["giflib", "cgif"]
 ALL_PEERS = ["giflib", "cgif", "ImageMagick", "Pillow"]
@@ -105,13 +126,11 @@ peer_names = ALL_PEERS
 head = ["picture", "telso-oc-cli"] + peer_names + ["speed (wall)", "speed (CPU)", "goal"]
 body = [[label, ms(t["telso"][0])] + [ms(t[p][0]) if p in t else "-" for p in peer_names] + [ratio, cpu, goal]
         for label, t, ratio, cpu, goal in rows]
-widths = [max(len(str(r[i])) for r in [head] + body) for i in range(len(head))]
 print("Whole process, medians of %d alternating rounds (4096 x 4096: %d), wall time; speed = the fastest"
       % (runs, max(3, runs // 3)))
 print("peer's median over ours, by wall time and by the processes' CPU time")
 print()
-for r in [head, ["-" * w for w in widths]] + body:
-    print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+print_table(head, body)
 if "flat4096" in times and "random4096" in times:
     flat, noise = times["flat4096"]["telso"][0], times["random4096"]["telso"][0]
     print()
@@ -126,22 +145,8 @@ if "flat4096" in times and "random4096" in times:
 print()
 print("Back to back: each command %d times in a row after 3 warm-up runs, median wall time" % runs)
 print()
-head = ["picture", "telso-oc-cli", "giflib", "cgif", "speed (wall)"]
-body = []
-for label, picture, wanted, against, goal in cases:
-    if against != GIF_PEERS and against != ["giflib"]:
-        continue
-    if picture in ("flat4096", "random4096") or not os.path.exists(os.path.join(pictures, picture + ".bmp")):
-        continue
-    named = commands(picture, GIF_PEERS)
-    walls = {who: medians({who: named[who]}, runs)[who][0] for who in named}
-    rivals = {who: walls[who] for who in against if who in walls}
-    fastest = min(rivals, key=rivals.get)
-    body.append([label] + [ms(walls[who]) if who in walls else "-" for who in ["telso"] + GIF_PEERS]
-                + ["%.2f x %s" % (rivals[fastest] / walls["telso"], fastest)])
-widths = [max(len(str(r[i])) for r in [head] + body) for i in range(len(head))]
-for r in [head, ["-" * w for w in widths]] + body:
-    print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+print_back_to_back([(label, picture, against) for label, picture, wanted, against, goal in cases
+                    if against in (GIF_PEERS, ["giflib"]) and picture not in ("flat4096", "random4096")])
 
 # Outputs in a folder on a disk: each saved file of ours is synced to the
 # device before it takes its name (the peers write and close, nothing more),
@@ -151,19 +156,8 @@ if disk and os.path.isdir(disk):
     print()
     print("Outputs on a disk (%s), back to back, median wall time" % disk)
     print()
-    head = ["picture", "telso-oc-cli", "giflib", "cgif", "speed (wall)"]
-    body = []
-    for label, picture in [("8-bit screen-like 3840 x 2160", "screen8"), ("8-bit chart 1023 x 369", "chart8")]:
-        if not os.path.exists(os.path.join(pictures, picture + ".bmp")):
-            continue
-        named = commands(picture, GIF_PEERS, disk)
-        walls = {who: medians({who: named[who]}, runs)[who][0] for who in named}
-        fastest = min(GIF_PEERS, key=walls.get)
-        body.append([label] + [ms(walls[who]) for who in ["telso"] + GIF_PEERS]
-                    + ["%.2f x %s" % (walls[fastest] / walls["telso"], fastest)])
-    widths = [max(len(str(r[i])) for r in [head] + body) for i in range(len(head))]
-    for r in [head, ["-" * w for w in widths]] + body:
-        print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+    print_back_to_back([("8-bit screen-like 3840 x 2160", "screen8", GIF_PEERS),
+                        ("8-bit chart 1023 x 369", "chart8", GIF_PEERS)], disk)
 
 # Peak memory of one run on the 24-bit 3840 x 2160 picture.
 source = os.path.join(pictures, "screen24.bmp")
