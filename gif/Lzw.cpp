@@ -342,6 +342,18 @@ void Store8(std::uint8_t* at, std::uint64_t bits) {
   }
 }
 
+// Adds code c of `width` bits to the bits pending for the byte at `at`
+// (`bitCount` of them, lowest first) and moves `at` past the bytes now
+// whole. Every code is stored as 8 bytes; only its whole bytes are kept.
+inline void Pack(int c, int width, std::uint64_t& bits, int& bitCount, std::uint8_t*& at) {
+  bits |= static_cast<std::uint64_t>(c) << bitCount;
+  bitCount += width;
+  Store8(at, bits);
+  at += bitCount >> 3;
+  bits >>= bitCount & ~7;
+  bitCount &= 7;
+}
+
 // The code after whose assignment the coder must act at a width: the width
 // grows at 2 to its power, and at 12 bits the dictionary is reset.
 int WatchFor(int width) { return std::min(1 << width, kLzwLastCode); }
@@ -378,14 +390,8 @@ class Compressor {
     std::uint8_t* at = at_;
     std::uint8_t* const limit = sink_.Limit();
 
-    // Every code is stored as 8 bytes; only its whole bytes are kept.
     const auto put = [&](int c) {
-      bits |= static_cast<std::uint64_t>(c) << bitCount;
-      bitCount += width;
-      Store8(at, bits);
-      at += bitCount >> 3;
-      bits >>= bitCount & ~7;
-      bitCount &= 7;
+      Pack(c, width, bits, bitCount, at);
       if (at >= limit) [[unlikely]]
         at = sink_.WriteCompleted(at);
     };
@@ -566,12 +572,7 @@ class Compressor {
 
  private:
   void PutCode(int c) {
-    bits_ |= static_cast<std::uint64_t>(c) << bitCount_;
-    bitCount_ += width_;
-    Store8(at_, bits_);
-    at_ += bitCount_ >> 3;
-    bits_ >>= bitCount_ & ~7;
-    bitCount_ &= 7;
+    Pack(c, width_, bits_, bitCount_, at_);
     if (at_ >= sink_.Limit()) at_ = sink_.WriteCompleted(at_);
   }
 
