@@ -1,37 +1,25 @@
 /* The giflib peer of the whole-process benchmark: reads an 8-bit BMP file
- * (bottom-up rows, as the pictures of the benchmark are) and writes its
- * indices and palette as a GIF through giflib's own API, nothing else.
+ * and writes its indices and palette as a GIF through giflib's own API,
+ * nothing else.
  * usage: giflib-encode IN.bmp OUT.gif */
 #include <gif_lib.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <stdint.h>
-static uint32_t le32(const unsigned char *p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+#include "bmp8.h"
 int main(int argc, char **argv) {
   if (argc != 3) return 2;
-  FILE *f = fopen(argv[1], "rb");
-  if (!f) return 1;
-  fseek(f, 0, SEEK_END); long n = ftell(f); fseek(f, 0, SEEK_SET);
-  unsigned char *b = malloc(n);
-  if (fread(b, 1, n, f) != (size_t)n) return 1;
-  fclose(f);
-  uint32_t off = le32(b + 10), hs = le32(b + 14);
-  int w = (int)le32(b + 18), h = (int)le32(b + 22), bits = b[28] | b[29] << 8;
-  if (bits != 8) return 3;
-  int colours = le32(b + 46) ? (int)le32(b + 46) : 256;
-  GifColorType pal[256] = {0};
-  for (int i = 0; i < colours; ++i) { const unsigned char *q = b + 14 + hs + 4 * i; pal[i].Red = q[2]; pal[i].Green = q[1]; pal[i].Blue = q[0]; }
+  struct bmp8 in;
+  int status = bmp8_read(argv[1], &in);
+  if (status) return status;
+  GifColorType pal[256];
+  for (int i = 0; i < 256; ++i) { pal[i].Red = in.palette[3 * i]; pal[i].Green = in.palette[3 * i + 1]; pal[i].Blue = in.palette[3 * i + 2]; }
   ColorMapObject *map = GifMakeMapObject(256, pal);
   int err = 0;
   GifFileType *g = EGifOpenFileName(argv[2], false, &err);
   if (!g) return 1;
-  EGifPutScreenDesc(g, w, h, 8, 0, map);
-  EGifPutImageDesc(g, 0, 0, w, h, false, NULL);
-  size_t stride = ((size_t)w + 3) & ~(size_t)3;
-  for (int y = 0; y < h; ++y) EGifPutLine(g, b + off + stride * (size_t)(h - 1 - y), w);
+  EGifPutScreenDesc(g, in.width, in.height, 8, 0, map);
+  EGifPutImageDesc(g, 0, 0, in.width, in.height, false, NULL);
+  for (int y = 0; y < in.height; ++y) EGifPutLine(g, (GifPixelType *)(in.rows + in.stride * (size_t)(in.height - 1 - y)), in.width);
   EGifCloseFile(g, &err);
   GifFreeMapObject(map);
-  free(b);
+  free(in.bytes);
   return 0;
 }
