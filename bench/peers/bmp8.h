@@ -13,17 +13,21 @@ struct bmp8 {
   int width, height;
   size_t stride;
   uint8_t palette[768];
-  const unsigned char *rows; /* the bottom row first */
-  unsigned char *bytes;
+  const unsigned char* rows; /* the bottom row first */
+  unsigned char* bytes;
 };
 
-static uint32_t bmp8_le32(const unsigned char *p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+static uint32_t bmp8_le32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
+}
 
-static int bmp8_read(const char *path, struct bmp8 *out) {
-  FILE *f = fopen(path, "rb");
+static int bmp8_read(const char* path, struct bmp8* out) {
+  FILE* f = fopen(path, "rb");
   if (!f) return 1;
-  fseek(f, 0, SEEK_END); long n = ftell(f); fseek(f, 0, SEEK_SET);
-  unsigned char *b = malloc(n);
+  fseek(f, 0, SEEK_END);
+  long n = ftell(f);
+  fseek(f, 0, SEEK_SET);
+  unsigned char* b = malloc(n);
   if (fread(b, 1, n, f) != (size_t)n) return 1;
   fclose(f);
   uint32_t off = bmp8_le32(b + 10), hs = bmp8_le32(b + 14);
@@ -34,8 +38,10 @@ static int bmp8_read(const char *path, struct bmp8 *out) {
   int colours = bmp8_le32(b + 46) ? (int)bmp8_le32(b + 46) : 256;
   for (int i = 0; i < 768; ++i) out->palette[i] = 0;
   for (int i = 0; i < colours; ++i) {
-    const unsigned char *q = b + 14 + hs + 4 * i;
-    out->palette[3 * i] = q[2]; out->palette[3 * i + 1] = q[1]; out->palette[3 * i + 2] = q[0];
+    const unsigned char* q = b + 14 + hs + 4 * i;
+    out->palette[3 * i] = q[2];
+    out->palette[3 * i + 1] = q[1];
+    out->palette[3 * i + 2] = q[0];
   }
   out->rows = b + off;
   out->bytes = b;
