@@ -7,12 +7,15 @@
 #include "platform/text/Utf8Path.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -89,6 +93,10 @@ class FileImage {
   FileImage() = default;
   ~FileImage() {
 #ifndef _WIN32
+    if (pager_.joinable()) {
+      stopPaging_ = true;
+      pager_.join();
+    }
     if (mapped_) ::munmap(data_, size_);
 #endif
   }
@@ -120,26 +128,94 @@ class FileImage {
     size_ = size;
   }
 
-  // Advice that the rows are read next, from start to end.
-  void WillRead([[maybe_unused]] std::size_t from, [[maybe_unused]] std::size_t to) {
+  // Advice that the rows in [from, to) are read next: from the start, or
+  // with `lastFirst` from the end back (the order in which the GIF encoder
+  // reads bottom-up rows). Called once, when the bytes no longer move.
+  void WillRead([[maybe_unused]] std::size_t from, [[maybe_unused]] std::size_t to,
+                [[maybe_unused]] bool lastFirst) {
 #ifndef _WIN32
     if (!mapped_ || to <= from) return;
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t start = from / page * page;
-    // Map the file's pages in one go rather than fault by fault; they are
-    // only read, written pages are still copied one by one.
-#ifdef MADV_POPULATE_READ
-    if (::madvise(data_ + start, to - start, MADV_POPULATE_READ) == 0) return;
+    if (to - start < kPagedAhead) {
+      MapPages(start, to);
+      return;
+    }
+    // Mapping a large file's pages takes a share of the whole run (about a
+    // twentieth of coding a busy picture, more than half of coding a flat
+    // one), so it is done beside the reading rather than before it: a
+    // thread maps them a piece at a time in the order they are read, and
+    // the reader finds them mapped (or, where it gets ahead, maps its page
+    // itself).
+    const std::size_t piece = kPiecePages * page;
+    try {
+#if defined(__linux__)
+      const int readerCpu = ::sched_getcpu();
+#else
+      const int readerCpu = -1;
 #endif
-    ::madvise(data_ + start, to - start, MADV_WILLNEED);
+      pager_ = std::thread([this, start, to, lastFirst, piece, readerCpu] {
+        LeaveCpu(readerCpu);
+        const std::size_t pieces = (to - start + piece - 1) / piece;
+        for (std::size_t k = 0; k < pieces && !stopPaging_; ++k) {
+          const std::size_t n = lastFirst ? pieces - 1 - k : k;
+          const std::size_t at = start + n * piece;
+          if (!Populate(at, std::min(to, at + piece))) {
+            Advise(start, to);
+            return;
+          }
+        }
+      });
+    } catch (const std::system_error&) {
+      MapPages(start, to);
+    }
 #endif
   }
 
  private:
+#ifndef _WIN32
+  // Files from this size on are mapped by the thread, in pieces of this
+  // many pages.
+  static constexpr std::size_t kPagedAhead = std::size_t{2} << 20;
+  static constexpr std::size_t kPiecePages = 64;
+
+  // Maps the file's pages of [start, to) in one go rather than fault by
+  // fault; they are only read, written pages are still copied one by one.
+  // Where the system cannot, it is only advised that they are read next.
+  void MapPages(std::size_t start, std::size_t to) {
+    if (!Populate(start, to)) Advise(start, to);
+  }
+  // Moves the calling thread off `cpu`, the reader's. The system tends to
+  // start a new thread on its parent's processor and to leave a short one
+  // there, where the two would only take turns.
+  static void LeaveCpu([[maybe_unused]] int cpu) {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (cpu < 0 || cpu >= CPU_SETSIZE || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    if (!CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2) return;
+    CPU_CLR(cpu, &allowed);
+    ::sched_setaffinity(0, sizeof allowed, &allowed);
+#endif
+  }
+  bool Populate([[maybe_unused]] std::size_t start, [[maybe_unused]] std::size_t to) {
+#ifdef MADV_POPULATE_READ
+    return ::madvise(data_ + start, to - start, MADV_POPULATE_READ) == 0;
+#else
+    return false;
+#endif
+  }
+  void Advise(std::size_t start, std::size_t to) { ::madvise(data_ + start, to - start, MADV_WILLNEED); }
+#endif
+
   std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   bool mapped_ = false;
   std::unique_ptr<std::uint8_t[]> buffer_;
+#ifndef _WIN32
+  std::atomic<bool> stopPaging_{false};
+  std::thread pager_;
+#endif
 };
 
 // A BMP file read up to the end of its last row, or the bitmap of another
@@ -207,7 +283,8 @@ PictureBytes ReadPictureBytes(const std::string& path,
   }
   if (readOutAt24Bits(picture.layout)) gif::CheckReductionSize(picture.layout.width, picture.layout.height);
   if (have < picture.layout.end) image->ReadOn(fd.get(), have, picture.layout.end);
-  image->WillRead(picture.layout.rowsAt, picture.layout.end);
+  image->WillRead(picture.layout.rowsAt, picture.layout.end,
+                  picture.layout.bottomUp && !IsTrueColour(picture.layout));
   picture.image = std::move(image);
   return picture;
 }

@@ -162,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BmpShape{"bits24_trailing_bytes_1x1", 1, 1, 24, false, 0, false, false, 100},
                       BmpShape{"bits32_x_bytes_set_5x6", 5, 6, 32, false, 0, false, true},
                       BmpShape{"bits32_masks_top_down_7x3", 7, 3, 32, true, 0, true},
-                      BmpShape{"bits24_many_colours_67x45", 67, 45, 24}));
+                      BmpShape{"bits24_many_colours_67x45", 67, 45, 24},
+                      // Rows of over 2 MiB, which are mapped beside the reading.
+                      BmpShape{"bits8_large_1500x1500", 1500, 1500, 8},
+                      BmpShape{"bits24_large_top_down_900x900", 900, 900, 24, true}));
 
 // A header and its palette, as the first bytes of a file that may be longer.
 std::vector<std::uint8_t> HeaderOnly(int width, int height, int bits) {
