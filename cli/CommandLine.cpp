@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <new>
 
 namespace telso::cli {
@@ -86,10 +85,12 @@ analysis::AnalysisResult AnalyseResultFile(const std::string& file, const Record
 }
 
 int ReportFailure(std::string_view message, std::string_view place) {
-  std::cerr << text::ErrorReportText(message) << "\n";
-  if (!place.empty()) std::cerr << text::ErrorPlaceLine(place) << "\n";
+  WriteStandardError(text::ErrorReportText(message) + "\n");
+  if (!place.empty()) WriteStandardError(text::ErrorPlaceLine(place) + "\n");
   return 1;
 }
+
+void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 std::string FullName(const std::string& file) {
   return text::Utf8FromPath(std::filesystem::absolute(text::PathFromUtf8(file)));

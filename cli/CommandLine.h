@@ -78,6 +78,9 @@ analysis::AnalysisResult AnalyseResultFile(const std::string& file, const Record
 // the failure's exit status, 1.
 int ReportFailure(std::string_view message, std::string_view place = {});
 
+// Writes the text to standard error, which is not buffered.
+void WriteStandardError(std::string_view text);
+
 // The full name of a file named on the command line.
 std::string FullName(const std::string& file);
 

@@ -1,22 +1,24 @@
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 
 #include "platform/text/ErrorText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <new>
+#include <string>
 
 namespace telso::cli {
 
 namespace {
 
-void PrintUsage(std::ostream& out) {
+void PrintUsage(std::FILE* out) {
   auto commands = Commands();
   std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  out << "usage: telso-oc-cli <command> [options]\n\ncommands:\n";
-  for (const auto& c : commands) out << "  telso-oc-cli " << c.usage << "\n";
+  std::string text = "usage: telso-oc-cli <command> [options]\n\ncommands:\n";
+  for (const auto& c : commands) text += "  telso-oc-cli " + c.usage + "\n";
+  std::fwrite(text.data(), 1, text.size(), out);
 }
 
 }  // namespace
@@ -39,32 +41,32 @@ const CommandInfo* FindCommand(std::string_view name) {
 
 int RunCommandLine(int argc, char** argv) {
   if (argc < 2) {
-    PrintUsage(std::cerr);
+    PrintUsage(stderr);
     return 2;
   }
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
-    PrintUsage(std::cout);
+    PrintUsage(stdout);
     return 0;
   }
   const CommandInfo* command = FindCommand(name);
   if (command == nullptr) {
-    std::cerr << "telso-oc-cli: unknown command '" << name << "'\n";
-    PrintUsage(std::cerr);
+    WriteStandardError("telso-oc-cli: unknown command '" + name + "'\n");
+    PrintUsage(stderr);
     return 2;
   }
   const Arguments args(argv + 2, argv + argc);
   try {
     return command->run(args);
   } catch (const UsageError& e) {
-    std::cerr << "telso-oc-cli " << name << ": " << e.what() << "\n"
-              << "usage: telso-oc-cli " << command->usage << "\n";
+    WriteStandardError("telso-oc-cli " + name + ": " + e.what() + "\n" + "usage: telso-oc-cli " +
+                       command->usage + "\n");
     return 2;
   } catch (const std::bad_alloc&) {
-    std::cerr << text::ErrorReportText(kOutOfMemoryMessage) << "\n";
+    WriteStandardError(text::ErrorReportText(kOutOfMemoryMessage) + "\n");
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << text::ErrorReportText(e.what()) << "\n";
+    WriteStandardError(text::ErrorReportText(e.what()) + "\n");
     return 1;
   }
 }

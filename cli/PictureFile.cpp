@@ -1,6 +1,7 @@
 #include "cli/PictureFile.h"
 
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "gif/GifMessages.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/graphics/MemoryStream.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -408,7 +408,7 @@ gif::TReductionMethod ParseReductionMethod(const std::string& name) {
 }
 
 void UseTerminalNotImplementedNotice() {
-  gif::SetNotImplementedNotice([] { std::cerr << "Функция не реализована\n"; });
+  gif::SetNotImplementedNotice([] { WriteStandardError("Функция не реализована\n"); });
 }
 
 }  // namespace telso::cli

@@ -3,7 +3,6 @@
 #include "analysis/Settings.h"
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,6 @@ int HandOverToQtPart(char** argv) {
   for (char** a = argv + 1; *a != nullptr; ++a) arguments.push_back(*a);
   arguments.push_back(nullptr);
   // Whatever this process has buffered must come out before the other one's output.
-  std::cout.flush();
   std::fflush(nullptr);
 #ifdef _WIN32
   const intptr_t status = ::_spawnv(_P_WAIT, program.c_str(), arguments.data());

@@ -5,11 +5,11 @@
 #include "analysis/SampleRecords.h"
 #include "analysis/Settings.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "platform/text/ErrorText.h"
 #include "platform/text/Utf8Path.h"
 
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -38,7 +38,7 @@ int RunSamples(const Arguments& args) {
     std::filesystem::create_directories(text::PathFromUtf8(*dir), ec);
     analysis::WriteSampleResultFiles(text::PathFromUtf8(*dir), dataKey);
   } catch (const analysis::AnalysisError& e) {
-    std::cerr << text::ErrorReportText(e.what()) << "\n";
+    WriteStandardError(text::ErrorReportText(e.what()) + "\n");
     return 1;
   }
   return 0;

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string_view>
 
 #ifdef _WIN32
@@ -43,8 +42,6 @@ int main(int argc, char** argv) {
   // The command's files are complete and closed; what a normal exit would
   // add is the release of memory and of static objects, which the system
   // does at once for the whole process.
-  std::cout.flush();
-  std::cerr.flush();
   std::fflush(nullptr);
   std::_Exit(status);
 #endif
