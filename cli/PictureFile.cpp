@@ -93,11 +93,13 @@ class FileImage {
   FileImage() = default;
   ~FileImage() {
 #ifndef _WIN32
-    if (pager_.joinable()) {
-      stopPaging_ = true;
-      pager_.join();
+    if (pager_) {
+      // The pager thread unmaps the file while this one goes on.
+      pager_->released = true;
+      pager_->released.notify_one();
+    } else if (mapped_) {
+      ::munmap(data_, size_);
     }
-    if (mapped_) ::munmap(data_, size_);
 #endif
   }
   FileImage(const FileImage&) = delete;
@@ -154,18 +156,24 @@ class FileImage {
 #else
       const int readerCpu = -1;
 #endif
-      pager_ = std::thread([this, start, to, lastFirst, piece, readerCpu] {
+      auto pager = std::make_shared<Pager>();
+      std::thread([pager, data = data_, size = size_, start, to, lastFirst, piece, readerCpu] {
         LeaveCpu(readerCpu);
         const std::size_t pieces = (to - start + piece - 1) / piece;
-        for (std::size_t k = 0; k < pieces && !stopPaging_; ++k) {
+        for (std::size_t k = 0; k < pieces && !pager->released; ++k) {
           const std::size_t n = lastFirst ? pieces - 1 - k : k;
           const std::size_t at = start + n * piece;
-          if (!Populate(at, std::min(to, at + piece))) {
-            Advise(start, to);
-            return;
+          if (!Populate(data, at, std::min(to, at + piece))) {
+            Advise(data, start, to);
+            break;
           }
         }
-      });
+        // Unmapping a large file takes a while too; it is done here once
+        // the image is gone, beside what the reader does next.
+        pager->released.wait(false);
+        ::munmap(data, size);
+      }).detach();
+      pager_ = std::move(pager);
     } catch (const std::system_error&) {
       MapPages(start, to);
     }
@@ -183,7 +191,7 @@ class FileImage {
   // fault; they are only read, written pages are still copied one by one.
   // Where the system cannot, it is only advised that they are read next.
   void MapPages(std::size_t start, std::size_t to) {
-    if (!Populate(start, to)) Advise(start, to);
+    if (!Populate(data_, start, to)) Advise(data_, start, to);
   }
   // Moves the calling thread off `cpu`, the reader's. The system tends to
   // start a new thread on its parent's processor and to leave a short one
@@ -198,14 +206,23 @@ class FileImage {
     ::sched_setaffinity(0, sizeof allowed, &allowed);
 #endif
   }
-  bool Populate([[maybe_unused]] std::size_t start, [[maybe_unused]] std::size_t to) {
+  static bool Populate([[maybe_unused]] std::uint8_t* data, [[maybe_unused]] std::size_t start,
+                       [[maybe_unused]] std::size_t to) {
 #ifdef MADV_POPULATE_READ
-    return ::madvise(data_ + start, to - start, MADV_POPULATE_READ) == 0;
+    return ::madvise(data + start, to - start, MADV_POPULATE_READ) == 0;
 #else
     return false;
 #endif
   }
-  void Advise(std::size_t start, std::size_t to) { ::madvise(data_ + start, to - start, MADV_WILLNEED); }
+  static void Advise(std::uint8_t* data, std::size_t start, std::size_t to) {
+    ::madvise(data + start, to - start, MADV_WILLNEED);
+  }
+
+  // What the image shares with its pager thread, which maps the file's
+  // pages and, once the image is gone (`released`), unmaps the file.
+  struct Pager {
+    std::atomic<bool> released{false};
+  };
 #endif
 
   std::uint8_t* data_ = nullptr;
@@ -213,8 +230,7 @@ class FileImage {
   bool mapped_ = false;
   std::unique_ptr<std::uint8_t[]> buffer_;
 #ifndef _WIN32
-  std::atomic<bool> stopPaging_{false};
-  std::thread pager_;
+  std::shared_ptr<Pager> pager_;
 #endif
 };
 
