@@ -144,8 +144,8 @@ class FileImage {
       return;
     }
     // Mapping a large file's pages takes a share of the whole run (about a
-    // twentieth of coding a busy picture, more than half of coding a flat
-    // one), so it is done beside the reading rather than before it: a
+    // twentieth of what coding a busy picture takes, more than coding a flat
+    // one takes), so it is done beside the reading rather than before it: a
     // thread maps them a piece at a time in the order they are read, and
     // the reader finds them mapped (or, where it gets ahead, maps its page
     // itself).
