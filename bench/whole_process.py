@@ -1,9 +1,13 @@
 """Whole-process benchmark of `telso-oc-cli gif` against GIF peers.
 
 Every command runs as a process of its own on the same BMP file. The runs
-alternate: each round runs every command once, in a rotating order, so that
-a change in the machine's load falls on all of them alike; three rounds
-warm the caches first. Per command the median wall time of RUNS rounds
+alternate: each round runs every command once, so that a change in the
+machine's load falls on all of them alike, in an order shuffled anew each
+round (from a fixed seed), so that each command comes after each other one
+about equally often: what ran just before moves a short run by a good part
+of its time (a large process leaves the caches cold), and a rotating order
+would put every command after the same one in nearly every round. Three
+rounds warm the caches first. Per command the median wall time of RUNS rounds
 counts, and beside it the median CPU time (user + system) of the process,
 which the load of other programs disturbs less. A speed is the fastest
 peer's median over ours: above 1 we are faster. The peers: giflib and cgif
@@ -14,6 +18,7 @@ pictures their own way.
 usage: whole_process.py CLI PEERS_DIR WORK_DIR RUNS
 """
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -61,8 +66,10 @@ def medians(named, rounds, warmup=3, prepare=None):
     walls = {who: [] for who in named}
     cpus = {who: [] for who in named}
     order = list(named)
+    shuffle = random.Random(1).shuffle
     for i in range(warmup + rounds):
-        for who in order[i % len(order):] + order[:i % len(order)]:
+        shuffle(order)
+        for who in order:
             wall, cpu = run_once(named[who], prepare)
             if i >= warmup:
                 walls[who].append(wall)
