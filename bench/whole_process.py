@@ -2,12 +2,13 @@
 
 Every command runs as a process of its own on the same BMP file. The runs
 alternate: each round runs every command once, so that a change in the
-machine's load falls on all of them alike, in an order shuffled anew each
-round (from a fixed seed), so that each command comes after each other one
-about equally often: what ran just before moves a short run by a good part
-of its time (a large process leaves the caches cold), and a rotating order
-would put every command after the same one in nearly every round. Three
-rounds warm the caches first. Per command the median wall time of RUNS rounds
+machine's load falls on all of them alike, in an order of its own each
+round, chosen so that each command comes after each other one as equally
+often as the rounds allow (the last of a round comes before the first of
+the next): what ran just before moves a short run by a good part of its
+time (a large process leaves the caches cold), and a rotating order would
+put every command after the same one in nearly every round. Three rounds
+warm the caches first. Per command the median wall time of RUNS rounds
 counts, and beside it the median CPU time (user + system) of the process,
 which the load of other programs disturbs less. A speed is the fastest
 peer's median over ours: above 1 we are faster. The peers: giflib and cgif
@@ -17,8 +18,9 @@ pictures their own way.
 
 usage: whole_process.py CLI PEERS_DIR WORK_DIR RUNS
 """
+import collections
+import itertools
 import os
-import random
 import shutil
 import statistics
 import subprocess
@@ -61,14 +63,27 @@ def run_once(words, prepare=None):
     return wall, usage.ru_utime + usage.ru_stime
 
 
+def balanced_orders(names, rounds):
+    """An order of the names for each round, each chosen in turn so that every
+    name follows every other as equally often as can be."""
+    follows = collections.Counter()
+    orders, last = [], None
+    for _ in range(rounds):
+        def added(order):
+            pairs = zip([last] + list(order[:-1]), order)
+            return sum(2 * follows[pair] + 1 for pair in pairs if pair[0] is not None)
+        order = min(itertools.permutations(names), key=added)
+        follows.update(pair for pair in zip([last] + list(order[:-1]), order) if pair[0] is not None)
+        orders.append(order)
+        last = order[-1]
+    return orders
+
+
 def medians(named, rounds, warmup=3, prepare=None):
     """Per command: (median wall seconds, median CPU seconds)."""
     walls = {who: [] for who in named}
     cpus = {who: [] for who in named}
-    order = list(named)
-    shuffle = random.Random(1).shuffle
-    for i in range(warmup + rounds):
-        shuffle(order)
+    for i, order in enumerate(balanced_orders(list(named), warmup + rounds)):
         for who in order:
             wall, cpu = run_once(named[who], prepare)
             if i >= warmup:
