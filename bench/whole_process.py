@@ -68,12 +68,14 @@ def balanced_orders(names, rounds):
     name follows every other as equally often as can be."""
     follows = collections.Counter()
     orders, last = [], None
+
+    def steps(order):  # (before, after) of each run of the order, after `last`
+        return [pair for pair in zip([last] + list(order[:-1]), order) if pair[0] is not None]
+
     for _ in range(rounds):
-        def added(order):
-            pairs = zip([last] + list(order[:-1]), order)
-            return sum(2 * follows[pair] + 1 for pair in pairs if pair[0] is not None)
-        order = min(itertools.permutations(names), key=added)
-        follows.update(pair for pair in zip([last] + list(order[:-1]), order) if pair[0] is not None)
+        # The order that least raises the sum of the squared counts.
+        order = min(itertools.permutations(names), key=lambda o: sum(2 * follows[p] + 1 for p in steps(o)))
+        follows.update(steps(order))
         orders.append(order)
         last = order[-1]
     return orders
