@@ -175,7 +175,7 @@ struct Followers {
 };
 static_assert(Followers::kCodeScale * kCodeLimit <= 0x10000, "a place fits a lane");
 
-// The followers and the string table lie together, for MapFilledTables.
+// The tables a large picture fills lie ahead of the long runs, for MapFilledTables.
 struct ZeroedTables {
   PairTable pairs;
   Followers followers;
@@ -196,18 +196,18 @@ struct Dictionary {
   }
   // A picture of this many pixels makes codes enough to fill the followers
   // of nearly every code and to scatter its other strings over the whole
-  // string table, the first time usually by a read and then by a write: two
-  // faults a page where one request can map them all, written. The pair and
-  // run tables are left to fault page by page: which of their rows a
-  // picture reaches depends on the indices it uses (the rows of a few
-  // colours lie on a few pages).
+  // string table, and it reaches most pages of the pair table and of the
+  // short runs, each page the first time usually by a read and then by a
+  // write: two faults a page, where one request maps them all, written, for
+  // about a third of what the faults cost. The long runs are left to fault
+  // page by page: only the lengths a picture reaches are ever touched.
   static constexpr std::size_t kPixelsToMapTables = 1u << 16;
 
   void MapFilledTables() {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto from = (reinterpret_cast<std::uintptr_t>(&zeroed->followers) + page - 1) / page * page;
-    const auto to = reinterpret_cast<std::uintptr_t>(&zeroed->runs) / page * page;
+    const auto from = reinterpret_cast<std::uintptr_t>(zeroed.get()) / page * page;
+    const auto to = (reinterpret_cast<std::uintptr_t>(&zeroed->runs.longCode) + page - 1) / page * page;
     // Only advice: where the kernel cannot, the pages come fault by fault.
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #endif
