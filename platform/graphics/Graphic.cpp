@@ -1,5 +1,6 @@
 #include "platform/graphics/Graphic.h"
 
+#include <algorithm>
 #include <span>
 
 #include "platform/graphics/AtomicFile.h"
@@ -32,7 +33,7 @@ bool TGraphic::Equals(TGraphic* other) {
   TMemoryStream theirs;
   SaveToStream(mine);
   other->SaveToStream(theirs);
-  return mine.Vector() == theirs.Vector();
+  return std::ranges::equal(mine.Bytes(), theirs.Bytes());
 }
 
 void TGraphic::Changed() {

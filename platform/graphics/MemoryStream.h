@@ -5,10 +5,47 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
 namespace telso::graphics {
+
+namespace detail {
+
+// The storage of a stream. A block of a huge page (2 MiB) or more starts on
+// a huge-page boundary, so that advice to back it with huge pages
+// (HugePages.h) covers it from its first byte, where the first stretch of
+// an unaligned block would fault in 4 KiB pages.
+template <class T>
+struct StreamAllocator {
+  using value_type = T;
+  static constexpr std::size_t kAlignedFrom = std::size_t{2} << 20;
+
+  StreamAllocator() = default;
+  template <class U>
+  StreamAllocator(const StreamAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
+
+  T* allocate(std::size_t n) {
+    if (n * sizeof(T) >= kAlignedFrom) {
+      return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{kAlignedFrom}));
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n * sizeof(T) >= kAlignedFrom) {
+      ::operator delete(p, std::align_val_t{kAlignedFrom});
+    } else {
+      ::operator delete(p);
+    }
+  }
+  template <class U>
+  bool operator==(const StreamAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace detail
 
 class TMemoryStream {
  public:
@@ -34,10 +71,11 @@ class TMemoryStream {
   std::uint8_t* Memory() { return bytes_.data(); }
   const std::uint8_t* Memory() const { return bytes_.data(); }
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
-  const std::vector<std::uint8_t>& Vector() const { return bytes_; }
+  // A copy of the bytes.
+  std::vector<std::uint8_t> Vector() const { return {bytes_.begin(), bytes_.end()}; }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t, detail::StreamAllocator<std::uint8_t>> bytes_;
   std::size_t position_ = 0;
 };
 
