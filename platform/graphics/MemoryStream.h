@@ -13,28 +13,35 @@ namespace telso::graphics {
 
 namespace detail {
 
-// The storage of a stream. A block of a huge page (2 MiB) or more starts on
-// a huge-page boundary, so that advice to back it with huge pages
-// (HugePages.h) covers it from its first byte, where the first stretch of
-// an unaligned block would fault in 4 KiB pages.
+// The storage of a stream. A block of a huge page (2 MiB) or more is placed
+// so that a huge-page boundary lies kSmallHead bytes into it: advice to back
+// it with huge pages (HugePages.h) then covers all but its first
+// kSmallHead bytes, where an unaligned block would have up to 2 MiB come in
+// 4 KiB faults (each costs about a hundredth of a huge page's here), and a
+// stream that stays short (a flat picture's code stream) never takes a
+// whole huge page.
 template <class T>
 struct StreamAllocator {
   using value_type = T;
-  static constexpr std::size_t kAlignedFrom = std::size_t{2} << 20;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kSmallHead = std::size_t{256} << 10;
+  static constexpr std::size_t kLead = kHugePage - kSmallHead;
 
   StreamAllocator() = default;
   template <class U>
   StreamAllocator(const StreamAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
 
   T* allocate(std::size_t n) {
-    if (n * sizeof(T) >= kAlignedFrom) {
-      return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{kAlignedFrom}));
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= kHugePage) {
+      auto* const block = static_cast<std::byte*>(::operator new(kLead + bytes, std::align_val_t{kHugePage}));
+      return reinterpret_cast<T*>(block + kLead);
     }
-    return static_cast<T*>(::operator new(n * sizeof(T)));
+    return static_cast<T*>(::operator new(bytes));
   }
   void deallocate(T* p, std::size_t n) noexcept {
-    if (n * sizeof(T) >= kAlignedFrom) {
-      ::operator delete(p, std::align_val_t{kAlignedFrom});
+    if (n * sizeof(T) >= kHugePage) {
+      ::operator delete(reinterpret_cast<std::byte*>(p) - kLead, std::align_val_t{kHugePage});
     } else {
       ::operator delete(p);
     }
