@@ -34,14 +34,15 @@ struct StreamAllocator {
   T* allocate(std::size_t n) {
     const std::size_t bytes = n * sizeof(T);
     if (bytes >= kHugePage) {
-      auto* const block = static_cast<std::byte*>(::operator new(kLead + bytes, std::align_val_t{kHugePage}));
+      auto* const block =
+          static_cast<std::byte*>(::operator new (kLead + bytes, std::align_val_t{kHugePage}));
       return reinterpret_cast<T*>(block + kLead);
     }
     return static_cast<T*>(::operator new(bytes));
   }
   void deallocate(T* p, std::size_t n) noexcept {
     if (n * sizeof(T) >= kHugePage) {
-      ::operator delete(reinterpret_cast<std::byte*>(p) - kLead, std::align_val_t{kHugePage});
+      ::operator delete (reinterpret_cast<std::byte*>(p) - kLead, std::align_val_t{kHugePage});
     } else {
       ::operator delete(p);
     }
