@@ -8,6 +8,9 @@ photo24     24-bit 1920 x 1080, photo-like: smooth gradients, blur and noise
 flat4096    8-bit 4096 x 4096, one index
 random4096  8-bit 4096 x 4096, random indices
 screen24    24-bit 3840 x 2160, screen8 in true colour
+screen1920  8-bit 1920 x 1080, screen-like as screen8, its panels and words
+            scaled to the area
+screen1280  8-bit 1280 x 720, the same
 
 usage: pictures.py FOLDER [CHART.gif]
 """
@@ -27,15 +30,23 @@ def palette_picture(width, height):
     return picture
 
 
-screen = palette_picture(3840, 2160)
-draw = ImageDraw.Draw(screen)
-draw.rectangle([0, 0, 3839, 2159], fill=7)
-for _ in range(400):
-    x, y = rng.randrange(3600), rng.randrange(2000)
-    draw.rectangle([x, y, x + rng.randrange(40, 600), y + rng.randrange(20, 300)],
-                   fill=rng.randrange(16), outline=rng.randrange(16))
-for i in range(30000):
-    draw.text((rng.randrange(3800), rng.randrange(2150)), "abc%d" % i, fill=rng.randrange(256))
+def screen_picture(width, height):
+    """Flat panels with frames, and words, each in a colour of its own; 400
+    panels and 30000 words on 3840 x 2160, as many for the area elsewhere."""
+    screen = palette_picture(width, height)
+    draw = ImageDraw.Draw(screen)
+    draw.rectangle([0, 0, width - 1, height - 1], fill=7)
+    share = width * height / (3840 * 2160)
+    for _ in range(round(400 * share)):
+        x, y = rng.randrange(width - 240), rng.randrange(height - 160)
+        draw.rectangle([x, y, x + rng.randrange(40, 600), y + rng.randrange(20, 300)],
+                       fill=rng.randrange(16), outline=rng.randrange(16))
+    for i in range(round(30000 * share)):
+        draw.text((rng.randrange(width - 40), rng.randrange(height - 10)), "abc%d" % i, fill=rng.randrange(256))
+    return screen
+
+
+screen = screen_picture(3840, 2160)
 screen.save(os.path.join(out, "screen8.bmp"))
 screen.convert("RGB").save(os.path.join(out, "screen24.bmp"))
 
@@ -56,6 +67,10 @@ green = Image.radial_gradient("L").resize(size)
 blue = Image.effect_noise(size, 60).filter(ImageFilter.GaussianBlur(3))
 grain = Image.merge("RGB", [Image.effect_noise(size, 20)] * 3)
 Image.blend(Image.merge("RGB", (red, green, blue)), grain, 0.25).save(os.path.join(out, "photo24.bmp"))
+
+# After the others, so that the random numbers of those stay as they were.
+screen_picture(1920, 1080).save(os.path.join(out, "screen1920.bmp"))
+screen_picture(1280, 720).save(os.path.join(out, "screen1280.bmp"))
 
 if len(sys.argv) > 2:
     Image.open(sys.argv[2]).convert("P").save(os.path.join(out, "chart8.bmp"))

@@ -124,6 +124,8 @@ GIF_PEERS = ["giflib", "cgif"]
 ALL_PEERS = ["giflib", "cgif", "ImageMagick", "Pillow"]
 cases = [
     ("8-bit screen-like 3840 x 2160", "screen8", ALL_PEERS, GIF_PEERS, 2.0),
+    ("8-bit screen-like 1920 x 1080", "screen1920", GIF_PEERS, GIF_PEERS, None),
+    ("8-bit screen-like 1280 x 720", "screen1280", GIF_PEERS, GIF_PEERS, None),
     ("8-bit random 2048 x 2048", "random8", ALL_PEERS, GIF_PEERS, 2.0),
     ("8-bit chart 1023 x 369", "chart8", ALL_PEERS, GIF_PEERS, 2.0),
     ("1 x 1", "one8", ALL_PEERS, ["giflib"], 0.8),
