@@ -183,8 +183,10 @@ class FileImage {
  private:
 #ifndef _WIN32
   // Files from this size on are mapped by the thread, in pieces of this
-  // many pages.
-  static constexpr std::size_t kPagedAhead = std::size_t{2} << 20;
+  // many pages. Mapping a page takes about 1 us here, so from 512 KiB
+  // (a 1280 x 720 screen at 8 bits is 0.9 MB) the thread saves more than
+  // it costs to start; a chart's file (0.4 MB) is mapped inline.
+  static constexpr std::size_t kPagedAhead = std::size_t{512} << 10;
   static constexpr std::size_t kPiecePages = 64;
 
   // Maps the file's pages of [start, to) in one go rather than fault by
