@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/graphics/Icon.h"
@@ -25,6 +28,33 @@ TEST(MemoryStream, WritesReadsAndResizes) {
   s.Clear();
   EXPECT_EQ(s.Size(), 0u);
   EXPECT_EQ(s.Read(buffer, 1), 0u);
+}
+
+// Blocks of 2 MiB and more are placed apart from small ones; a stream that
+// grows across that size, is cut back, copied and cleared keeps its bytes.
+TEST(MemoryStream, KeepsItsBytesAcrossTheSizeOfALargeBlock) {
+  constexpr std::size_t kLarge = std::size_t{2} << 20;
+  TMemoryStream s;
+  std::vector<std::uint8_t> expected;
+  for (std::size_t i = 0; expected.size() < kLarge + 5000; ++i) {
+    const std::uint8_t piece[3] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                                   static_cast<std::uint8_t>(i >> 16)};
+    s.Write(piece, 3);
+    expected.insert(expected.end(), piece, piece + 3);
+  }
+  EXPECT_EQ(s.Vector(), expected);
+  s.Reserve(3 * kLarge);
+  EXPECT_EQ(s.Vector(), expected);
+  s.SetSize(100);
+  expected.resize(100);
+  EXPECT_EQ(s.Vector(), expected);
+  TMemoryStream copy = s;
+  copy.SetSize(kLarge);
+  EXPECT_EQ(copy.Bytes()[99], expected[99]);
+  EXPECT_EQ(copy.Bytes()[kLarge - 1], 0);
+  s.Clear();
+  EXPECT_EQ(s.Size(), 0u);
+  EXPECT_EQ(copy.Size(), kLarge);
 }
 
 class Counted : public TSharedImage {
