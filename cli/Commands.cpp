@@ -1,12 +1,9 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 
-#include "platform/text/ErrorText.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <string>
 
 namespace telso::cli {
@@ -62,12 +59,8 @@ int RunCommandLine(int argc, char** argv) {
     WriteStandardError("telso-oc-cli " + name + ": " + e.what() + "\n" + "usage: telso-oc-cli " +
                        command->usage + "\n");
     return 2;
-  } catch (const std::bad_alloc&) {
-    WriteStandardError(text::ErrorReportText(kOutOfMemoryMessage) + "\n");
-    return 1;
   } catch (const std::exception& e) {
-    WriteStandardError(text::ErrorReportText(e.what()) + "\n");
-    return 1;
+    return ReportException(e);
   }
 }
 

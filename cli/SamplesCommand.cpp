@@ -6,7 +6,6 @@
 #include "analysis/Settings.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
-#include "platform/text/ErrorText.h"
 #include "platform/text/Utf8Path.h"
 
 #include <filesystem>
@@ -38,8 +37,7 @@ int RunSamples(const Arguments& args) {
     std::filesystem::create_directories(text::PathFromUtf8(*dir), ec);
     analysis::WriteSampleResultFiles(text::PathFromUtf8(*dir), dataKey);
   } catch (const analysis::AnalysisError& e) {
-    WriteStandardError(text::ErrorReportText(e.what()) + "\n");
-    return 1;
+    return ReportFailure(e.what());
   }
   return 0;
 }

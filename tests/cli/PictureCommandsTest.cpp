@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BmpShape{"bits32_x_bytes_set_5x6", 5, 6, 32, false, 0, false, true},
                       BmpShape{"bits32_masks_top_down_7x3", 7, 3, 32, true, 0, true},
                       BmpShape{"bits24_many_colours_67x45", 67, 45, 24},
-                      // Rows of over 2 MiB, which are mapped beside the reading.
+                      // Rows of over 2 MiB, which are mapped on a thread beside the reading.
                       BmpShape{"bits8_large_1500x1500", 1500, 1500, 8},
                       BmpShape{"bits24_large_top_down_900x900", 900, 900, 24, true}));
 
