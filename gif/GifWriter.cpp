@@ -168,8 +168,8 @@ class TGIFImage::StreamedSave {
     Stop();
     if (!file_) return false;
     if (error_) std::rethrow_exception(error_);
-    const TMemoryStream* code = image_.FrameList.size() == 1 ? image_.FrameList.front()->ItemData->CodeStream.get()
-                                                             : nullptr;
+    const TMemoryStream* code =
+        image_.FrameList.size() == 1 ? image_.FrameList.front()->ItemData->CodeStream.get() : nullptr;
     auto [head, tail] = image_.Surroundings();
     if (code != code_ || !std::ranges::equal(head.Bytes(), head_.Bytes())) {
       // The image changed while it was coded: the file is made anew.
@@ -192,7 +192,8 @@ class TGIFImage::StreamedSave {
     if (code.Capacity() - code.Size() < LzwLargestOutput(pixels)) return;
     // The checks of a save, before the file is created.
     image_.CheckSizes();
-    if (image_.ScreenData->GlobalTable.EntryCount != 0) CountToBits(image_.ScreenData->GlobalTable.EntryCount);
+    if (image_.ScreenData->GlobalTable.EntryCount != 0)
+      CountToBits(image_.ScreenData->GlobalTable.EntryCount);
     image_.FrameList.front()->PrepareControlBlock();
     auto [head, tail] = image_.Surroundings();
     file_.emplace(path_);
@@ -245,17 +246,17 @@ class TGIFImage::StreamedSave {
   TGIFImage& image_;
   const std::filesystem::path path_;
   std::optional<graphics::AtomicFile> file_;
-  TMemoryStream head_;                    // what was written before the code stream
-  const TMemoryStream* code_ = nullptr;   // the code stream written
-  const std::uint8_t* base_ = nullptr;    // its bytes, which never move
-  std::size_t handedOn_ = 0;              // coder: the size last handed on
+  TMemoryStream head_;                   // what was written before the code stream
+  const TMemoryStream* code_ = nullptr;  // the code stream written
+  const std::uint8_t* base_ = nullptr;   // its bytes, which never move
+  std::size_t handedOn_ = 0;             // coder: the size last handed on
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::size_t completed_ = 0;             // under mutex_: bytes the writer may write
-  bool stopping_ = false;                 // under mutex_
+  std::size_t completed_ = 0;  // under mutex_: bytes the writer may write
+  bool stopping_ = false;      // under mutex_
   std::thread writer_;
-  std::size_t written_ = 0;               // writer: bytes written; read after it stopped
-  std::exception_ptr error_;              // writer: why it stopped early
+  std::size_t written_ = 0;   // writer: bytes written; read after it stopped
+  std::exception_ptr error_;  // writer: why it stopped early
 };
 
 void TGIFImage::CodeProgress(const TMemoryStream& code, graphics::TProgressStage stage, std::uint8_t percent,

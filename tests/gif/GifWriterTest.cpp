@@ -13,8 +13,8 @@ namespace telso::gif {
 namespace {
 
 using graphics::TMemoryStream;
-using testing::Hex;
 using testing::ColourBitmap;
+using testing::Hex;
 using testing::PaletteBitmap;
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -372,8 +372,8 @@ TEST_F(GifFileTest, ALargeSaveStoppedOnItsWayKeepsTheOldFile) {
       save.setUp(image);
       const auto target = stop.missingFolder ? dir_ / "missing" / "large.gif" : dir_ / "large.gif";
       if (!stop.missingFolder) {
-        image.OnProgress = [&stop](graphics::TGraphic&, graphics::TProgressStage stage, std::uint8_t percent, bool,
-                                   const graphics::TRect&, const std::string&) {
+        image.OnProgress = [&stop](graphics::TGraphic&, graphics::TProgressStage stage, std::uint8_t percent,
+                                   bool, const graphics::TRect&, const std::string&) {
           if (stage != stop.stage || percent < stop.percent) return;
           if (stop.abort) throw graphics::EAbort();
           throw std::runtime_error("disk full");
