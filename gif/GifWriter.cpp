@@ -244,7 +244,7 @@ class TGIFImage::StreamedSave {
   }
 
   TGIFImage& image_;
-  const std::filesystem::path path_;
+  const std::filesystem::path& path_;
   std::optional<graphics::AtomicFile> file_;
   TMemoryStream head_;                   // what was written before the code stream
   const TMemoryStream* code_ = nullptr;  // the code stream written
