@@ -286,22 +286,60 @@ void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header,
   graphics::AdviseHugePages(ItemData->CodeStream->Memory(), bound);
   LzwProgress progress;
   if (OwnerImage != nullptr) {
-    progress = [owner = OwnerImage](graphics::TProgressStage stage, std::uint8_t percent,
-                                    const std::string& message) {
-      owner->ReportProgress(stage, percent, message);
+    progress = [owner = OwnerImage, code = ItemData->CodeStream.get()](
+                   graphics::TProgressStage stage, std::uint8_t percent, const std::string& message) {
+      owner->CodeProgress(*code, stage, percent, message);
     };
   }
+  // The frame takes its table and place before its codes are made, so that
+  // everything written before the code stream is known while the coder
+  // runs (a save can write it out meanwhile); a failure gives them back.
+  const FramePlacement before = FramePlacement::Of(*this);
+  PlaceEncoded(header);
   try {
     LzwCompressRaster(*ItemData->CodeStream, header, rows, InterlaceFlag, progress);
   } catch (const graphics::EAbort&) {
+    before.Restore(*this);
     ItemData->CodeStream->Clear();  // the item may be shared with other frames
     ResetFrame();
     throw;
   } catch (...) {
+    before.Restore(*this);
     // A partial code stream must never be written later as a finished frame.
     ItemData->CodeStream->Clear();
     throw;
   }
+}
+
+TGIFFrame::FramePlacement TGIFFrame::FramePlacement::Of(const TGIFFrame& frame) {
+  FramePlacement placement;
+  placement.ownTable = frame.OwnTableFlag;
+  placement.tableBits = frame.ItemData->TableBits;
+  placement.pixelWidth = frame.ItemData->PixelWidth;
+  placement.pixelHeight = frame.ItemData->PixelHeight;
+  if (frame.OwnerImage != nullptr) {
+    placement.globalTable = frame.OwnerImage->ScreenData->GlobalTable;
+    placement.globalBits = frame.OwnerImage->ScreenData->GlobalBits;
+    placement.canvasWidth = frame.OwnerImage->canvasWidth_;
+    placement.canvasHeight = frame.OwnerImage->canvasHeight_;
+  }
+  return placement;
+}
+
+void TGIFFrame::FramePlacement::Restore(TGIFFrame& frame) const {
+  frame.OwnTableFlag = ownTable;
+  frame.ItemData->TableBits = tableBits;
+  frame.ItemData->PixelWidth = pixelWidth;
+  frame.ItemData->PixelHeight = pixelHeight;
+  if (frame.OwnerImage != nullptr) {
+    frame.OwnerImage->ScreenData->GlobalTable = globalTable;
+    frame.OwnerImage->ScreenData->GlobalBits = globalBits;
+    frame.OwnerImage->canvasWidth_ = canvasWidth;
+    frame.OwnerImage->canvasHeight_ = canvasHeight;
+  }
+}
+
+void TGIFFrame::PlaceEncoded(const graphics::BitmapInfoHeader& header) {
   int tableBits = 1;
   while ((1 << tableBits) < ItemData->LocalTable.EntryCount) ++tableBits;
   ItemData->TableBits = static_cast<std::uint8_t>(tableBits);

@@ -27,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "gif/GifMessages.h"
@@ -165,6 +167,26 @@ class TGIFFrame : public graphics::TPersistent {
   std::uint16_t DelayMs = 0;
   std::uint8_t DisposalCode = 0;
   bool OwnTableFlag = false;
+
+ private:
+  // What encoding sets of the frame, its item and its image besides the code
+  // stream, kept to be put back when the coder fails.
+  struct FramePlacement {
+    static FramePlacement Of(const TGIFFrame& frame);
+    void Restore(TGIFFrame& frame) const;
+
+    bool ownTable = false;
+    std::uint8_t tableBits = 0;
+    std::int32_t pixelWidth = 0;
+    std::int32_t pixelHeight = 0;
+    RgbTable globalTable;
+    std::uint8_t globalBits = 0;
+    std::uint16_t canvasWidth = 0;
+    std::uint16_t canvasHeight = 0;
+  };
+  // The table bits, the frame's table (the image's global one while it has
+  // none, else its own), the size and the image's canvas of an encoded frame.
+  void PlaceEncoded(const graphics::BitmapInfoHeader& header);
 };
 
 // Clipboard results: the bitmap's own clipboard data and, when every frame is
@@ -206,8 +228,11 @@ class TGIFImage : public graphics::TGraphic {
   void SaveToStream(graphics::TMemoryStream& stream) override;
   // The stream of SaveToStream as a file that appears complete or not at all
   // (graphics::AtomicFile); the code streams go to it from where the coder
-  // wrote them, not through a copy of the whole stream. Every error of the
-  // stream's own comes before the file is created.
+  // wrote them, not through a copy of the whole stream. The code stream of a
+  // large picture that is the image's only frame and still to be encoded
+  // goes to the file while it is made, from another thread, and the system
+  // is asked to start writing it to the device as it comes. Every error of
+  // the stream's own comes before the file is created.
   void SaveToFile(const std::filesystem::path& path) override;
   void LoadFromStream(graphics::TMemoryStream& stream) override;
   void WriteData(graphics::TMemoryStream& stream);
@@ -249,6 +274,17 @@ class TGIFImage : public graphics::TGraphic {
   static void AppendCode(graphics::TMemoryStream& target, std::span<const std::uint8_t> code);
   void WriteGifBody(graphics::TMemoryStream& target, bool withLength, const CodeWriter& writeCode);
   TGIFFrame* FrameForReading();
+  // A progress notice of the coder writing `code`, for the save under way
+  // and then for the progress handler.
+  void CodeProgress(const graphics::TMemoryStream& code, graphics::TProgressStage stage, std::uint8_t percent,
+                    const std::string& message);
+
+  // A save whose file takes the code stream while the coder makes it.
+  // The bytes of a one-frame stream before its code stream and after it.
+  std::pair<graphics::TMemoryStream, graphics::TMemoryStream> Surroundings();
+
+  class StreamedSave;
+  StreamedSave* streamedSave_ = nullptr;
 
   std::uint16_t canvasWidth_ = 0;
   std::uint16_t canvasHeight_ = 0;

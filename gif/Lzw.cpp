@@ -324,15 +324,19 @@ class SubBlockSink {
   std::uint8_t framed_[kBlockBytes * 64 + 1];
 };
 
+}  // namespace
+
 // The largest code stream of a picture: at most one code per pixel, plus the
 // codes of the resets (two per 3837 codes at the most) and the clear, last
 // string and end codes, 12 bits each, in sub-blocks; with the size byte and
 // the terminator.
-std::size_t LargestImageData(std::size_t pixels) {
+std::size_t LzwLargestOutput(std::size_t pixels) {
   const std::size_t codes = pixels + 2 * (pixels / 3000 + 1) + 3;
   const std::size_t bytes = (codes * 12 + 7) / 8;
   return bytes + bytes / kSubBlockBytes + 3;
 }
+
+namespace {
 
 void Store8(std::uint8_t* at, std::uint64_t bits) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -619,7 +623,7 @@ void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapIn
   try {
     // Room for the largest stream; only what is written is ever touched. A
     // picture too large for that much room grows the stream as it goes.
-    output.Reserve(output.Position() + LargestImageData(w * static_cast<std::size_t>(height)));
+    output.Reserve(output.Position() + LzwLargestOutput(w * static_cast<std::size_t>(height)));
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

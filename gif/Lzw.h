@@ -61,4 +61,7 @@ void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapIn
 // below height ends the order.
 int NextInterlacedRow(int row, int height, int& pass);
 
+// The most bytes LzwCompressRaster appends for a picture of this many pixels.
+std::size_t LzwLargestOutput(std::size_t pixels);
+
 }  // namespace telso::gif

@@ -144,6 +144,8 @@ void AtomicFile::Write(std::span<const std::uint8_t> bytes) {
   }
 }
 
+void AtomicFile::StartWriteBack() noexcept {}
+
 void AtomicFile::SyncIfOwn() {
   if (failed_) CannotWrite();
   // Without a file system sync of its own, every file is flushed here.
@@ -340,6 +342,12 @@ void AtomicFile::Write(std::span<const std::uint8_t> bytes) {
     failed_ = true;
     CannotWrite();
   }
+}
+
+void AtomicFile::StartWriteBack() noexcept {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+  if (!failed_ && fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 void AtomicFile::SyncIfOwn() {

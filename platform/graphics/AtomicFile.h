@@ -61,6 +61,10 @@ class AtomicFile {
 
   void Write(std::span<const std::uint8_t> bytes);
   void Write(std::string_view bytes);
+  // Asks the system to start writing the bytes written so far to the device
+  // without waiting for it, so that the sync of Commit has less left to wait
+  // for; only advice, it fails never.
+  void StartWriteBack() noexcept;
 
   void Commit();
   // `name` must lie in the target's folder.

@@ -74,6 +74,8 @@ class TMemoryStream {
   // Room for size bytes in all, so writing up to there allocates nothing;
   // the size and the bytes stay as they are.
   void Reserve(std::size_t size) { bytes_.reserve(size); }
+  // How many bytes in all fit without the bytes moving.
+  std::size_t Capacity() const { return bytes_.capacity(); }
   void Clear();
 
   std::uint8_t* Memory() { return bytes_.data(); }

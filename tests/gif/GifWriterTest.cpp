@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 
 #include "gif/GIFImage.h"
 #include "gif/GifFixtures.h"
@@ -11,6 +13,7 @@ namespace telso::gif {
 namespace {
 
 using graphics::TMemoryStream;
+using testing::ColourBitmap;
 using testing::Hex;
 using testing::PaletteBitmap;
 
@@ -278,6 +281,119 @@ TEST_F(GifFileTest, SaveToFileWritesTheStreamOfEveryShapeOfImage) {
     image.SaveToFile(dir_ / "pieces.gif");
     EXPECT_EQ(Read(dir_ / "pieces.gif"), image.GifBytes());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+  }
+}
+
+// An 8-bit picture of scattered indices, whose code stream is large enough
+// to go to the file in several pieces while it is made.
+std::unique_ptr<graphics::TBitmap> ScatteredBitmap(int width, int height) {
+  auto bitmap = PaletteBitmap(width, height, graphics::pf8bit);
+  std::uint32_t state = 12345;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      bitmap->SetPixelIndex(x, y, static_cast<std::uint8_t>(state >> 24));
+    }
+  return bitmap;
+}
+
+// How a large picture's image is set up for a save, twice over: once for
+// the file and once for the stream it must equal.
+struct LargeSave {
+  const char* name;
+  std::function<std::unique_ptr<graphics::TBitmap>()> picture;
+  std::function<void(TGIFImage&)> setUp;
+};
+
+const LargeSave kLargeSaves[] = {
+    {"8-bit scattered", [] { return ScatteredBitmap(1024, 768); }, [](TGIFImage&) {}},
+    {"8-bit scattered with a key colour and a comment", [] { return ScatteredBitmap(800, 700); },
+     [](TGIFImage& image) {
+       image.FrameAt(0)->KeyColor = graphics::RGB(255, 0, 0);
+       image.FrameAt(0)->DelayMs = 250;
+       image.ScreenData->CommentLines.Clear();
+       image.ScreenData->CommentLines.Add("made in a test");
+     }},
+    {"8-bit pattern", [] { return PaletteBitmap(1024, 600, graphics::pf8bit); }, [](TGIFImage&) {}},
+    {"24-bit, reduced", [] { return ColourBitmap(1024, 512, graphics::pf24bit, 200); }, [](TGIFImage&) {}},
+};
+
+std::vector<std::uint8_t> StreamOf(const LargeSave& save, const graphics::TBitmap& picture) {
+  TGIFImage image;
+  image.Assign(const_cast<graphics::TBitmap*>(&picture));
+  save.setUp(image);
+  TMemoryStream out;
+  image.SaveToStream(out);
+  return out.Vector();
+}
+
+TEST_F(GifFileTest, ALargeOnlyFrameWrittenWhileItIsCodedIsTheStream) {
+  for (const LargeSave& save : kLargeSaves) {
+    SCOPED_TRACE(save.name);
+    const auto picture = save.picture();
+    const auto expected = StreamOf(save, *picture);
+    TGIFImage image;
+    image.Assign(picture.get());
+    save.setUp(image);
+    image.SaveToFile(dir_ / "large.gif");
+    EXPECT_EQ(Read(dir_ / "large.gif"), expected);
+    // Saved again from the codes it keeps.
+    image.SaveToFile(dir_ / "again.gif");
+    EXPECT_EQ(Read(dir_ / "again.gif"), expected);
+    EXPECT_EQ(image.GifBytes(), expected);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
+    std::filesystem::remove(dir_ / "large.gif");
+    std::filesystem::remove(dir_ / "again.gif");
+  }
+}
+
+// Whatever stops a large save on its way, the old file stays, nothing else
+// appears, and the image saves the same bytes afterwards.
+TEST_F(GifFileTest, ALargeSaveStoppedOnItsWayKeepsTheOldFile) {
+  struct Stop {
+    const char* name;
+    graphics::TProgressStage stage;
+    int percent;
+    bool abort;  // EAbort, else another error
+    bool missingFolder;
+  };
+  for (const Stop& stop : {Stop{"abort as coding starts", graphics::psStarting, 0, true, false},
+                           Stop{"abort half way", graphics::psRunning, 50, true, false},
+                           Stop{"an error half way", graphics::psRunning, 50, false, false},
+                           Stop{"an error near the end", graphics::psRunning, 99, false, false},
+                           Stop{"a folder that is missing", graphics::psStarting, 0, false, true}}) {
+    SCOPED_TRACE(stop.name);
+    for (const LargeSave& save : {kLargeSaves[0], kLargeSaves[1], kLargeSaves[3]}) {
+      SCOPED_TRACE(save.name);
+      std::ofstream(dir_ / "large.gif", std::ios::binary) << "old";
+      const auto picture = save.picture();
+      TGIFImage image;
+      image.Assign(picture.get());
+      save.setUp(image);
+      const auto target = stop.missingFolder ? dir_ / "missing" / "large.gif" : dir_ / "large.gif";
+      if (!stop.missingFolder) {
+        image.OnProgress = [&stop](graphics::TGraphic&, graphics::TProgressStage stage, std::uint8_t percent,
+                                   bool, const graphics::TRect&, const std::string&) {
+          if (stage != stop.stage || percent < stop.percent) return;
+          if (stop.abort) throw graphics::EAbort();
+          throw std::runtime_error("disk full");
+        };
+      }
+      if (stop.missingFolder) {
+        EXPECT_THROW(image.SaveToFile(target), graphics::EFCreateError);
+      } else if (stop.abort) {
+        EXPECT_THROW(image.SaveToFile(target), graphics::EAbort);
+      } else {
+        EXPECT_THROW(image.SaveToFile(target), std::runtime_error);
+      }
+      EXPECT_EQ(Read(dir_ / "large.gif"), Bytes("old"));
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+
+      image.OnProgress = nullptr;
+      if (stop.abort) save.setUp(image);  // an abort resets the frame
+      image.SaveToFile(dir_ / "large.gif");
+      EXPECT_EQ(Read(dir_ / "large.gif"), StreamOf(save, *picture));
+    }
   }
 }
 
