@@ -110,19 +110,24 @@ void TGIFImage::AppendCode(TMemoryStream& target, std::span<const std::uint8_t> 
 // coder makes it. When the coder starts, the bytes before the code stream
 // (which the frame's placement fixes before its codes are made) are written
 // and a writer thread is started; at the row notices the coder hands it
-// what it has completed, a piece at a time, and the writer writes each piece
-// and asks for it to go to the device. When the coder ends, the writer is
-// stopped; the rest of the code stream and the bytes after it are written
-// then and the file committed. The writer reads only bytes the coder has
-// finished with, from a stream that has room for the largest code stream of
-// the picture and so never moves.
+// what it has completed, a piece at a time, and the writer writes what it
+// has been handed and, half a megabyte at a time, syncs it to the device:
+// the sync of the commit, which on a disk takes about 1.5 ms a megabyte
+// here, then has only what came after the last of them left to wait for. When the coder ends, the writer is
+// stopped; the rest of the code stream and the bytes after it are written then and the file committed. The
+// writer reads only bytes the coder has finished with, from a stream that has room for the largest code
+// stream of the picture and so never moves.
 class TGIFImage::StreamedSave {
  public:
   // From this many pixels on a picture's code stream is written while it is
   // made: a smaller one takes less time to write than a thread to start.
   static constexpr std::int64_t kPixels = std::int64_t{1} << 19;
-  // Bytes handed to the writer at once.
-  static constexpr std::size_t kPiece = std::size_t{256} << 10;
+  // Bytes handed to the writer at once; it takes more at once when its
+  // syncs take longer than the coder takes to make them.
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
+  // Bytes written from which the writer syncs them: a sync has a cost of
+  // its own, and one that is still running when the coder ends is waited for.
+  static constexpr std::size_t kSyncBytes = std::size_t{512} << 10;
 
   static bool Suits(TGIFImage& image) {
     if (image.FrameList.size() != 1) return false;
@@ -223,6 +228,7 @@ class TGIFImage::StreamedSave {
   // The writer thread.
   void Write() {
     std::size_t done = 0;
+    std::size_t synced = 0;
     for (;;) {
       std::size_t to = 0;
       {
@@ -233,12 +239,15 @@ class TGIFImage::StreamedSave {
       }
       try {
         file_->Write(std::span<const std::uint8_t>(base_ + done, to - done));
+        done = to;
+        if (done - synced >= kSyncBytes) {
+          file_->SyncWritten();
+          synced = done;
+        }
       } catch (...) {
         error_ = std::current_exception();
         break;
       }
-      done = to;
-      file_->StartWriteBack();
     }
     written_ = done;
   }

@@ -144,7 +144,13 @@ void AtomicFile::Write(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void AtomicFile::StartWriteBack() noexcept {}
+void AtomicFile::SyncWritten() {
+  if (failed_ || committed_ || handle_ == nullptr) CannotWrite();
+  if (sync_ == Sync::kEachFile && !::FlushFileBuffers(AsHandle(handle_))) {
+    failed_ = true;
+    CannotWrite();
+  }
+}
 
 void AtomicFile::SyncIfOwn() {
   if (failed_) CannotWrite();
@@ -344,10 +350,12 @@ void AtomicFile::Write(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void AtomicFile::StartWriteBack() noexcept {
-#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
-  if (!failed_ && fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+void AtomicFile::SyncWritten() {
+  if (failed_ || committed_ || fd_ < 0) CannotWrite();
+  if (sync_ == Sync::kEachFile && ::fdatasync(fd_) != 0) {
+    failed_ = true;
+    CannotWrite();
+  }
 }
 
 void AtomicFile::SyncIfOwn() {

@@ -61,10 +61,11 @@ class AtomicFile {
 
   void Write(std::span<const std::uint8_t> bytes);
   void Write(std::string_view bytes);
-  // Asks the system to start writing the bytes written so far to the device
-  // without waiting for it, so that the sync of Commit has less left to wait
-  // for; only advice, it fails never.
-  void StartWriteBack() noexcept;
+  // Forces the bytes written so far to the device (a file that syncs by
+  // itself; nothing for Sync::kByCaller), so that the sync of Commit has only
+  // what comes after them left to wait for. Throws EWriteError when that
+  // fails; the file can then no longer be committed.
+  void SyncWritten();
 
   void Commit();
   // `name` must lie in the target's folder.

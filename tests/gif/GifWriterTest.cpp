@@ -8,6 +8,9 @@
 #include "gif/GIFImage.h"
 #include "gif/GifFixtures.h"
 #include "gif/GifTestSupport.h"
+#ifndef _WIN32
+#include "tests/support/FileFaults.h"
+#endif
 
 namespace telso::gif {
 namespace {
@@ -396,6 +399,31 @@ TEST_F(GifFileTest, ALargeSaveStoppedOnItsWayKeepsTheOldFile) {
     }
   }
 }
+
+#ifndef _WIN32
+// The file may grow only so far: the writer's pieces fail on their way. The
+// save says so, the old file stays, and the codes made serve the next save.
+TEST_F(GifFileTest, ALargeSaveThatCannotBeWrittenKeepsTheOldFile) {
+  std::ofstream(dir_ / "large.gif", std::ios::binary) << "old";
+  const LargeSave& save = kLargeSaves[0];
+  const auto picture = save.picture();
+  TGIFImage image;
+  image.Assign(picture.get());
+  {
+    const telso::testing::FileSizeLimit limit(200 * 1024);
+    try {
+      image.SaveToFile(dir_ / "large.gif");
+      ADD_FAILURE() << "saved";
+    } catch (const graphics::EWriteError& e) {
+      EXPECT_STREQ(e.what(), "Stream write error");
+    }
+  }
+  EXPECT_EQ(Read(dir_ / "large.gif"), Bytes("old"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+  image.SaveToFile(dir_ / "large.gif");
+  EXPECT_EQ(Read(dir_ / "large.gif"), StreamOf(save, *picture));
+}
+#endif
 
 TEST_F(GifFileTest, AFailedSaveKeepsTheOldFile) {
   {

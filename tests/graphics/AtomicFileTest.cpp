@@ -68,6 +68,18 @@ TEST_P(AtomicFileTest, CreatesAndReplacesWholeFilesKeepingTheOldMode) {
   EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"a.gif", longName}));
 
   // The streaming form: pieces appear only together, and only on commit.
+  // Syncing what has been written so far changes nothing of that.
+  for (const AtomicFile::Sync sync : {AtomicFile::Sync::kEachFile, AtomicFile::Sync::kByCaller}) {
+    AtomicFile file(dir_ / "a.gif", sync);
+    file.Write(std::string_view("th"));
+    file.SyncWritten();
+    file.Write(std::string_view("ird"));
+    EXPECT_EQ(FileBytes(dir_ / "a.gif"), std::string("second\0x", 8));
+    file.Commit();
+    EXPECT_THROW(file.SyncWritten(), EWriteError);
+    EXPECT_EQ(FileBytes(dir_ / "a.gif"), "third");
+    WriteFileAtomically(dir_ / "a.gif", std::string_view("second\0x", 8));
+  }
   {
     AtomicFile file(dir_ / "a.gif");
     file.Write(std::string_view("th"));
