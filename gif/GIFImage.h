@@ -229,9 +229,9 @@ class TGIFImage : public graphics::TGraphic {
   // The stream of SaveToStream as a file that appears complete or not at all
   // (graphics::AtomicFile); the code streams go to it from where the coder
   // wrote them, not through a copy of the whole stream. The code stream of a
-  // large picture that is the image's only frame and still to be encoded
-  // goes to the file while it is made, from another thread, and is synced
-  // to the device as it comes. Every error of the stream's own comes before
+  // large picture that is the image's only frame (with no extensions and no
+  // comment) and still to be encoded goes to the file while it is made, from
+  // another thread, and is synced to the device as it comes. Every error of the stream's own comes before
   // the file is created.
   void SaveToFile(const std::filesystem::path& path) override;
   void LoadFromStream(graphics::TMemoryStream& stream) override;

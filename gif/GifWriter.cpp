@@ -129,11 +129,19 @@ class TGIFImage::StreamedSave {
   // its own, and one that is still running when the coder ends is waited for.
   static constexpr std::size_t kSyncBytes = std::size_t{512} << 10;
 
+  // A large frame still to be encoded, the image's only one, with nothing
+  // around it that the bytes before its code stream would only be settled
+  // for when it has been encoded (extensions, their control block, a
+  // comment): working that out ahead would change the image when the coder
+  // then fails.
   static bool Suits(TGIFImage& image) {
-    if (image.FrameList.size() != 1) return false;
+    if (image.FrameList.size() != 1 || !image.ScreenData->CommentLines.Empty()) return false;
     const TGIFFrame& frame = *image.FrameList.front();
     const auto& code = frame.ItemData->CodeStream;
     if ((code && code->Size() != 0) || !frame.FrameBitmap) return false;
+    if ((frame.ExtensionList && !frame.ExtensionList->empty()) || frame.DelayMs != 0 ||
+        frame.KeyColor != graphics::clNone || frame.DisposalCode != 0)
+      return false;
     return std::int64_t{frame.FrameBitmap->Width()} * frame.FrameBitmap->Height() >= kPixels;
   }
 
@@ -199,7 +207,6 @@ class TGIFImage::StreamedSave {
     image_.CheckSizes();
     if (image_.ScreenData->GlobalTable.EntryCount != 0)
       CountToBits(image_.ScreenData->GlobalTable.EntryCount);
-    image_.FrameList.front()->PrepareControlBlock();
     auto [head, tail] = image_.Surroundings();
     file_.emplace(path_);
     file_->Write(head.Bytes());

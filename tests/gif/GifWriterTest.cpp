@@ -310,7 +310,8 @@ struct LargeSave {
 
 const LargeSave kLargeSaves[] = {
     {"8-bit scattered", [] { return ScatteredBitmap(1024, 768); }, [](TGIFImage&) {}},
-    {"8-bit scattered with a key colour and a comment", [] { return ScatteredBitmap(800, 700); },
+    {"8-bit scattered with a key colour and a comment (written after coding)",
+     [] { return ScatteredBitmap(800, 700); },
      [](TGIFImage& image) {
        image.FrameAt(0)->KeyColor = graphics::RGB(255, 0, 0);
        image.FrameAt(0)->DelayMs = 250;
@@ -398,6 +399,29 @@ TEST_F(GifFileTest, ALargeSaveStoppedOnItsWayKeepsTheOldFile) {
       EXPECT_EQ(Read(dir_ / "large.gif"), StreamOf(save, *picture));
     }
   }
+}
+
+// A failed save leaves the image as it found it, even where what comes
+// before the code stream depends on the frame's extensions and the comment:
+// saved again without them, it writes none of them.
+TEST_F(GifFileTest, AFailedLargeSaveWithExtensionsLeavesThemAsTheyWere) {
+  const LargeSave& plain = kLargeSaves[0];
+  const auto picture = plain.picture();
+  TGIFImage image;
+  image.Assign(picture.get());
+  image.FrameAt(0)->DelayMs = 250;
+  image.ScreenData->CommentLines.Add("made in a test");
+  image.OnProgress = [](graphics::TGraphic&, graphics::TProgressStage stage, std::uint8_t percent, bool,
+                        const graphics::TRect&, const std::string&) {
+    if (stage == graphics::psRunning && percent >= 50) throw std::runtime_error("disk full");
+  };
+  EXPECT_THROW(image.SaveToFile(dir_ / "large.gif"), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "large.gif"));
+  image.OnProgress = nullptr;
+  image.FrameAt(0)->DelayMs = 0;
+  image.ScreenData->CommentLines.Clear();
+  image.SaveToFile(dir_ / "large.gif");
+  EXPECT_EQ(Read(dir_ / "large.gif"), StreamOf(plain, *picture));
 }
 
 #ifndef _WIN32
