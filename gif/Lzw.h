@@ -64,4 +64,11 @@ int NextInterlacedRow(int row, int height, int& pass);
 // The most bytes LzwCompressRaster appends for a picture of this many pixels.
 std::size_t LzwLargestOutput(std::size_t pixels);
 
+namespace detail {
+// While set, the coder runs as on a processor without the instructions it
+// otherwise uses where there are (tests of that copy of it); the bytes are
+// the same either way.
+void UsePortableCoderForTesting(bool portable);
+}  // namespace detail
+
 }  // namespace telso::gif

@@ -69,11 +69,11 @@ telso_try_install_packages() {
 telso_cxx_sources() {
   if git -C "$TELSO_ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git -C "$TELSO_ROOT" ls-files -z --cached --others --exclude-standard -- \
-      '*.cpp' '*.h' '*.hpp' '*.cc' | LC_ALL=C sort -z -u |
+      '*.cpp' '*.h' '*.hpp' '*.cc' '*.inc' | LC_ALL=C sort -z -u |
       while IFS= read -r -d '' f; do [ -f "$TELSO_ROOT/$f" ] && printf '%s\0' "$f"; done
   else
     (cd "$TELSO_ROOT" && find . \( -path './build' -o -path './build-*' -o -path './.git' \) -prune -o \
-      -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -printf '%P\0' |
+      -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' -o -name '*.inc' \) -printf '%P\0' |
       LC_ALL=C sort -z)
   fi
 }

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "gif/GeneratedCaseDigests.h"
 #include "gif/GeneratedPictures.h"
+#include "gif/Lzw.h"
 
 namespace telso::gif::testing {
 namespace {
@@ -23,31 +25,47 @@ std::string Hex64(std::uint64_t v) {
   return text;
 }
 
-class GeneratedPicture : public ::testing::TestWithParam<int> {};
+// Every seed through the coder as it runs on this processor, and through
+// the copy of it for processors without the instructions the other uses
+// (the same where this one lacks them).
+class CoderChoice : public ::testing::TestWithParam<std::tuple<int, bool>> {
+ protected:
+  void SetUp() override { detail::UsePortableCoderForTesting(std::get<1>(GetParam())); }
+  void TearDown() override { detail::UsePortableCoderForTesting(false); }
+  static int Seed() { return std::get<0>(GetParam()); }
+};
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+  return "Seed" + std::to_string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Portable" : "");
+}
+
+class GeneratedPicture : public CoderChoice {};
 
 TEST_P(GeneratedPicture, EveryOutputKeepsItsDigest) {
-  const int seed = GetParam();
-  const auto picture = MakePicture(static_cast<std::uint64_t>(seed));
-  const std::uint64_t expected = kPictureDigests[seed - 1];
+  const auto picture = MakePicture(static_cast<std::uint64_t>(Seed()));
+  const std::uint64_t expected = kPictureDigests[Seed() - 1];
   EXPECT_EQ(Hex64(PictureDigest(picture.bmp)), Hex64(expected)) << picture.description;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedPicture,
-                         ::testing::Range(1, static_cast<int>(std::size(kPictureDigests)) + 1),
-                         [](const auto& param) { return "Seed" + std::to_string(param.param); });
+                         ::testing::Combine(::testing::Range(1, static_cast<int>(std::size(kPictureDigests)) +
+                                                                    1),
+                                            ::testing::Bool()),
+                         CaseName);
 
-class GeneratedRaster : public ::testing::TestWithParam<int> {};
+class GeneratedRaster : public CoderChoice {};
 
 TEST_P(GeneratedRaster, ImageDataAndNoticesKeepTheirDigest) {
-  const int seed = GetParam();
-  const auto raster = MakeRaster(static_cast<std::uint64_t>(seed));
-  const std::uint64_t expected = kRasterDigests[seed - 1];
+  const auto raster = MakeRaster(static_cast<std::uint64_t>(Seed()));
+  const std::uint64_t expected = kRasterDigests[Seed() - 1];
   EXPECT_EQ(Hex64(RasterDigest(raster)), Hex64(expected)) << raster.description;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedRaster,
-                         ::testing::Range(1, static_cast<int>(std::size(kRasterDigests)) + 1),
-                         [](const auto& param) { return "Seed" + std::to_string(param.param); });
+                         ::testing::Combine(::testing::Range(1,
+                                                             static_cast<int>(std::size(kRasterDigests)) + 1),
+                                            ::testing::Bool()),
+                         CaseName);
 
 }  // namespace
 }  // namespace telso::gif::testing
