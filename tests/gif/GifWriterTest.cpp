@@ -8,6 +8,7 @@
 #include "gif/GIFImage.h"
 #include "gif/GifFixtures.h"
 #include "gif/GifTestSupport.h"
+#include "platform/graphics/AtomicFile.h"
 #ifndef _WIN32
 #include "tests/support/FileFaults.h"
 #endif
@@ -332,22 +333,34 @@ std::vector<std::uint8_t> StreamOf(const LargeSave& save, const graphics::TBitma
 }
 
 TEST_F(GifFileTest, ALargeOnlyFrameWrittenWhileItIsCodedIsTheStream) {
-  for (const LargeSave& save : kLargeSaves) {
-    SCOPED_TRACE(save.name);
-    const auto picture = save.picture();
-    const auto expected = StreamOf(save, *picture);
-    TGIFImage image;
-    image.Assign(picture.get());
-    save.setUp(image);
-    image.SaveToFile(dir_ / "large.gif");
-    EXPECT_EQ(Read(dir_ / "large.gif"), expected);
-    // Saved again from the codes it keeps.
-    image.SaveToFile(dir_ / "again.gif");
-    EXPECT_EQ(Read(dir_ / "again.gif"), expected);
-    EXPECT_EQ(image.GifBytes(), expected);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
-    std::filesystem::remove(dir_ / "large.gif");
-    std::filesystem::remove(dir_ / "again.gif");
+  // Over an old file too, and with temporary files that have a name, as on
+  // systems without unnamed ones.
+  struct Temporaries {
+    explicit Temporaries(bool named) { graphics::detail::UseNamedTemporariesForTesting(named); }
+    ~Temporaries() { graphics::detail::UseNamedTemporariesForTesting(false); }
+    Temporaries(const Temporaries&) = delete;
+    Temporaries& operator=(const Temporaries&) = delete;
+  };
+  for (const bool named : {false, true}) {
+    const Temporaries temporaries(named);
+    for (const LargeSave& save : kLargeSaves) {
+      SCOPED_TRACE(::testing::Message() << save.name << (named ? ", named temporary" : ""));
+      const auto picture = save.picture();
+      if (named) std::ofstream(dir_ / "large.gif", std::ios::binary) << "old";
+      const auto expected = StreamOf(save, *picture);
+      TGIFImage image;
+      image.Assign(picture.get());
+      save.setUp(image);
+      image.SaveToFile(dir_ / "large.gif");
+      EXPECT_EQ(Read(dir_ / "large.gif"), expected);
+      // Saved again from the codes it keeps.
+      image.SaveToFile(dir_ / "again.gif");
+      EXPECT_EQ(Read(dir_ / "again.gif"), expected);
+      EXPECT_EQ(image.GifBytes(), expected);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
+      std::filesystem::remove(dir_ / "large.gif");
+      std::filesystem::remove(dir_ / "again.gif");
+    }
   }
 }
 
