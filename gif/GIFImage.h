@@ -231,8 +231,8 @@ class TGIFImage : public graphics::TGraphic {
   // wrote them, not through a copy of the whole stream. The code stream of a
   // large picture that is the image's only frame (with no extensions and no
   // comment) and still to be encoded goes to the file while it is made, from
-  // another thread, and is synced to the device as it comes. Every error of the stream's own comes before
-  // the file is created.
+  // another thread, and is synced to the device as it comes. Every error of
+  // the stream's own comes before the file is created.
   void SaveToFile(const std::filesystem::path& path) override;
   void LoadFromStream(graphics::TMemoryStream& stream) override;
   void WriteData(graphics::TMemoryStream& stream);
@@ -279,10 +279,10 @@ class TGIFImage : public graphics::TGraphic {
   void CodeProgress(const graphics::TMemoryStream& code, graphics::TProgressStage stage, std::uint8_t percent,
                     const std::string& message);
 
-  // A save whose file takes the code stream while the coder makes it.
   // The bytes of a one-frame stream before its code stream and after it.
   std::pair<graphics::TMemoryStream, graphics::TMemoryStream> Surroundings();
 
+  // A save whose file takes the code stream while the coder makes it.
   class StreamedSave;
   StreamedSave* streamedSave_ = nullptr;
 
