@@ -229,17 +229,6 @@ constexpr std::size_t kInfoHeaderAt = graphics::kFileHeaderSize;
 constexpr std::size_t kColourTableAt = graphics::kFileHeaderSize + graphics::kInfoHeaderSize;
 constexpr std::int32_t kMaxGifDimension = 65535;
 
-// Room for the code stream of a picture, so that it is written without being
-// moved as it grows: at most one 12-bit code per pixel, a clear code at
-// least every 3837 codes, sub-blocks of 255 bytes with a length byte each,
-// the minimum code size and the terminator. Memory reserved but not written
-// costs nothing.
-std::size_t CodeStreamBound(std::size_t pixels) {
-  const std::size_t codes = pixels + pixels / 1024 + 16;
-  const std::size_t data = codes * 12 / 8 + 2;
-  return 1 + data + data / kSubBlockBytes + 2;
-}
-
 }  // namespace
 
 void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
@@ -280,8 +269,11 @@ void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header,
   } else {
     ItemData->CodeStream = std::make_unique<graphics::TMemoryStream>();
   }
+  // Room for the largest code stream of the picture, so that it is written
+  // without being moved as it grows; memory reserved but not written costs
+  // nothing.
   const std::size_t bound =
-      CodeStreamBound(static_cast<std::size_t>(header.biWidth) * static_cast<std::size_t>(header.biHeight));
+      LzwLargestOutput(static_cast<std::size_t>(header.biWidth) * static_cast<std::size_t>(header.biHeight));
   ItemData->CodeStream->Reserve(bound);
   graphics::AdviseHugePages(ItemData->CodeStream->Memory(), bound);
   LzwProgress progress;
