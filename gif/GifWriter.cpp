@@ -203,7 +203,9 @@ class TGIFImage::StreamedSave {
     if (frame.ItemData->CodeStream.get() != &code) return;
     const auto pixels = static_cast<std::size_t>(frame.ItemData->PixelWidth) *
                         static_cast<std::size_t>(frame.ItemData->PixelHeight);
-    if (code.Capacity() - code.Size() < LzwLargestOutput(pixels)) return;
+    // The stream began empty (see Suits): it never grows past the coder's
+    // largest output, its size byte included.
+    if (code.Capacity() < LzwLargestOutput(pixels)) return;
     // The checks of a save, before the file is created.
     image_.CheckSizes();
     if (image_.ScreenData->GlobalTable.EntryCount != 0)

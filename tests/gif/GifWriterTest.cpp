@@ -307,10 +307,11 @@ struct LargeSave {
   const char* name;
   std::function<std::unique_ptr<graphics::TBitmap>()> picture;
   std::function<void(TGIFImage&)> setUp;
+  bool writtenWhileCoded;  // the file has its first bytes before the coder ends
 };
 
 const LargeSave kLargeSaves[] = {
-    {"8-bit scattered", [] { return ScatteredBitmap(1024, 768); }, [](TGIFImage&) {}},
+    {"8-bit scattered", [] { return ScatteredBitmap(1024, 768); }, [](TGIFImage&) {}, true},
     {"8-bit scattered with a key colour and a comment (written after coding)",
      [] { return ScatteredBitmap(800, 700); },
      [](TGIFImage& image) {
@@ -318,9 +319,11 @@ const LargeSave kLargeSaves[] = {
        image.FrameAt(0)->DelayMs = 250;
        image.ScreenData->CommentLines.Clear();
        image.ScreenData->CommentLines.Add("made in a test");
-     }},
-    {"8-bit pattern", [] { return PaletteBitmap(1024, 600, graphics::pf8bit); }, [](TGIFImage&) {}},
-    {"24-bit, reduced", [] { return ColourBitmap(1024, 512, graphics::pf24bit, 200); }, [](TGIFImage&) {}},
+     },
+     false},
+    {"8-bit pattern", [] { return PaletteBitmap(1024, 600, graphics::pf8bit); }, [](TGIFImage&) {}, true},
+    {"24-bit, reduced", [] { return ColourBitmap(1024, 512, graphics::pf24bit, 200); }, [](TGIFImage&) {},
+     true},
 };
 
 std::vector<std::uint8_t> StreamOf(const LargeSave& save, const graphics::TBitmap& picture) {
@@ -351,8 +354,21 @@ TEST_F(GifFileTest, ALargeOnlyFrameWrittenWhileItIsCodedIsTheStream) {
       TGIFImage image;
       image.Assign(picture.get());
       save.setUp(image);
+      // Near the coder's end, what lies in the folder besides the old file:
+      // a named temporary file shows how much is written already.
+      std::uintmax_t besides = 0;
+      image.OnProgress = [&](graphics::TGraphic&, graphics::TProgressStage stage, std::uint8_t percent, bool,
+                             const graphics::TRect&, const std::string&) {
+        if (stage != graphics::psRunning || percent != 90 || besides != 0) return;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+          if (entry.path().filename() != "large.gif") besides += entry.file_size();
+      };
       image.SaveToFile(dir_ / "large.gif");
+      image.OnProgress = nullptr;
       EXPECT_EQ(Read(dir_ / "large.gif"), expected);
+      if (named) {
+        EXPECT_EQ(besides > 0, save.writtenWhileCoded);
+      }
       // Saved again from the codes it keeps.
       image.SaveToFile(dir_ / "again.gif");
       EXPECT_EQ(Read(dir_ / "again.gif"), expected);

@@ -172,6 +172,47 @@ TEST(Lzw, TablesLeftByEarlierPicturesCodeTheNextAsFreshOnes) {
   EXPECT_EQ(Compress(97, 31, 8, next), fresh);
 }
 
+// A save writes the code stream to its file while it is made, from room of
+// LzwLargestOutput bytes reserved ahead: the stream must never outgrow it,
+// or its bytes would move under the writer. Pictures with the most codes per
+// pixel, at each depth and around the resets.
+TEST(Lzw, NoPictureOutgrowsTheLargestOutput) {
+  struct Case {
+    const char* name;
+    int width, height, bits;
+    std::vector<int> pixels;
+  };
+  std::mt19937 rng(9);
+  const auto random = [&rng](std::size_t count, int bits) {
+    std::vector<int> pixels(count);
+    for (int& p : pixels) p = static_cast<int>(rng() % (1u << bits));
+    return pixels;
+  };
+  std::vector<int> alternating(64 * 64);
+  for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = static_cast<int>(i % 2);
+  const std::vector<Case> cases = {
+      {"1 x 1", 1, 1, 8, {3}},
+      {"1 x 1, 1-bit", 1, 1, 1, {1}},
+      {"random 8-bit, many resets", 640, 480, 8, random(640 * 480, 8)},
+      {"random 8-bit, up to a reset", 3838, 1, 8, random(3838, 8)},
+      {"random 4-bit", 333, 211, 4, random(333 * 211, 4)},
+      {"random 1-bit", 517, 301, 1, random(517 * 301, 1)},
+      {"alternating 1-bit", 64, 64, 1, alternating},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t largest = LzwLargestOutput(static_cast<std::size_t>(c.width) * c.height);
+    TMemoryStream out;
+    out.Reserve(largest);
+    const std::uint8_t* const room = out.Memory();
+    const auto rows = StoredRows(c.width, c.height, c.bits, c.pixels);
+    LzwCompressRaster(out, Header(c.width, c.height, c.bits), rows, false, {});
+    EXPECT_LE(out.Size(), largest);
+    EXPECT_EQ(out.Memory(), room);
+    EXPECT_EQ(DecodeImageData(out.Vector()).pixels, c.pixels);
+  }
+}
+
 TEST(Lzw, RefusesWhatIsNotA1To8BitPictureOrIsShort) {
   TMemoryStream out;
   const std::vector<std::uint8_t> rows(64, 0);
