@@ -172,6 +172,36 @@ TEST(Lzw, TablesLeftByEarlierPicturesCodeTheNextAsFreshOnes) {
   EXPECT_EQ(Compress(97, 31, 8, next), fresh);
 }
 
+// The codes depend on the sequence of pixels alone, not on where its rows
+// break: a row far wider than the coder takes at once, with runs, strings
+// and a reset across every place it could be cut, codes as the same pixels
+// in narrow rows.
+TEST(Lzw, AWideRowCodesAsTheSamePixelsInNarrowRows) {
+  constexpr int kWide = 98400;
+  constexpr int kNarrow = 120;
+  std::mt19937 rng(17);
+  for (const int bits : {8, 4, 1}) {
+    SCOPED_TRACE(bits);
+    std::vector<int> pixels;
+    while (pixels.size() < kWide) {
+      const auto value = static_cast<int>(rng() % (1u << bits));
+      switch (rng() % 4) {
+        case 0: pixels.insert(pixels.end(), 1 + rng() % 3000, value); break;  // a run
+        case 1:
+        case 2:
+          for (int k = 0; k < 400; ++k) pixels.push_back(static_cast<int>(rng() % (1u << bits)));
+          break;
+        default:
+          for (int k = 0; k < 600; ++k) pixels.push_back((value + k % 7) % (1 << bits));  // repeated strings
+      }
+    }
+    pixels.resize(kWide);
+    const auto wide = Compress(kWide, 1, bits, pixels);
+    EXPECT_EQ(wide, Compress(kNarrow, kWide / kNarrow, bits, pixels));
+    EXPECT_EQ(DecodeImageData(wide).pixels, pixels);
+  }
+}
+
 // A save writes the code stream to its file while it is made, from room of
 // LzwLargestOutput bytes reserved ahead: the stream must never outgrow it,
 // or its bytes would move under the writer. Pictures with the most codes per
