@@ -269,6 +269,8 @@ class TGIFImage : public graphics::TGraphic {
  private:
   friend class TGIFFrame;
   void CheckSizes();
+  // The errors of the stream's own, checked before a file is created.
+  void CheckBeforeFile();
   // Writes a frame's code stream after the bytes before it in target.
   using CodeWriter = std::function<void(graphics::TMemoryStream& target, std::span<const std::uint8_t> code)>;
   static void AppendCode(graphics::TMemoryStream& target, std::span<const std::uint8_t> code);

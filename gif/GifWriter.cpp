@@ -104,6 +104,11 @@ void TGIFImage::CheckSizes() {
   }
 }
 
+void TGIFImage::CheckBeforeFile() {
+  CheckSizes();
+  if (ScreenData->GlobalTable.EntryCount != 0) CountToBits(ScreenData->GlobalTable.EntryCount);
+}
+
 void TGIFImage::AppendCode(TMemoryStream& target, std::span<const std::uint8_t> code) { target.Write(code); }
 
 // The code stream of a one-frame image on its way to the file while the
@@ -206,10 +211,7 @@ class TGIFImage::StreamedSave {
     // The stream began empty (see Suits): it never grows past the coder's
     // largest output, its size byte included.
     if (code.Capacity() < LzwLargestOutput(pixels)) return;
-    // The checks of a save, before the file is created.
-    image_.CheckSizes();
-    if (image_.ScreenData->GlobalTable.EntryCount != 0)
-      CountToBits(image_.ScreenData->GlobalTable.EntryCount);
+    image_.CheckBeforeFile();
     auto [head, tail] = image_.Surroundings();
     file_.emplace(path_);
     file_->Write(head.Bytes());
@@ -308,9 +310,7 @@ void TGIFImage::SaveToFile(const std::filesystem::path& path) {
     if (streamed.Finish()) return;
   }
   EncodePendingFrames();
-  CheckSizes();
-  // Every error of the stream's own comes before the file is touched.
-  if (ScreenData->GlobalTable.EntryCount != 0) CountToBits(ScreenData->GlobalTable.EntryCount);
+  CheckBeforeFile();
   graphics::AtomicFile file(path);
   TMemoryStream pending;  // the bytes between the code streams
   WriteGifBody(pending, false, [&file](TMemoryStream& before, std::span<const std::uint8_t> code) {
