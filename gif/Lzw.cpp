@@ -13,6 +13,9 @@
 
 #include "gif/GifMessages.h"
 
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -67,10 +70,18 @@ namespace {
 std::atomic<bool> portableForTesting{false};
 
 #if TELSO_LZW_HAS_BMI
+// Asked of the processor itself, in the one leaf that tells both: the
+// compiler's own feature check reads every leaf at every start of the
+// program, each read a trap to the hypervisor under virtualisation.
 bool ProcessorHasBmi() {
   static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    constexpr unsigned kBmi1 = 1u << 3;
+    constexpr unsigned kBmi2 = 1u << 8;
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & (kBmi1 | kBmi2)) == (kBmi1 | kBmi2);
   }();
   return has;
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 
@@ -16,6 +17,9 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/random.h>
+#endif
 #include <unistd.h>
 #endif
 
@@ -31,12 +35,28 @@ std::atomic<bool> namedTemporaries{false};
 // in the folder's path, random enough that two writers never pick the same.
 constexpr std::size_t kRandomCharacters = 8;
 
+// 64 random bits: from the system's generator where there is one, which a
+// program that saves one file pays a single call for; otherwise from a
+// generator of the thread's own, seeded once.
+std::uint64_t RandomBits() {
+#ifdef __linux__
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
+#endif
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  return generator();
+}
+
 std::string RandomCharacters() {
   static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  // 36^8 is below 2^42: eight characters take 42 of the 64 bits.
+  static_assert(kRandomCharacters <= 12, "the characters come from one 64-bit value");
+  std::uint64_t bits = RandomBits();
   std::string text;
-  for (std::size_t i = 0; i < kRandomCharacters; ++i) text += kAlphabet[pick(generator)];
+  for (std::size_t i = 0; i < kRandomCharacters; ++i) {
+    text += kAlphabet[bits % kAlphabet.size()];
+    bits /= kAlphabet.size();
+  }
   return text;
 }
 
