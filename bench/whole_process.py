@@ -11,7 +11,11 @@ put every command after the same one in nearly every round. Three rounds
 warm the caches first. Per command the median wall time of RUNS rounds
 counts, and beside it the median CPU time (user + system) of the process,
 which the load of other programs disturbs less. A speed is the fastest
-peer's median over ours: above 1 we are faster. The peers: giflib and cgif
+peer's median over ours: above 1 we are faster. Beside it, paired: the
+median over the rounds of that peer's time over ours in the same round,
+which a change of the machine's speed between rounds (on the machines we
+measure on, up to two fifths from one minute to the next) does not tip the
+way it can tip a ratio of two medians. The peers: giflib and cgif
 through tiny C programs (bench/peers) that write the file's own indices and
 palette, ImageMagick's convert and Pillow, which reduce true-colour
 pictures their own way.
@@ -82,7 +86,8 @@ def balanced_orders(names, rounds):
 
 
 def medians(named, rounds, warmup=3, prepare=None):
-    """Per command: (median wall seconds, median CPU seconds)."""
+    """Per command: (median wall seconds, median CPU seconds, the wall seconds
+    of each round in order)."""
     walls = {who: [] for who in named}
     cpus = {who: [] for who in named}
     for i, order in enumerate(balanced_orders(list(named), warmup + rounds)):
@@ -91,7 +96,12 @@ def medians(named, rounds, warmup=3, prepare=None):
             if i >= warmup:
                 walls[who].append(wall)
                 cpus[who].append(cpu)
-    return {who: (statistics.median(walls[who]), statistics.median(cpus[who])) for who in named}
+    return {who: (statistics.median(walls[who]), statistics.median(cpus[who]), walls[who]) for who in named}
+
+
+def paired(times, rival, us):
+    """The median over the rounds of the rival's wall time over ours in the same round."""
+    return statistics.median(a / b for a, b in zip(times[rival][2], times[us][2]))
 
 
 def ms(seconds):
@@ -145,16 +155,18 @@ for label, picture, wanted, against, goal in cases:
     ratio = rivals[fastest][0] / t["telso"][0]
     fastest_cpu = min(rivals, key=lambda who: rivals[who][1])
     ratio_cpu = rivals[fastest_cpu][1] / t["telso"][1]
-    rows.append((label, t, "%.2f x %s" % (ratio, fastest), "%.2f x %s" % (ratio_cpu, fastest_cpu),
+    rows.append((label, t, "%.2f x %s" % (ratio, fastest), "%.2f" % paired(t, fastest, "telso"),
+                 "%.2f x %s" % (ratio_cpu, fastest_cpu),
                  "" if goal is None else (">= %.1f: %s" % (goal, "met" if ratio >= goal else "NOT met"))))
 
 peer_names = ALL_PEERS
-head = ["picture", "telso-oc-cli"] + peer_names + ["speed (wall)", "speed (CPU)", "goal"]
-body = [[label, ms(t["telso"][0])] + [ms(t[p][0]) if p in t else "-" for p in peer_names] + [ratio, cpu, goal]
-        for label, t, ratio, cpu, goal in rows]
+head = ["picture", "telso-oc-cli"] + peer_names + ["speed (wall)", "paired", "speed (CPU)", "goal"]
+body = [[label, ms(t["telso"][0])] + [ms(t[p][0]) if p in t else "-" for p in peer_names] + [ratio, pair, cpu, goal]
+        for label, t, ratio, pair, cpu, goal in rows]
 print("Whole process, medians of %d alternating rounds (4096 x 4096: %d), wall time; speed = the fastest"
       % (runs, max(3, runs // 3)))
-print("peer's median over ours, by wall time and by the processes' CPU time")
+print("peer's median over ours, by wall time and by the processes' CPU time; paired = the median of the")
+print("rounds' own ratios against that peer")
 print()
 print_table(head, body)
 if "flat4096" in times and "random4096" in times:
@@ -221,5 +233,5 @@ else:
     result = medians({"1": line(1), "2": line(2)}, max(3, runs // 3), warmup=1,
                      prepare=lambda: shutil.rmtree(batch_out, ignore_errors=True))
     one, two = result["1"][0], result["2"][0]
-    print("batch of 400 records: 1 core %s, 2 cores %s, speed-up %.2f (goal >= 1.8: %s)"
-          % (ms(one), ms(two), one / two, "met" if one / two >= 1.8 else "NOT met"))
+    print("batch of 400 records: 1 core %s, 2 cores %s, speed-up %.2f, paired %.2f (goal >= 1.8: %s)"
+          % (ms(one), ms(two), one / two, paired(result, "1", "2"), "met" if one / two >= 1.8 else "NOT met"))
