@@ -81,7 +81,9 @@ bool IsWritableFolder(const std::filesystem::path& folder) {
 
 std::filesystem::path ResolveProgramDir(const std::filesystem::path& executableDir,
                                         const UserEnvironment& environment) {
-  if (IsWritableFolder(executableDir)) return executableDir;
+  std::error_code ec;
+  const bool installed = std::filesystem::exists(executableDir / kInstalledMenuEntry, ec);
+  if (!installed && IsWritableFolder(executableDir)) return executableDir;
   const std::filesystem::path user = UserDataFolder(environment);
   if (user.empty()) return executableDir;
   for (const char* sub : {"Data", "Results"}) CreateFolder(user / sub);

@@ -69,6 +69,19 @@ TEST(ResolveProgramDirTest, AnUnwritableOneMovesToTheUserDataFolderWithDataAndRe
   }
 }
 
+TEST(ResolveProgramDirTest, AnInstalledProgramUsesTheUserDataFolderAlsoWhereItMayWrite) {
+  const testing::TempDir dir;
+  fs::create_directories(dir.path() / "prefix" / "bin");
+  fs::create_directories(dir.path() / "prefix" / "share" / "applications");
+  const UserEnvironment environment{dir.path() / "data", ""};
+  EXPECT_EQ(ResolveProgramDir(dir.path() / "prefix" / "bin", environment), dir.path() / "prefix" / "bin");
+
+  dir.Write("prefix/share/applications/telso-oc.desktop", "[Desktop Entry]\n");
+  EXPECT_EQ(ResolveProgramDir(dir.path() / "prefix" / "bin", environment),
+            dir.path() / "data" / "TELSO.OC.An");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "data" / "TELSO.OC.An" / "Data"));
+}
+
 TEST(ResolveProgramDirTest, LaterStartsKeepWhatTheUserDataFolderHolds) {
   const testing::TempDir dir;
   const UserEnvironment environment{dir.path(), ""};

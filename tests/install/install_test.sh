@@ -78,13 +78,14 @@ user_dir() {  # <folder the user owns>
 "$root/usr/bin/telso-oc-cli" samples "$work/samples" >/dev/null
 chmod -R a+rX "$work/samples"
 
-# start_window <expected data folder> <environment...>: starts the window with
-# a sample on its command line, waits for its folder to appear and ends it.
+# start_window <program> <expected data folder> <environment...>: starts the
+# window with a sample on its command line, waits for its folder to appear
+# and ends it.
 start_window() {
-  local expected="$1"
-  shift
+  local program="$1" expected="$2"
+  shift 2
   env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$@" "${as_user[@]}" \
-    "$root/usr/bin/telso-oc" "$(ls "$work"/samples/* | head -n 1)" >"$work/window.log" 2>&1 &
+    "$program" "$(ls "$work"/samples/* | head -n 1)" >"$work/window.log" 2>&1 &
   local pid=$! tries=0
   until [ -d "$expected/Data" ] && [ -d "$expected/Results" ]; do
     kill -0 "$pid" 2>/dev/null || { cat "$work/window.log" >&2; fail "the window ended at its start"; }
@@ -98,8 +99,14 @@ start_window() {
 }
 
 user_dir "$work/home"
-start_window "$work/home/.local/share/TELSO.OC.An" HOME="$work/home"
+start_window "$root/usr/bin/telso-oc" "$work/home/.local/share/TELSO.OC.An" HOME="$work/home"
 user_dir "$work/xdg"
-start_window "$work/xdg/TELSO.OC.An" HOME="$work/home" XDG_DATA_HOME="$work/xdg"
+start_window "$root/usr/bin/telso-oc" "$work/xdg/TELSO.OC.An" HOME="$work/home" XDG_DATA_HOME="$work/xdg"
 [ -z "$(ls -A "$root/usr/bin" | grep -v '^telso-oc')" ] || fail "the window wrote into its own folder"
+
+echo "== the window installed into a prefix its user may write (as into ~/.local)"
+as_user=()
+user_dir "$work/own"
+start_window "$prefix/bin/telso-oc" "$work/own/TELSO.OC.An" HOME="$work/home" XDG_DATA_HOME="$work/own"
+[ ! -e "$prefix/bin/Data" ] || fail "the window made Data beside itself"
 echo "OK"
