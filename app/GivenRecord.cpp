@@ -40,15 +40,15 @@ bool RecordDropTarget::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
-      auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (DroppedRecordFile(drag->mimeData()).isEmpty()) break;
+      auto* drag = dynamic_cast<QDragMoveEvent*>(event);
+      if (drag == nullptr || DroppedRecordFile(drag->mimeData()).isEmpty()) break;
       drag->setDropAction(Qt::CopyAction);
       drag->accept();
       return true;
     }
     case QEvent::Drop: {
-      auto* drop = static_cast<QDropEvent*>(event);
-      const QString file = DroppedRecordFile(drop->mimeData());
+      auto* drop = dynamic_cast<QDropEvent*>(event);
+      const QString file = drop == nullptr ? QString() : DroppedRecordFile(drop->mimeData());
       if (file.isEmpty()) break;
       drop->setDropAction(Qt::CopyAction);
       drop->accept();

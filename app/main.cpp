@@ -26,17 +26,17 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("telso-oc"));
 
   // Installed, the program keeps its files in the user's data folder.
-  const std::filesystem::path executableDir(QCoreApplication::applicationDirPath().toStdU16String());
-  std::filesystem::path folder = executableDir;
+  QString programDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
   try {
-    folder = telso::analysis::ResolveProgramDir(executableDir, telso::analysis::CurrentUserEnvironment());
+    const std::filesystem::path folder = telso::analysis::ResolveProgramDir(
+        QCoreApplication::applicationDirPath().toStdU16String(), telso::analysis::CurrentUserEnvironment());
+    programDir = QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()) + '/');
   } catch (const std::exception& error) {
     telso::app::ReportError(error.what());  // and on from the program's own folder
   }
-  const QString programDir = QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()) + '/');
   std::string dataKey;
   try {
-    dataKey = telso::analysis::LoadDataKey(folder);
+    dataKey = telso::analysis::LoadDataKey(QFile::encodeName(programDir).toStdString());
   } catch (const std::exception& error) {
     // Without a valid key no result file can be read: say why and stop.
     telso::app::ReportError(error.what());
