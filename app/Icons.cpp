@@ -14,27 +14,45 @@ QPixmap Blank(int size) {
   return pixmap;
 }
 
+// The program icon on a 32 x 32 grid.
+void PaintProgramIcon(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0, 0, 128), 1));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 3, 3);
+  p.setPen(QPen(QColor(0, 0, 255), 1.5));
+  p.drawLine(QPointF(5, 17), QPointF(27, 17));
+  const QPoint points[] = {{6, 22}, {11, 10}, {16, 19}, {21, 8}, {26, 14}};
+  p.setPen(QPen(QColor(0, 128, 0), 1.5));
+  p.drawPolyline(points, 5);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (int i = 0; i < 5; ++i) {
+    p.fillRect(points[i].x() - 2, points[i].y() - 2, 5, 5, i == 2 ? QColor(255, 0, 0) : QColor(0, 128, 0));
+  }
+}
+
 }  // namespace
 
 QPixmap ProgramPixmap(int size) {
   QPixmap pixmap = Blank(32);
   {
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 128), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 3, 3);
-    p.setPen(QPen(QColor(0, 0, 255), 1.5));
-    p.drawLine(QPointF(5, 17), QPointF(27, 17));
-    const QPoint points[] = {{6, 22}, {11, 10}, {16, 19}, {21, 8}, {26, 14}};
-    p.setPen(QPen(QColor(0, 128, 0), 1.5));
-    p.drawPolyline(points, 5);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    for (int i = 0; i < 5; ++i) {
-      p.fillRect(points[i].x() - 2, points[i].y() - 2, 5, 5, i == 2 ? QColor(255, 0, 0) : QColor(0, 128, 0));
-    }
+    PaintProgramIcon(p);
   }
   return size == 32 ? pixmap : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage ProgramIconImage(int size) {
+  if (size <= 32) return ProgramPixmap(size).toImage();
+  // Drawn at the size, not blown up from 32 pixels.
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.scale(size / 32.0, size / 32.0);
+    PaintProgramIcon(p);
+  }
+  return image;
 }
 
 QIcon ProgramIcon() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 namespace telso::app {
@@ -16,5 +17,8 @@ QIcon ChartIcon();     // a small line chart
 QIcon OverviewIcon();  // a small table
 QIcon ProtocolIcon();  // a page with a chart above its lines
 QIcon PrintIcon();     // a printer with a sheet
+
+// The program icon drawn at `size` pixels, for the desktop's icon theme.
+QImage ProgramIconImage(int size);
 
 }  // namespace telso::app

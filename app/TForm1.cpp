@@ -3,6 +3,7 @@
 #include "analysis/ResultFile.h"
 #include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
+#include "app/GivenRecord.h"
 #include "app/Icons.h"
 #include "app/MenuBarStyle.h"
 #include "app/TAboutBox.h"
@@ -122,6 +123,8 @@ TForm1::TForm1(FormOptions options, QWidget* parent)
   CreateMenus();
   CreateWindowMenu();
   CreateWorkPanel();
+  new RecordDropTarget(this, {this, meAnalysis->viewport()},
+                       [this](const QString& file) { OpenGivenRecord(file); });
   resize(kClientSize.width(), kClientSize.height() + MainMenu1->sizeHint().height());
   FormCreate();
 }
@@ -397,6 +400,10 @@ void TForm1::mmOpenClick() {
   const auto file = dialogs_->GetOpenFileName(this, OpenDialog1);
   if (!file) return;
   OpenResultFile(*file);
+}
+
+void TForm1::OpenGivenRecord(const QString& file) {
+  RunCommandAt(errorPlace_, [this, &file] { OpenResultFile(file); });
 }
 
 void TForm1::OpenResultFile(const QString& file) {

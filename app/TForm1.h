@@ -112,6 +112,9 @@ class TForm1 : public QMainWindow {
   // throughout). Throws the error the report shows; the window is then
   // unchanged.
   void OpenResultFile(const QString& file);
+  // A file given from outside the Data dialog (the command line, a drop):
+  // opened as the dialog's choice is, its error shown by the error report.
+  void OpenGivenRecord(const QString& file);
   // Opens the file `step` places after (before, when negative) the one
   // opened last, in the overview's current order; at either end nothing.
   void StepResultFile(int step);

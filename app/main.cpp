@@ -1,6 +1,8 @@
 // TELSO.OC.An: the analyser of the counting test "Оперативный счет".
+#include "analysis/ProgramFolder.h"
 #include "analysis/Settings.h"
 #include "app/ErrorReport.h"
+#include "app/GivenRecord.h"
 #include "app/Icons.h"
 #include "app/TAboutBox.h"
 #include "app/TApplication.h"
@@ -12,6 +14,7 @@
 #include <QMessageBox>
 
 #include <exception>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -19,7 +22,18 @@ int main(int argc, char** argv) {
   // The program's icon also on its dialogs and message boxes.
   QApplication::setWindowIcon(telso::app::ProgramIcon());
 
-  const QString programDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
+  // The menu entry the window belongs to (its icon on Wayland).
+  QGuiApplication::setDesktopFileName(QStringLiteral("telso-oc"));
+
+  // Installed, the program keeps its files in the user's data folder.
+  QString programDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
+  try {
+    const std::filesystem::path folder = telso::analysis::ResolveProgramDir(
+        QCoreApplication::applicationDirPath().toStdU16String(), telso::analysis::CurrentUserEnvironment());
+    programDir = QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()) + '/');
+  } catch (const std::exception& error) {
+    telso::app::ReportError(error.what());  // and on from the program's own folder
+  }
   std::string dataKey;
   try {
     dataKey = telso::analysis::LoadDataKey(QFile::encodeName(programDir).toStdString());
@@ -39,5 +53,11 @@ int main(int argc, char** argv) {
   telso::app::TAboutBox aboutBox([&form1] { form1.EnableData(); });
   form1.SetAboutBox(&aboutBox);
   form1.showMaximized();
+  // A file named on the command line opens once the window is up.
+  const QString startFile = telso::app::RecordFileArgument(QCoreApplication::arguments());
+  if (!startFile.isEmpty()) {
+    QMetaObject::invokeMethod(
+        &form1, [&form1, startFile] { form1.OpenGivenRecord(startFile); }, Qt::QueuedConnection);
+  }
   return QApplication::exec();
 }

@@ -18,6 +18,7 @@ TELSO_PACKAGES=(
   qt6-translations-l10n
   clang libclang-rt-14-dev
   clang-format-14 clang-tidy-14
+  desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev  # the menu entry, file type and package (scripts/package)
 )
 
 # What scripts/bench-inprocess needs beyond these: the peers it runs beside
