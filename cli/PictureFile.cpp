@@ -183,9 +183,10 @@ class FileImage {
  private:
 #ifndef _WIN32
   // Files from this size on are mapped by the thread, in pieces of this
-  // many pages. Mapping a page takes about 1 us here, so from 512 KiB
-  // (a 1280 x 720 screen at 8 bits is 0.9 MB) the thread saves more than
-  // it costs to start; a chart's file (0.4 MB) is mapped inline.
+  // many pages. From 512 KiB on (a 1280 x 720 screen at 8 bits is 0.9 MB)
+  // the mapping the thread takes off the reader outweighs what starting it
+  // costs; a chart's file (0.4 MB) is mapped inline. The figures:
+  // docs/performance.md.
   static constexpr std::size_t kPagedAhead = std::size_t{512} << 10;
   static constexpr std::size_t kPiecePages = 64;
 

@@ -4,17 +4,18 @@
 #   platform/graphics  + platform/text
 #   analysis           + platform/text, platform/graphics
 #   gif                + platform/text, platform/graphics
-#   platform/chart     + the core folders above, and Qt
-#   export             + platform/chart, and Qt
-#   app                + export, and Qt
-#   cli                + export (never app), and Qt
-#   cli/qt             the Qt part of a split command-line tool: + cli,
-#                      export, and Qt; cli itself then keeps to the core
-#                      (no Qt, no export, no platform/chart)
+#   platform/chart     + the core (the four folders above), and Qt
+#   export             + platform/chart, the core, and Qt
+#   app                + export, platform/chart, the core, and Qt (never cli)
+#   cli                + the core only: no Qt, no export, no platform/chart
+#   cli/qt             the Qt half of the command-line tool: + cli, export,
+#                      platform/chart, the core, and Qt (never app)
 #
-# Each folder may include its own headers and those listed for it; the core
-# (the first four) includes no Qt header. tests/, bench/ and fuzz/ may
-# include anything. Every breach is named with its file and line.
+# Each folder may include its own headers and those listed for it, no other
+# folder's of these. The core and cli include no Qt header. A tree without
+# cli/qt (the command-line tool in one piece) lets cli include export,
+# platform/chart and Qt instead. tests/, bench/ and fuzz/ may include
+# anything and are not checked. Every breach is named with its file and line.
 #
 #   cmake -DTELSO_SOURCE_DIR=<root> -P LayerCheck.cmake
 cmake_minimum_required(VERSION 3.25)

@@ -7,12 +7,16 @@ target_compile_options(telso_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
   $<$<BOOL:${TELSO_WERROR}>:-Werror>)
 
-# Adds each listed folder that has a CMakeLists.txt.
+# Adds each listed folder. A folder without a CMakeLists.txt stops the
+# configuration: a part of the build left out without a word would leave
+# its tests out too.
 function(telso_add_subdirectories)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+      message(FATAL_ERROR "telso_add_subdirectories: ${where}/CMakeLists.txt is missing")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 

@@ -117,8 +117,9 @@ void TGIFImage::AppendCode(TMemoryStream& target, std::span<const std::uint8_t> 
 // and a writer thread is started; at the row notices the coder hands it
 // what it has completed, a piece at a time, and the writer writes what it
 // has been handed and, half a megabyte at a time, syncs it to the device:
-// the sync of the commit, which on a disk takes about 1.5 ms a megabyte
-// here, then has only what came after the last of them left to wait for.
+// the sync of the commit, which on a disk grows with the bytes not yet
+// synced, then has only what came after the last of them left to wait for
+// (docs/performance.md).
 // When the coder ends, the writer is stopped; the rest of the code stream
 // and the bytes after it are written then and the file committed. The
 // writer reads only bytes the coder has finished with, from a stream that

@@ -25,9 +25,10 @@
 // processor, and once with the instructions of BMI1 and BMI2 (in processors
 // since 2013), which count the trailing zeros of a word and shift by a count
 // held in any register in one instruction each. Where the processor has
-// them the second copy runs: 5 to 7 % faster on screens, random indices and
-// charts, with the same bytes. Only the copy's own functions are built for them, so
-// nothing the two share can lead the other copy into them.
+// them the second copy runs, faster on screens, random indices and charts
+// (docs/performance.md), with the same bytes. Only the copy's own functions
+// are built for them, so nothing the two share can lead the other copy into
+// them.
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define TELSO_LZW_HAS_BMI 1  // NOLINT(cppcoreguidelines-macro-usage): decides what is compiled
 #else

@@ -3,6 +3,10 @@
 
 TELSO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
+# Jobs for builds and test runs: every processor unless TELSO_JOBS says how
+# many (on a machine shared with other builds, say).
+TELSO_JOBS="${TELSO_JOBS:-$(nproc)}"
+
 # Every Debian package the build, the tests and the window need.
 TELSO_PACKAGES=(
   build-essential cmake ninja-build pkg-config
@@ -79,16 +83,11 @@ telso_cxx_sources() {
   fi
 }
 
-# telso_preset_build <preset>: configures and builds with CMakePresets.json.
+# telso_preset_build <preset> [build options...]: configures and builds with
+# CMakePresets.json, e.g. telso_preset_build bench --target telso-oc-cli.
 telso_preset_build() {
-  (cd "$TELSO_ROOT" && cmake --preset "$1" && cmake --build --preset "$1" --parallel "$(nproc)")
-}
-
-# telso_build <build-dir> [cmake options...]
-telso_build() {
-  local dir="$1"; shift
-  cmake -S "$TELSO_ROOT" -B "$TELSO_ROOT/$dir" -G Ninja "$@"
-  cmake --build "$TELSO_ROOT/$dir" --parallel "$(nproc)"
+  local preset="$1"; shift
+  (cd "$TELSO_ROOT" && cmake --preset "$preset" && cmake --build --preset "$preset" --parallel "$TELSO_JOBS" "$@")
 }
 
 # The libFuzzer targets of fuzz/, built with clang (AddressSanitizer,
@@ -96,20 +95,33 @@ telso_build() {
 TELSO_FUZZERS=(analysis bmp reduction)
 
 telso_build_fuzzers() {
-  (cd "$TELSO_ROOT" && cmake --preset fuzz &&
-    cmake --build --preset fuzz --parallel "$(nproc)" --target telso-fuzzers)
+  telso_preset_build fuzz --target telso-fuzzers
+}
+
+# What every run of a fuzz target is given, in scripts/test and scripts/fuzz
+# alike: 10 seconds for each input, so that a hang is a finding, and a
+# bound on memory, so that a runaway allocation is one too.
+TELSO_FUZZ_OPTIONS=(-timeout=10 -rss_limit_mb=2048)
+
+# telso_fuzz <name> <corpus> <artifact-prefix> <libFuzzer options...>
+# Runs fuzz/<name> over the inputs in <corpus> (created if needed, and where
+# the new inputs it finds go) and its seeds in fuzz/corpus/<name>; a failing
+# input is written to <artifact-prefix> followed by its digest.
+telso_fuzz() {
+  local name="$1" corpus="$2" prefix="$3"; shift 3
+  mkdir -p "$corpus"
+  "$TELSO_ROOT/build-fuzz/bin/telso-fuzz-$name" "${TELSO_FUZZ_OPTIONS[@]}" -artifact_prefix="$prefix" "$@" \
+    "$corpus" "$TELSO_ROOT/fuzz/corpus/$name"
 }
 
 # telso_run_fuzzer <name> <libFuzzer options...>
-# Runs fuzz/<name> over its seeds and the inputs it found before (kept in
-# build-fuzz/corpus/<name>); a failing input is written to
-# build-fuzz/findings/. Each input has 10 seconds, so a hang is a finding.
+# telso_fuzz with the inputs it found before (kept in build-fuzz/corpus/<name>);
+# a failing input goes to build-fuzz/findings/.
 telso_run_fuzzer() {
   local name="$1"; shift
-  local corpus="$TELSO_ROOT/build-fuzz/corpus/$name" findings="$TELSO_ROOT/build-fuzz/findings"
-  mkdir -p "$corpus" "$findings"
-  "$TELSO_ROOT/build-fuzz/bin/telso-fuzz-$name" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$findings/$name-" -print_final_stats=1 "$@" "$corpus" "$TELSO_ROOT/fuzz/corpus/$name"
+  mkdir -p "$TELSO_ROOT/build-fuzz/findings"
+  telso_fuzz "$name" "$TELSO_ROOT/build-fuzz/corpus/$name" "$TELSO_ROOT/build-fuzz/findings/$name-" \
+    -print_final_stats=1 "$@"
 }
 
 # What scripts/bench needs besides: the peers it is measured against.

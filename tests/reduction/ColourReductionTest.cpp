@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -461,15 +462,82 @@ TEST_F(ReductionNotice, UnsupportedTargetsGiveTheNoticeThenTheSilentAbort) {
   EXPECT_EQ(notices_, 1);
 }
 
-TEST_F(ReductionNotice, EveryMethodIsImplemented) {
-  auto bitmap = MakeBitmap(6, 5, graphics::pfDevice, Varied);
-  for (TReductionMethod method : kAllMethods) {
-    EXPECT_NO_THROW(ReduceBitmapColours(*bitmap, graphics::pf8bit, method)) << int{method};
+// A reduction's table, then its indices row by row in storage order.
+using Reduction = std::vector<std::uint8_t>;
+
+Reduction Entries(const Table& table) {
+  Reduction bytes;
+  for (const RgbQuad& q : table) bytes.insert(bytes.end(), {q.blue, q.green, q.red, q.reserved});
+  return bytes;
+}
+
+// What a method's own function makes of the pixels of `colourAt`.
+Reduction OwnReduction(TReductionMethod method, int width, int height, const ColourAt& colourAt) {
+  PixelArea area(width, height, colourAt);
+  Table table{};
+  switch (method) {
+    case rmFrequentColours: detail::ReduceFrequentColours(width, height, area.Pixels(), table, 256); break;
+    case rmBoxSplit: detail::ReduceBoxSplit(width, height, area.Pixels(), table, 256); break;
+    case rmFixed7x8x4: detail::ReduceFixed7x8x4(width, height, area.Pixels(), table); break;
+    case rmFixed6x6x6: detail::ReduceFixed6x6x6(width, height, area.Pixels(), table); break;
+    case rmChannelPattern: detail::ReduceChannelPattern(width, height, area.Pixels(), table); break;
+    case rmGreyLevels: detail::ReduceGreyLevels(width, height, area.Pixels(), table); break;
   }
+  Reduction bytes = Entries(table);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) bytes.push_back(area.IndexAt(x, y));
+  }
+  return bytes;
+}
+
+// The same of a BMP file image that ReduceBitmapColours hands back.
+Reduction ReductionIn(const IndexedImage& image) {
+  Table table{};
+  for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = image.Entry(i);
+  Reduction bytes = Entries(table);
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) bytes.push_back(image.IndexAt(x, y));
+  }
+  return bytes;
+}
+
+TEST_F(ReductionNotice, EveryMethodGivesWhatItsOwnFunctionMakes) {
+  auto bitmap = MakeBitmap(6, 5, graphics::pfDevice, Varied);
+  std::set<Reduction> outputs;
+  for (TReductionMethod method : kAllMethods) {
+    const Reduction reduction =
+        ReductionIn(IndexedImage(*ReduceBitmapColours(*bitmap, graphics::pf8bit, method)));
+    EXPECT_EQ(reduction, OwnReduction(method, 6, 5, Varied)) << int{method};
+    outputs.insert(reduction);
+  }
+  // Each method differs from every other one on this picture, so none can
+  // stand in for another.
+  EXPECT_EQ(outputs.size(), std::size(kAllMethods));
   EXPECT_EQ(notices_, 0);
 }
 
-TEST(StandardReductionSetting, StartsWithFrequentColours) { EXPECT_EQ(StandardReduction, rmFrequentColours); }
+// Puts the standard reduction back however a test ends.
+class StandardReductionSetting : public ::testing::Test {
+ protected:
+  void TearDown() override { StandardReduction = saved_; }
+
+ private:
+  TReductionMethod saved_ = StandardReduction;
+};
+
+TEST_F(StandardReductionSetting, DecidesTheReductionByColourCount) {
+  auto bitmap = MakeBitmap(6, 5, graphics::pfDevice, Varied);
+  auto byCount = [&] { return ReductionIn(IndexedImage(*ReduceBitmapToCount(*bitmap, 256))); };
+  auto byMethod = [&](TReductionMethod method) {
+    return ReductionIn(IndexedImage(*ReduceBitmapColours(*bitmap, graphics::pf8bit, method)));
+  };
+  // Until it is set: the most frequent colours.
+  EXPECT_EQ(byCount(), byMethod(rmFrequentColours));
+  for (TReductionMethod method : kAllMethods) {
+    StandardReduction = method;
+    EXPECT_EQ(byCount(), byMethod(method)) << int{method};
+  }
+}
 
 }  // namespace
 }  // namespace telso::gif::test
