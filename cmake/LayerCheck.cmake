@@ -4,7 +4,10 @@
 #   platform/graphics  + platform/text
 #   analysis           + platform/text, platform/graphics
 #   gif                + platform/text, platform/graphics
+#   platform/chartcore + platform/text, platform/graphics (the chart
+#                      without a toolkit)
 #   platform/chart     + the core folders above, and Qt
+#   win                the Windows shell: + the core folders (never Qt)
 #   export             + platform/chart, and Qt
 #   app                + export, and Qt
 #   cli                + export (never app), and Qt
@@ -13,7 +16,7 @@
 #                      (no Qt, no export, no platform/chart)
 #
 # Each folder may include its own headers and those listed for it; the core
-# (the first four) includes no Qt header. tests/, bench/ and fuzz/ may
+# (the first five) includes no Qt header, nor does win. tests/, bench/ and fuzz/ may
 # include anything. Every breach is named with its file and line.
 #
 #   cmake -DTELSO_SOURCE_DIR=<root> -P LayerCheck.cmake
@@ -22,23 +25,25 @@ if(NOT TELSO_SOURCE_DIR)
   message(FATAL_ERROR "LayerCheck: set TELSO_SOURCE_DIR to the source root")
 endif()
 
-set(core platform/text platform/graphics analysis gif)
+set(core platform/text platform/graphics analysis gif platform/chartcore)
 set(allowed_platform/text platform/text)
 set(allowed_platform/graphics platform/graphics platform/text)
 set(allowed_analysis analysis platform/text platform/graphics)
 set(allowed_gif gif platform/text platform/graphics)
+set(allowed_platform/chartcore platform/chartcore platform/text platform/graphics)
+set(allowed_win win ${core})
 set(allowed_platform/chart platform/chart ${core})
 set(allowed_export export platform/chart ${core})
 set(allowed_app app export platform/chart ${core})
 set(allowed_cli cli export platform/chart ${core})
-set(folders ${core} platform/chart export app cli)
+set(folders ${core} platform/chart export app cli win)
 if(IS_DIRECTORY ${TELSO_SOURCE_DIR}/cli/qt)
   set(allowed_cli cli ${core})
   set(allowed_cli/qt cli/qt cli export platform/chart ${core})
   list(APPEND folders cli/qt)
-  set(qt_free ${core} cli)
+  set(qt_free ${core} cli win)
 else()
-  set(qt_free ${core})
+  set(qt_free ${core} win)
 endif()
 string(REPLACE ";" ", " core_names "${core}")
 
@@ -73,6 +78,9 @@ foreach(folder IN LISTS folders)
         if(folder IN_LIST core)
           message(NOTICE "${source}:${number}: includes <${header}>: "
             "the core (${core_names}) uses the standard library only, no Qt")
+        elseif(folder STREQUAL "win")
+          message(NOTICE "${source}:${number}: includes <${header}>: "
+            "win is the Win32 shell over the core, no Qt")
         else()
           message(NOTICE "${source}:${number}: includes <${header}>: "
             "${folder} builds without Qt; Qt code belongs in ${folder}/qt")
