@@ -11,6 +11,8 @@
 #   export             + platform/chart, and Qt
 #   app                + export, and Qt
 #   cli                + export (never app), and Qt
+#   cli/win            the commands that draw with GDI on Windows: + cli,
+#                      win and the core (no Qt)
 #   cli/qt             the Qt part of a split command-line tool: + cli,
 #                      export, and Qt; cli itself then keeps to the core
 #                      (no Qt, no export, no platform/chart)
@@ -37,13 +39,17 @@ set(allowed_export export platform/chart ${core})
 set(allowed_app app export platform/chart ${core})
 set(allowed_cli cli export platform/chart ${core})
 set(folders ${core} platform/chart export app cli win)
+if(IS_DIRECTORY ${TELSO_SOURCE_DIR}/cli/win)
+  set(allowed_cli/win cli/win cli win ${core})
+  list(APPEND folders cli/win)
+endif()
 if(IS_DIRECTORY ${TELSO_SOURCE_DIR}/cli/qt)
   set(allowed_cli cli ${core})
   set(allowed_cli/qt cli/qt cli export platform/chart ${core})
   list(APPEND folders cli/qt)
-  set(qt_free ${core} cli win)
+  set(qt_free ${core} cli win cli/win)
 else()
-  set(qt_free ${core} win)
+  set(qt_free ${core} win cli/win)
 endif()
 string(REPLACE ";" ", " core_names "${core}")
 
@@ -78,9 +84,9 @@ foreach(folder IN LISTS folders)
         if(folder IN_LIST core)
           message(NOTICE "${source}:${number}: includes <${header}>: "
             "the core (${core_names}) uses the standard library only, no Qt")
-        elseif(folder STREQUAL "win")
+        elseif(folder MATCHES "(^|/)win$")
           message(NOTICE "${source}:${number}: includes <${header}>: "
-            "win is the Win32 shell over the core, no Qt")
+            "${folder} is Win32 code over the core, no Qt")
         else()
           message(NOTICE "${source}:${number}: includes <${header}>: "
             "${folder} builds without Qt; Qt code belongs in ${folder}/qt")
@@ -93,7 +99,7 @@ foreach(folder IN LISTS folders)
       endif()
       # A project header: its folder is the path up to the file name, with
       # platform/<part> counting as one folder.
-      if(header MATCHES "^(platform/[^/]+|cli/qt)/")
+      if(header MATCHES "^(platform/[^/]+|cli/qt|cli/win)/")
         set(target "${CMAKE_MATCH_1}")
       elseif(header MATCHES "^([^/]+)/")
         set(target "${CMAKE_MATCH_1}")
