@@ -119,11 +119,11 @@ TEST(AxisScale, FlatRangeAtAHugeValueIsOpenedByAShareOfIt) {
 }
 
 TEST(DataMapping, HostileValuesMapToBoundedPixels) {
-  const Rect plot(10, 20, 101, 51);
+  const Rect plot{10, 20, 101, 51};
   const DataMapping whole{plot, -kMax, kMax, -kMax, kMax};
-  EXPECT_EQ(whole.ToPixel(-kMax, kMax), PointF(10, 20));
-  EXPECT_EQ(whole.ToPixel(kMax, -kMax), PointF(110, 70));
-  EXPECT_EQ(whole.ToPixel(0, 0), PointF(60, 45));
+  EXPECT_EQ(whole.ToPixel(-kMax, kMax), (PointF{10, 20}));
+  EXPECT_EQ(whole.ToPixel(kMax, -kMax), (PointF{110, 70}));
+  EXPECT_EQ(whole.ToPixel(0, 0), (PointF{60, 45}));
 
   const DataMapping flat{plot, 3, 3, 1e300, 1e300};  // no range at all
   const DataMapping narrow{plot, 1, 5, 0, 1e-300};
@@ -142,7 +142,7 @@ TEST(DataMapping, HostileValuesMapToBoundedPixels) {
 
 TEST(PlotRectangle, HugeLeftLabelsTakeAtMostHalfTheWidth) {
   ChartFrame frame;
-  frame.client = Size(1000, 500);
+  frame.client = Size{1000, 500};
   frame.leftTitleHeight = 15;
   frame.leftLabelWidth = 40;
   const Rect normal = PlotRectangle(frame);
@@ -156,18 +156,18 @@ TEST(PlotRectangle, HugeLeftLabelsTakeAtMostHalfTheWidth) {
 }
 
 TEST(DataMapping, RangeEndsMapToTheRectangleEdges) {
-  const DataMapping mapping{Rect(10, 20, 101, 51), 0, 10, -5, 5};
-  EXPECT_EQ(mapping.ToPixel(0, 5), PointF(10, 20));     // top left
-  EXPECT_EQ(mapping.ToPixel(10, -5), PointF(110, 70));  // bottom right
-  EXPECT_EQ(mapping.ToPixel(5, 0), PointF(60, 45));
+  const DataMapping mapping{Rect{10, 20, 101, 51}, 0, 10, -5, 5};
+  EXPECT_EQ(mapping.ToPixel(0, 5), (PointF{10, 20}));     // top left
+  EXPECT_EQ(mapping.ToPixel(10, -5), (PointF{110, 70}));  // bottom right
+  EXPECT_EQ(mapping.ToPixel(5, 0), (PointF{60, 45}));
 }
 
 TEST(PlotRectangle, MarginsArePercentOfWidthAndHeight) {
   ChartFrame frame;
-  frame.client = Size(1000, 500);
+  frame.client = Size{1000, 500};
   // Left 1 % = 10, right 1 % = 10, top 2 % = 10, bottom 2 % = 10; the ticks
   // stand out to the left and below.
-  EXPECT_EQ(PlotRectangle(frame), Rect(10 + kTickLength, 10, 980 - kTickLength, 480 - kTickLength));
+  EXPECT_EQ(PlotRectangle(frame), (Rect{10 + kTickLength, 10, 980 - kTickLength, 480 - kTickLength}));
 
   frame.titleHeight = 30;
   frame.footHeight = 17;
@@ -178,14 +178,14 @@ TEST(PlotRectangle, MarginsArePercentOfWidthAndHeight) {
   const int left = 10 + 15 + kPartGap + 40 + kPartGap + kTickLength;
   const int top = 10 + 30 + kPartGap;
   const int bottom = 490 - (17 + kPartGap) - (15 + kPartGap) - (13 + kPartGap) - kTickLength;
-  EXPECT_EQ(PlotRectangle(frame), Rect(left, top, 990 - left, bottom - top));
+  EXPECT_EQ(PlotRectangle(frame), (Rect{left, top, 990 - left, bottom - top}));
 
-  frame.client = Size(20, 20);  // too small for its parts
+  frame.client = Size{20, 20};  // too small for its parts
   EXPECT_TRUE(PlotRectangle(frame).IsEmpty());
 }
 
 TEST(InPlotRectangle, LeftAndTopEdgesInsideRightAndBottomOutside) {
-  const Rect plot(10, 20, 30, 40);  // x 10..39, y 20..59
+  const Rect plot{10, 20, 30, 40};  // x 10..39, y 20..59
   const struct {
     Point point;
     bool inside;
@@ -212,7 +212,7 @@ TEST(HitTestLineSeries, MarkersThenSegmentsNamingTheirFirstPoint) {
   for (const auto& c : cases) {
     EXPECT_EQ(HitTestLineSeries(points, c.cursor), c.index) << c.cursor.x << "," << c.cursor.y;
   }
-  EXPECT_EQ(HitTestLineSeries({}, PointF(1, 1)), -1);
+  EXPECT_EQ(HitTestLineSeries({}, (PointF{1, 1})), -1);
 }
 
 TEST(AxisLabels, WholeAndTwoDecimalFormats) {
