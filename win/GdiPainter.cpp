@@ -73,11 +73,13 @@ HFONT GdiChartPainter::Font(const chart::ChartFont& font, bool turned) const {
   return made;
 }
 
-HPEN GdiChartPainter::Pen(chart::Colour colour, chart::LineStyle style, double width) {
+HPEN GdiChartPainter::Pen(chart::Colour colour, chart::LineStyle style, double width, bool inside) {
   // 0 stays a device pixel; others are whole logical units, at least one.
   const int units = width <= 0 ? 0 : std::max(1, static_cast<int>(std::lround(width)));
   for (const auto& entry : pens_) {
-    if (entry.colour == colour && entry.style == style && entry.width == units) return entry.pen;
+    if (entry.colour == colour && entry.style == style && entry.width == units && entry.inside == inside) {
+      return entry.pen;
+    }
   }
   HPEN made = nullptr;
   if (units > 1 && style != chart::LineStyle::kSolid) {
@@ -86,9 +88,9 @@ HPEN GdiChartPainter::Pen(chart::Colour colour, chart::LineStyle style, double w
     made = ::ExtCreatePen(PS_GEOMETRIC | static_cast<DWORD>(PenStyle(style)) | PS_ENDCAP_FLAT,
                           static_cast<DWORD>(units), &brush, 0, nullptr);
   } else {
-    made = ::CreatePen(PenStyle(style), units, colour);
+    made = ::CreatePen(inside ? PS_INSIDEFRAME : PenStyle(style), units, colour);
   }
-  pens_.push_back({colour, style, units, made});
+  pens_.push_back({colour, style, units, inside, made});
   return made;
 }
 
@@ -133,7 +135,7 @@ void GdiChartPainter::Line(chart::Point from, chart::Point to, chart::Colour col
 }
 
 void GdiChartPainter::Outline(const chart::Rect& rect, chart::Colour colour, double width) {
-  ::SelectObject(dc_, Pen(colour, chart::LineStyle::kSolid, width));
+  ::SelectObject(dc_, Pen(colour, chart::LineStyle::kSolid, width, true));
   ::SelectObject(dc_, ::GetStockObject(NULL_BRUSH));
   ::Rectangle(dc_, rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
 }
@@ -179,6 +181,21 @@ void GdiChartPainter::TextTurned(chart::Point origin, const chart::Rect& box, ch
 
 void GdiChartPainter::ClipTo(const chart::Rect& rect) {
   ::IntersectClipRect(dc_, rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
+}
+
+void PaintChartScaled(HDC dc, const RECT& place, const chart::Chart& chart, chart::Size client,
+                      const chart::ChartStyle& style, BYTE fontQuality) {
+  const int saved = ::SaveDC(dc);
+  ::SetMapMode(dc, MM_ANISOTROPIC);
+  ::SetWindowOrgEx(dc, 0, 0, nullptr);
+  ::SetWindowExtEx(dc, client.width, client.height, nullptr);
+  ::SetViewportOrgEx(dc, place.left, place.top, nullptr);
+  ::SetViewportExtEx(dc, place.right - place.left, place.bottom - place.top, nullptr);
+  {
+    GdiChartPainter painter(dc, fontQuality);
+    chart.Paint(painter, client, style);
+  }
+  if (saved != 0) ::RestoreDC(dc, saved);
 }
 
 }  // namespace telso::win

@@ -16,6 +16,7 @@
 // drawing. Nothing here throws except std::bad_alloc.
 #pragma once
 
+#include "platform/chartcore/Chart.h"
 #include "platform/chartcore/ChartPainter.h"
 
 #ifndef NOMINMAX
@@ -58,7 +59,8 @@ class GdiChartPainter : public chart::ChartPainter {
 
  private:
   HFONT Font(const chart::ChartFont& font, bool turned) const;
-  HPEN Pen(chart::Colour colour, chart::LineStyle style, double width);
+  // inside: a frame drawn within its rectangle whatever its width.
+  HPEN Pen(chart::Colour colour, chart::LineStyle style, double width, bool inside = false);
   HBRUSH Brush(chart::Colour colour);
 
   struct FontEntry {
@@ -71,6 +73,7 @@ class GdiChartPainter : public chart::ChartPainter {
     chart::Colour colour;
     chart::LineStyle style;
     int width;
+    bool inside;
     HPEN pen;
   };
   struct BrushEntry {
@@ -85,5 +88,12 @@ class GdiChartPainter : public chart::ChartPainter {
   std::vector<PenEntry> pens_;
   std::vector<BrushEntry> brushes_;
 };
+
+// The chart laid out at the client size `client` and drawn scaled into
+// `place` (device units of the DC: a printer page, a DIB of another size)
+// through an anisotropic mapping; the DC's mapping is restored afterwards.
+// lineWidth in style is in client pixels (0: one device pixel).
+void PaintChartScaled(HDC dc, const RECT& place, const chart::Chart& chart, chart::Size client,
+                      const chart::ChartStyle& style, BYTE fontQuality = DEFAULT_QUALITY);
 
 }  // namespace telso::win

@@ -136,6 +136,44 @@ TEST_F(GdiPainterTest, TextsAreDrawnInTheirPlacesAndTheLeftTitleReadsUpwards) {
   EXPECT_LT(labels.right, plot.Left() - chart::kTickLength - chart::kPartGap + 1);
 }
 
+// A page: the chart laid out at the window's size and drawn twice as large.
+TEST_F(GdiPainterTest, ScaledPaintingKeepsTheLayoutOfTheClientSize) {
+  constexpr int kScale = 2;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kScale * kClient.width;
+  info.bmiHeader.biHeight = -kScale * kClient.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP dib = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  const HGDIOBJ old = ::SelectObject(dc, dib);
+  PaintChartScaled(dc, RECT{0, 0, kScale * kClient.width, kScale * kClient.height}, chart, kClient,
+                   chart::ChartStyle{kBackground, 0});
+  ::GdiFlush();
+  EXPECT_EQ(::GetMapMode(dc), MM_TEXT);
+  auto pixel = [&](int x, int y) {
+    const auto* p = static_cast<const std::uint8_t*>(bits) +
+                    4 * (static_cast<std::size_t>(y) * kScale * kClient.width + x);
+    return static_cast<Colour>(p[2]) | static_cast<Colour>(p[1]) << 8 | static_cast<Colour>(p[0]) << 16;
+  };
+  const chart::Rect plot = chart.PlotRect(kClient, *metrics);
+  EXPECT_EQ(pixel(1, 1), kBackground);
+  EXPECT_EQ(pixel(kScale * plot.Left(), kScale * plot.Top() + 20), chart::kBlack);
+  EXPECT_EQ(pixel(kScale * plot.Left() - 1, kScale * plot.Top() + 20), kBackground);
+  for (int i = 0; i < 5; ++i) {
+    const chart::PointF centre = chart.PointPixel(0, i, kClient, *metrics);
+    const Colour colour = pixel(chart::RoundPixel(kScale * centre.x), chart::RoundPixel(kScale * centre.y));
+    EXPECT_TRUE(colour == kGreen || colour == kRed) << "marker " << i + 1;
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(dib);
+  ::DeleteDC(dc);
+}
+
 TEST(GdiChartPainter, RestoresTheDeviceContextAndConvertsTexts) {
   HDC dc = ::CreateCompatibleDC(nullptr);
   const HGDIOBJ font = ::GetCurrentObject(dc, OBJ_FONT);
