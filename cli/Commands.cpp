@@ -15,6 +15,9 @@ void PrintUsage(std::FILE* out) {
   std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   std::string text = "usage: telso-oc-cli <command> [options]\n\ncommands:\n";
   for (const auto& c : commands) text += "  telso-oc-cli " + c.usage + "\n";
+#ifdef _WIN32
+  text += "\nThe PDF commands (protocol, and batch with --pdf or --pdf-book) run in the Linux build only.\n";
+#endif
   std::fwrite(text.data(), 1, text.size(), out);
 }
 

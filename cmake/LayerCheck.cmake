@@ -4,18 +4,24 @@
 #   platform/graphics  + platform/text
 #   analysis           + platform/text, platform/graphics
 #   gif                + platform/text, platform/graphics
-#   platform/chart     + the core (the four folders above), and Qt
+#   platform/chartcore + platform/text, platform/graphics (the chart
+#                      without a toolkit)
+#   platform/chart     + the core (the five folders above), and Qt
 #   export             + platform/chart, the core, and Qt
 #   app                + export, platform/chart, the core, and Qt (never cli)
+#   win                the Windows window: + the core (never Qt)
 #   cli                + the core only: no Qt, no export, no platform/chart
+#   cli/win            the commands that draw with GDI on Windows: + cli,
+#                      win and the core (no Qt)
 #   cli/qt             the Qt half of the command-line tool: + cli, export,
 #                      platform/chart, the core, and Qt (never app)
 #
 # Each folder may include its own headers and those listed for it, no other
-# folder's of these. The core and cli include no Qt header. A tree without
-# cli/qt (the command-line tool in one piece) lets cli include export,
-# platform/chart and Qt instead. tests/, bench/ and fuzz/ may include
-# anything and are not checked. Every breach is named with its file and line.
+# folder's of these. The core, win, cli/win and cli include no Qt header. A
+# tree without cli/qt (the command-line tool in one piece) lets cli include
+# export, platform/chart and Qt instead. tests/, bench/ and fuzz/ may
+# include anything and are not checked. Every breach is named with its file
+# and line.
 #
 #   cmake -DTELSO_SOURCE_DIR=<root> -P LayerCheck.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -23,23 +29,29 @@ if(NOT TELSO_SOURCE_DIR)
   message(FATAL_ERROR "LayerCheck: set TELSO_SOURCE_DIR to the source root")
 endif()
 
-set(core platform/text platform/graphics analysis gif)
+set(core platform/text platform/graphics analysis gif platform/chartcore)
 set(allowed_platform/text platform/text)
 set(allowed_platform/graphics platform/graphics platform/text)
 set(allowed_analysis analysis platform/text platform/graphics)
 set(allowed_gif gif platform/text platform/graphics)
+set(allowed_platform/chartcore platform/chartcore platform/text platform/graphics)
+set(allowed_win win ${core})
 set(allowed_platform/chart platform/chart ${core})
 set(allowed_export export platform/chart ${core})
 set(allowed_app app export platform/chart ${core})
 set(allowed_cli cli export platform/chart ${core})
-set(folders ${core} platform/chart export app cli)
+set(folders ${core} platform/chart export app cli win)
+if(IS_DIRECTORY ${TELSO_SOURCE_DIR}/cli/win)
+  set(allowed_cli/win cli/win cli win ${core})
+  list(APPEND folders cli/win)
+endif()
 if(IS_DIRECTORY ${TELSO_SOURCE_DIR}/cli/qt)
   set(allowed_cli cli ${core})
   set(allowed_cli/qt cli/qt cli export platform/chart ${core})
   list(APPEND folders cli/qt)
-  set(qt_free ${core} cli)
+  set(qt_free ${core} cli win cli/win)
 else()
-  set(qt_free ${core})
+  set(qt_free ${core} win cli/win)
 endif()
 string(REPLACE ";" ", " core_names "${core}")
 
@@ -74,6 +86,9 @@ foreach(folder IN LISTS folders)
         if(folder IN_LIST core)
           message(NOTICE "${source}:${number}: includes <${header}>: "
             "the core (${core_names}) uses the standard library only, no Qt")
+        elseif(folder MATCHES "(^|/)win$")
+          message(NOTICE "${source}:${number}: includes <${header}>: "
+            "${folder} is Win32 code over the core, no Qt")
         else()
           message(NOTICE "${source}:${number}: includes <${header}>: "
             "${folder} builds without Qt; Qt code belongs in ${folder}/qt")
@@ -86,7 +101,7 @@ foreach(folder IN LISTS folders)
       endif()
       # A project header: its folder is the path up to the file name, with
       # platform/<part> counting as one folder.
-      if(header MATCHES "^(platform/[^/]+|cli/qt)/")
+      if(header MATCHES "^(platform/[^/]+|cli/qt|cli/win)/")
         set(target "${CMAKE_MATCH_1}")
       elseif(header MATCHES "^([^/]+)/")
         set(target "${CMAKE_MATCH_1}")

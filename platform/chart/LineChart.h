@@ -1,13 +1,10 @@
-// A flat line chart painted with QPainter: line series with optional square
-// markers, where each point may carry its own colour for its marker and for
-// the segment leading to it from the previous point.
+// The line chart on Qt: the chart of platform/chartcore painted with
+// QPainter, as a widget and away from one.
 //
-// Layout: margins in percent of the client size, centred title lines above
-// and foot lines below the plotting rectangle, a left value axis ("#0.00",
-// with the chart's decimal separator) and a bottom value axis ("##0."),
-// both with automatic ranges that keep whole markers clear of the frame; no
-// legend, no zoom, no panning. Colours are in the
-// platform encoding 0x00BBGGRR; clNone stands for the series' own colour.
+// Layout and content are those of chart::Chart (platform/chartcore/Chart.h);
+// here texts are QStrings and geometry Qt's, measured with QFontMetrics of
+// the chart's fonts. Colours are in the platform encoding 0x00BBGGRR;
+// clNone stands for the series' own colour.
 //
 // The widget's setters store and schedule a repaint; only paintEvent paints
 // the widget. ChartPicture::Paint draws the same chart on any painter (a
@@ -16,7 +13,8 @@
 // series or point index.
 #pragma once
 
-#include "platform/chart/ChartGeometry.h"
+#include "platform/chart/QtChartPainter.h"
+#include "platform/chartcore/Chart.h"
 
 #include <QColor>
 #include <QFont>
@@ -33,29 +31,11 @@ class QPainter;
 
 namespace telso::chart {
 
-inline constexpr std::uint32_t kDefaultColour = 0x1FFFFFFF;  // clNone
-
-// The platform colour 0x00BBGGRR as a QColor.
-QColor ToQColor(std::uint32_t colour);
-
-enum TLineStyle { psSolid, psDashDot };
-
-struct ChartPoint {
-  double x = 0;
-  double y = 0;
-  QString label;
-  std::uint32_t colour = kDefaultColour;
-};
-
-struct LineSeries {
-  QString name;
-  std::uint32_t colour = 0;
-  TLineStyle lineStyle = psSolid;
-  bool markers = false;            // square markers; the axes leave room for them
-  std::vector<ChartPoint> points;  // ascending X
-
-  std::uint32_t PointColour(std::size_t index) const;
-};
+// Whether a client point lies in the plotting rectangle, the left and top
+// edges inside, the right and bottom edges outside.
+inline bool InPlotRectangle(const QRect& plot, QPoint point) {
+  return InPlotRectangle(FromQRect(plot), Point{point.x(), point.y()});
+}
 
 // How the chart is painted away from its widget.
 struct ChartPaintStyle {
@@ -71,8 +51,8 @@ class ChartPicture {
   ChartPicture();
 
   int AddSeries(const QString& name, std::uint32_t colour, TLineStyle lineStyle, bool markers);
-  int SeriesCount() const { return static_cast<int>(series_.size()); }
-  const LineSeries& Series(int index) const;
+  int SeriesCount() const { return chart_.SeriesCount(); }
+  const LineSeries& Series(int index) const { return chart_.Series(index); }
 
   void ClearSeries(int index);
   // Inserts after every point with an X not above x, so X stays ascending.
@@ -81,18 +61,18 @@ class ChartPicture {
 
   void SetTitleLines(const QStringList& lines);
   void SetFootLines(const QStringList& lines);
-  QStringList TitleLines() const { return title_; }
-  QStringList FootLines() const { return foot_; }
+  QStringList TitleLines() const;
+  QStringList FootLines() const;
 
   // Whether the caption changed.
   bool SetBottomAxisCaption(const QString& caption);
-  QString BottomAxisCaption() const { return bottomCaption_; }
+  QString BottomAxisCaption() const { return QString::fromStdString(chart_.BottomAxisCaption()); }
   void SetLeftAxisCaption(const QString& caption);
 
   // The decimal separator of the left axis labels; until set, the regional
   // one (a full stop where the regional one is not a single character).
   void SetDecimalSeparator(QChar separator);
-  QChar DecimalSeparator() const { return decimalSeparator_; }
+  QChar DecimalSeparator() const;
   // The left axis labels as drawn, bottom to top.
   QStringList LeftAxisLabels(QSize size) const;
 
@@ -105,36 +85,22 @@ class ChartPicture {
 
   // The marker under the pointer, drawn kHighlightGrowPixels larger on each
   // side; -1 for none. Whether it changed.
-  bool SetHighlightedPoint(int series, int point);
-  int HighlightedSeries() const { return highlightSeries_; }
-  int HighlightedPoint() const { return highlightPoint_; }
-  static constexpr int kHighlightGrowPixels = 2;
+  bool SetHighlightedPoint(int series, int point) { return chart_.SetHighlightedPoint(series, point); }
+  int HighlightedSeries() const { return chart_.HighlightedSeries(); }
+  int HighlightedPoint() const { return chart_.HighlightedPoint(); }
+  static constexpr int kHighlightGrowPixels = Chart::kHighlightGrowPixels;
 
   // The chart as it shows at the client size `client`, painted with the
   // painter's origin as the client origin; the painter's state is kept.
   void Paint(QPainter& painter, QSize client, const ChartPaintStyle& style) const;
 
- private:
-  struct Layout {
-    QRect plot;
-    AxisScale xScale;
-    AxisScale yScale;
-    DataMapping mapping;
-  };
-  Layout ComputeLayout(QSize size) const;
-  std::vector<QPointF> SeriesPixels(const Layout& layout, const LineSeries& series) const;
+  // The chart itself, toolkit-free, and the metrics it is laid out with.
+  const Chart& Core() const { return chart_; }
+  const QtChartMetrics& Metrics() const { return metrics_; }
 
-  std::vector<LineSeries> series_;
-  QStringList title_;
-  QStringList foot_;
-  QString bottomCaption_;
-  QString leftCaption_;
-  QFont titleFont_;
-  QFont axisTitleFont_;
-  QFont labelFont_;
-  QChar decimalSeparator_;
-  int highlightSeries_ = -1;
-  int highlightPoint_ = -1;
+ private:
+  Chart chart_;
+  QtChartMetrics metrics_;
 };
 
 // The chart as a widget: a ChartPicture painted at the widget's size.

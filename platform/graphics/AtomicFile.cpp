@@ -107,6 +107,18 @@ HANDLE AsHandle(void* handle) { return static_cast<HANDLE>(handle); }
 
 bool Exists(const fs::path& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// The temporary file is created hidden and short-lived; a rename keeps
+// both attributes, so before it gets its name it becomes an ordinary file,
+// or every new file would be hidden in Explorer and in the open dialogs.
+// Should that fail the file is still whole, only hidden: not an error.
+void MakeOrdinary(const fs::path& temporary) {
+  const DWORD attributes = ::GetFileAttributesW(temporary.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  const DWORD ordinary = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
+  if (ordinary != attributes)
+    ::SetFileAttributesW(temporary.c_str(), ordinary != 0 ? ordinary : FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const fs::path& target, Sync sync) : target_(AbsoluteOf(target)), sync_(sync) {
@@ -192,6 +204,7 @@ void AtomicFile::Commit() {
   if (target_.empty()) throw std::logic_error("AtomicFile without a target");
   SyncIfOwn();
   const fs::path temporary = folder_ / temporaryName_;
+  MakeOrdinary(temporary);
   bool placed = false;
   if (Exists(target_)) {
     placed = ::ReplaceFileW(target_.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
@@ -214,6 +227,7 @@ bool AtomicFile::CommitIfFree(const fs::path& name) {
   if (!SameFolder(absolute.parent_path(), folder_))
     throw std::logic_error("AtomicFile: name in another folder");
   if (handle_ != nullptr) SyncIfOwn();
+  MakeOrdinary(folder_ / temporaryName_);
   if (::MoveFileExW((folder_ / temporaryName_).c_str(), absolute.c_str(), MOVEFILE_WRITE_THROUGH)) {
     committed_ = true;
     return true;

@@ -28,8 +28,10 @@
 //     file, the name is too long, or the file cannot be put in place;
 //   EWriteError "Stream write error": the bytes or their sync failed (a full
 //     device).
-// On Windows the temporary file has a name always; it replaces the target
-// through ReplaceFileW / MoveFileExW, with the paths as UTF-16.
+// On Windows the temporary file has a name always and is hidden while it is
+// written; it becomes an ordinary file (neither hidden nor temporary) before
+// it replaces the target through ReplaceFileW / MoveFileExW, with the paths
+// as UTF-16.
 #pragma once
 
 #include <cstdint>

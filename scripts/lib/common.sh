@@ -29,6 +29,8 @@ TELSO_INPROCESS_BENCH_PACKAGES=(libcgif-dev python3)
 # scripts/test runs that stage only where these can be installed.
 TELSO_WINDOWS_PACKAGES=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine64 wine
+  # wine draws no text at all without fonts; its "Arial" is Liberation Sans
+  fonts-liberation
 )
 
 # telso_missing_packages [package...]: those of the list (default

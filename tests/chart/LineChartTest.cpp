@@ -233,17 +233,23 @@ TEST(LineChartHostile, ExtremeRecordsAreDrawnWithEveryMarker) {
 }
 
 // A label that fits its room by the layout's measure is drawn whole; only
-// a longer one is cut.
+// a longer one is cut, as Qt elides.
 TEST(FitLabel, OnlyLabelsWiderThanTheirRoomAreCut) {
   QFont font(QStringLiteral("Arial"));
+  font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   const QFontMetrics metrics(font);
+  const QtChartMetrics chartMetrics;
+  auto fit = [&](const QString& text, int room) {
+    return QString::fromStdString(FitLabel(text.toStdString(), kLabelFont, chartMetrics, room));
+  };
   for (const QString& text : {QStringLiteral("30,00"), QStringLiteral("-1.23"), QStringLiteral("1000,00"),
                               QStringLiteral("0,00")}) {
-    EXPECT_EQ(FitLabel(text, metrics, metrics.horizontalAdvance(text)), text);
+    EXPECT_EQ(fit(text, metrics.horizontalAdvance(text)), text);
   }
   const QString huge = QString(300, QLatin1Char('9')) + QStringLiteral(".00");
-  const QString cut = FitLabel(huge, metrics, 100);
+  const QString cut = fit(huge, 100);
+  EXPECT_EQ(cut, metrics.elidedText(huge, Qt::ElideRight, 100));
   EXPECT_TRUE(cut.startsWith(QStringLiteral("99"))) << cut.toStdString();
   EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
   EXPECT_LE(metrics.horizontalAdvance(cut), 100);

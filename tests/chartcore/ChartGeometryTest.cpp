@@ -1,4 +1,4 @@
-#include "platform/chart/ChartGeometry.h"
+#include "platform/chartcore/ChartGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -119,55 +119,55 @@ TEST(AxisScale, FlatRangeAtAHugeValueIsOpenedByAShareOfIt) {
 }
 
 TEST(DataMapping, HostileValuesMapToBoundedPixels) {
-  const QRect plot(10, 20, 101, 51);
+  const Rect plot{10, 20, 101, 51};
   const DataMapping whole{plot, -kMax, kMax, -kMax, kMax};
-  EXPECT_EQ(whole.ToPixel(-kMax, kMax), QPointF(10, 20));
-  EXPECT_EQ(whole.ToPixel(kMax, -kMax), QPointF(110, 70));
-  EXPECT_EQ(whole.ToPixel(0, 0), QPointF(60, 45));
+  EXPECT_EQ(whole.ToPixel(-kMax, kMax), (PointF{10, 20}));
+  EXPECT_EQ(whole.ToPixel(kMax, -kMax), (PointF{110, 70}));
+  EXPECT_EQ(whole.ToPixel(0, 0), (PointF{60, 45}));
 
   const DataMapping flat{plot, 3, 3, 1e300, 1e300};  // no range at all
   const DataMapping narrow{plot, 1, 5, 0, 1e-300};
   for (const DataMapping& mapping : {whole, flat, narrow}) {
     for (double value : {kInf, -kInf, kNaN, kMax, -kMax, 1e300, 0.0}) {
-      const QPointF pixel = mapping.ToPixel(value, value);
-      for (double coordinate : {pixel.x(), pixel.y()}) {
+      const PointF pixel = mapping.ToPixel(value, value);
+      for (double coordinate : {pixel.x, pixel.y}) {
         ASSERT_TRUE(std::isfinite(coordinate)) << value;
         ASSERT_LE(std::abs(coordinate), 1 << 21) << value;
       }
-      const QPoint rounded = pixel.toPoint();  // safe for int
-      EXPECT_EQ(QPointF(rounded).x(), std::round(pixel.x()));
+      const Point rounded = Rounded(pixel);  // safe for int
+      EXPECT_EQ(rounded.x, std::round(pixel.x));
     }
   }
 }
 
 TEST(PlotRectangle, HugeLeftLabelsTakeAtMostHalfTheWidth) {
   ChartFrame frame;
-  frame.client = QSize(1000, 500);
+  frame.client = Size{1000, 500};
   frame.leftTitleHeight = 15;
   frame.leftLabelWidth = 40;
-  const QRect normal = PlotRectangle(frame);
+  const Rect normal = PlotRectangle(frame);
   EXPECT_EQ(LeftLabelRoom(normal, 1000, 15), 40);
   frame.leftLabelWidth = 2000;
-  const QRect huge = PlotRectangle(frame);
-  EXPECT_EQ(huge.left(), 10 + 15 + kPartGap + 500 + kPartGap + kTickLength);
-  EXPECT_EQ(huge.right(), normal.right());
+  const Rect huge = PlotRectangle(frame);
+  EXPECT_EQ(huge.Left(), 10 + 15 + kPartGap + 500 + kPartGap + kTickLength);
+  EXPECT_EQ(huge.Right(), normal.Right());
   EXPECT_EQ(LeftLabelRoom(huge, 1000, 15), 500);
   EXPECT_EQ(LeftLabelRoom(huge, 1000, 0), 500 + 15 + kPartGap);
 }
 
 TEST(DataMapping, RangeEndsMapToTheRectangleEdges) {
-  const DataMapping mapping{QRect(10, 20, 101, 51), 0, 10, -5, 5};
-  EXPECT_EQ(mapping.ToPixel(0, 5), QPointF(10, 20));     // top left
-  EXPECT_EQ(mapping.ToPixel(10, -5), QPointF(110, 70));  // bottom right
-  EXPECT_EQ(mapping.ToPixel(5, 0), QPointF(60, 45));
+  const DataMapping mapping{Rect{10, 20, 101, 51}, 0, 10, -5, 5};
+  EXPECT_EQ(mapping.ToPixel(0, 5), (PointF{10, 20}));     // top left
+  EXPECT_EQ(mapping.ToPixel(10, -5), (PointF{110, 70}));  // bottom right
+  EXPECT_EQ(mapping.ToPixel(5, 0), (PointF{60, 45}));
 }
 
 TEST(PlotRectangle, MarginsArePercentOfWidthAndHeight) {
   ChartFrame frame;
-  frame.client = QSize(1000, 500);
+  frame.client = Size{1000, 500};
   // Left 1 % = 10, right 1 % = 10, top 2 % = 10, bottom 2 % = 10; the ticks
   // stand out to the left and below.
-  EXPECT_EQ(PlotRectangle(frame), QRect(10 + kTickLength, 10, 980 - kTickLength, 480 - kTickLength));
+  EXPECT_EQ(PlotRectangle(frame), (Rect{10 + kTickLength, 10, 980 - kTickLength, 480 - kTickLength}));
 
   frame.titleHeight = 30;
   frame.footHeight = 17;
@@ -178,28 +178,28 @@ TEST(PlotRectangle, MarginsArePercentOfWidthAndHeight) {
   const int left = 10 + 15 + kPartGap + 40 + kPartGap + kTickLength;
   const int top = 10 + 30 + kPartGap;
   const int bottom = 490 - (17 + kPartGap) - (15 + kPartGap) - (13 + kPartGap) - kTickLength;
-  EXPECT_EQ(PlotRectangle(frame), QRect(left, top, 990 - left, bottom - top));
+  EXPECT_EQ(PlotRectangle(frame), (Rect{left, top, 990 - left, bottom - top}));
 
-  frame.client = QSize(20, 20);  // too small for its parts
-  EXPECT_TRUE(PlotRectangle(frame).isEmpty());
+  frame.client = Size{20, 20};  // too small for its parts
+  EXPECT_TRUE(PlotRectangle(frame).IsEmpty());
 }
 
 TEST(InPlotRectangle, LeftAndTopEdgesInsideRightAndBottomOutside) {
-  const QRect plot(10, 20, 30, 40);  // x 10..39, y 20..59
+  const Rect plot{10, 20, 30, 40};  // x 10..39, y 20..59
   const struct {
-    QPoint point;
+    Point point;
     bool inside;
   } cases[] = {{{10, 20}, true}, {{39, 59}, true},  {{40, 30}, false}, {{20, 60}, false},
                {{9, 30}, false}, {{20, 19}, false}, {{25, 40}, true}};
   for (const auto& c : cases) {
-    EXPECT_EQ(InPlotRectangle(plot, c.point), c.inside) << c.point.x() << "," << c.point.y();
+    EXPECT_EQ(InPlotRectangle(plot, c.point), c.inside) << c.point.x << "," << c.point.y;
   }
 }
 
 TEST(HitTestLineSeries, MarkersThenSegmentsNamingTheirFirstPoint) {
-  const std::vector<QPointF> points = {{100, 200}, {200, 100}, {300, 100}, {400, 300}, {500, 300}};
+  const std::vector<PointF> points = {{100, 200}, {200, 100}, {300, 100}, {400, 300}, {500, 300}};
   const struct {
-    QPointF cursor;
+    PointF cursor;
     int index;
   } cases[] = {
       {{100, 200}, 0},  {{204, 96}, 1},    // on a marker, to its corner
@@ -210,9 +210,9 @@ TEST(HitTestLineSeries, MarkersThenSegmentsNamingTheirFirstPoint) {
       {{150, 250}, -1}, {{600, 300}, -1}, {{50, 200}, -1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(HitTestLineSeries(points, c.cursor), c.index) << c.cursor.x() << "," << c.cursor.y();
+    EXPECT_EQ(HitTestLineSeries(points, c.cursor), c.index) << c.cursor.x << "," << c.cursor.y;
   }
-  EXPECT_EQ(HitTestLineSeries({}, QPointF(1, 1)), -1);
+  EXPECT_EQ(HitTestLineSeries({}, (PointF{1, 1})), -1);
 }
 
 TEST(AxisLabels, WholeAndTwoDecimalFormats) {
@@ -221,9 +221,27 @@ TEST(AxisLabels, WholeAndTwoDecimalFormats) {
   EXPECT_EQ(FormatWholeLabel(-0.2), "0");
   EXPECT_EQ(FormatWholeLabel(1e19), "10000000000000000000");
   EXPECT_EQ(FormatWholeLabel(-kMax).size(), 310);
-  EXPECT_EQ(FormatTwoDecimalLabel(12.5, QLatin1Char(',')), "12,50");
-  EXPECT_EQ(FormatTwoDecimalLabel(-1.234, QLatin1Char('.')), "-1.23");
-  EXPECT_EQ(FormatTwoDecimalLabel(-0.001, QLatin1Char(',')), "0,00");
+  EXPECT_EQ(FormatWholeLabel(2.5), "3");
+  EXPECT_EQ(FormatWholeLabel(-2.5), "-3");
+  EXPECT_EQ(FormatWholeLabel(0x1p62), "4611686018427387904");
+  EXPECT_EQ(FormatTwoDecimalLabel(12.5, ","), "12,50");
+  EXPECT_EQ(FormatTwoDecimalLabel(-1.234, "."), "-1.23");
+  EXPECT_EQ(FormatTwoDecimalLabel(-0.001, ","), "0,00");
+  EXPECT_EQ(FormatTwoDecimalLabel(1e300, ",").size(), 301 + 3u);
+}
+
+// An exact half goes away from zero; a value just beside one (as most
+// decimal halves are in binary) goes to its nearer neighbour.
+TEST(AxisLabels, ExactHalvesRoundAwayFromZero) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{0.125, "0.13"},   {-0.125, "-0.13"}, {0.375, "0.38"},    {0.625, "0.63"},
+               {-0.875, "-0.88"}, {2.675, "2.67"},   {1.005, "1.00"},    {123456789.125, "123456789.13"},
+               {0.135, "0.14"},   {-0.006, "-0.01"}, {99.995, "100.00"}, {0.5, "0.50"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatTwoDecimalLabel(c.value, "."), c.text) << c.value;
+  // A multi-byte separator stands for the full stop.
+  EXPECT_EQ(FormatTwoDecimalLabel(-1.5, "\xD9\xAB"), std::string("-1\xD9\xAB") + "50");
 }
 
 }  // namespace

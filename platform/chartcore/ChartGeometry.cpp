@@ -1,6 +1,7 @@
-#include "platform/chart/ChartGeometry.h"
+#include "platform/chartcore/ChartGeometry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -57,6 +58,45 @@ double SaturateHalf(double half) { return std::clamp(half, -kLargest / 2, kLarge
 double ClampPixel(double pixel, int fallback) {
   if (std::isnan(pixel)) return fallback;
   return std::clamp(pixel, -kPixelLimit, kPixelLimit);
+}
+
+// The value with `decimals` digits after a full stop, exactly rounded, an
+// exact half away from zero. std::to_chars is exact but takes a half to the
+// even digit, so a half is found first: it has one digit more than asked
+// for, a 5, and nothing after it.
+std::string FixedDecimals(double value, int decimals) {
+  char buffer[400];  // the largest double has 309 digits
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return "0";
+  std::string text(buffer, end);
+  // A half needs a fraction: doubles of 2^53 and more are whole.
+  if (!(std::abs(value) < 0x1p53)) return text;
+  double scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const double fraction = value - std::trunc(value);  // exact
+  const double scaled = fraction * (scale * 2);       // an odd whole number for a half
+  const bool exact = std::fma(fraction, scale * 2, -scaled) == 0;
+  if (!exact || scaled != std::trunc(scaled) || std::fmod(scaled, 2) == 0) return text;
+  // to_chars went to the even neighbour: where it went towards zero, add
+  // one unit of the last digit to the magnitude.
+  char longer[400];
+  const auto more =
+      std::to_chars(longer, longer + sizeof longer, std::abs(value), std::chars_format::fixed, decimals + 1);
+  const std::string digits(longer, more.ptr);  // ends in the 5
+  std::string magnitude = text.front() == '-' ? text.substr(1) : text;
+  if (magnitude == digits.substr(0, digits.size() - (decimals > 0 ? 1 : 2))) {
+    for (std::size_t i = magnitude.size(); i-- > 0;) {
+      if (magnitude[i] == '.') continue;
+      if (magnitude[i] != '9') {
+        ++magnitude[i];
+        break;
+      }
+      magnitude[i] = '0';
+      if (i == 0) magnitude.insert(magnitude.begin(), '1');
+    }
+  }
+  return (value < 0 ? "-" : "") + magnitude;
 }
 
 }  // namespace
@@ -117,18 +157,18 @@ AxisScale ComputeAxisScale(double dataMin, double dataMax, int pixelLength, int 
   return scale;
 }
 
-QPointF DataMapping::ToPixel(double x, double y) const {
-  const double width = plot.width() - 1;
-  const double height = plot.height() - 1;
+PointF DataMapping::ToPixel(double x, double y) const {
+  const double width = plot.width - 1;
+  const double height = plot.height - 1;
   // Halves again: the difference of any two finite values stays finite.
-  const double px = plot.left() + (x / 2 - xMinimum / 2) / (xMaximum / 2 - xMinimum / 2) * width;
-  const double py = plot.top() + (yMaximum / 2 - y / 2) / (yMaximum / 2 - yMinimum / 2) * height;
-  return {ClampPixel(px, plot.left()), ClampPixel(py, plot.top())};
+  const double px = plot.x + (x / 2 - xMinimum / 2) / (xMaximum / 2 - xMinimum / 2) * width;
+  const double py = plot.y + (yMaximum / 2 - y / 2) / (yMaximum / 2 - yMinimum / 2) * height;
+  return {ClampPixel(px, plot.x), ClampPixel(py, plot.y)};
 }
 
-QRect PlotRectangle(const ChartFrame& frame) {
-  const int width = frame.client.width();
-  const int height = frame.client.height();
+Rect PlotRectangle(const ChartFrame& frame) {
+  const int width = frame.client.width;
+  const int height = frame.client.height;
   auto withGap = [](int part) { return part > 0 ? part + kPartGap : 0; };
 
   // Labels of huge values could leave no room for the data: their column
@@ -140,61 +180,55 @@ QRect PlotRectangle(const ChartFrame& frame) {
   const int top = height * kMarginTopPercent / 100 + withGap(frame.titleHeight);
   const int bottom = height - height * kMarginBottomPercent / 100 - withGap(frame.footHeight) -
                      withGap(frame.bottomTitleHeight) - withGap(frame.bottomLabelHeight) - kTickLength;
-  return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+  return Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
-int LeftLabelRoom(const QRect& plot, int clientWidth, int leftTitleHeight) {
+int LeftLabelRoom(const Rect& plot, int clientWidth, int leftTitleHeight) {
   const int titleRight =
       clientWidth * kMarginLeftPercent / 100 + (leftTitleHeight > 0 ? leftTitleHeight + kPartGap : 0);
-  return std::max(0, plot.left() - kTickLength - kPartGap - titleRight);
+  return std::max(0, plot.x - kTickLength - kPartGap - titleRight);
 }
 
-QString FitLabel(const QString& text, const QFontMetrics& metrics, int room) {
-  // The layout measured the labels by their advance, so the same measure
-  // decides; the ellipsis's own measure would cut labels that fit.
-  if (metrics.horizontalAdvance(text) <= room) return text;
-  return metrics.elidedText(text, Qt::ElideRight, room);
+bool InPlotRectangle(const Rect& plot, Point point) {
+  return point.x >= plot.x && point.x < plot.x + plot.width && point.y >= plot.y &&
+         point.y < plot.y + plot.height;
 }
 
-bool InPlotRectangle(const QRect& plot, QPoint point) {
-  return point.x() >= plot.left() && point.x() < plot.left() + plot.width() && point.y() >= plot.top() &&
-         point.y() < plot.top() + plot.height();
-}
-
-int HitTestLineSeries(std::span<const QPointF> pixels, QPointF cursor) {
+int HitTestLineSeries(std::span<const PointF> pixels, PointF cursor) {
   for (std::size_t i = 0; i < pixels.size(); ++i) {
-    if (std::abs(cursor.x() - pixels[i].x()) <= kMarkerHalfSize &&
-        std::abs(cursor.y() - pixels[i].y()) <= kMarkerHalfSize) {
+    if (std::abs(cursor.x - pixels[i].x) <= kMarkerHalfSize &&
+        std::abs(cursor.y - pixels[i].y) <= kMarkerHalfSize) {
       return static_cast<int>(i);
     }
   }
   for (std::size_t i = 0; i + 1 < pixels.size(); ++i) {
-    const QPointF a = pixels[i];
-    const QPointF b = pixels[i + 1];
-    const QPointF ab = b - a;
-    const double lengthSquared = QPointF::dotProduct(ab, ab);
-    double t = lengthSquared > 0 ? QPointF::dotProduct(cursor - a, ab) / lengthSquared : 0;
+    const PointF a = pixels[i];
+    const double abX = pixels[i + 1].x - a.x;
+    const double abY = pixels[i + 1].y - a.y;
+    const double lengthSquared = abX * abX + abY * abY;
+    double t = lengthSquared > 0 ? ((cursor.x - a.x) * abX + (cursor.y - a.y) * abY) / lengthSquared : 0;
     t = std::clamp(t, 0.0, 1.0);
-    const QPointF nearest = a + t * ab;
-    const QPointF offset = cursor - nearest;
-    if (QPointF::dotProduct(offset, offset) <= kHitTolerance * kHitTolerance) {
+    const double offsetX = cursor.x - (a.x + t * abX);
+    const double offsetY = cursor.y - (a.y + t * abY);
+    if (offsetX * offsetX + offsetY * offsetY <= kHitTolerance * kHitTolerance) {
       return static_cast<int>(i);
     }
   }
   return -1;
 }
 
-QString FormatWholeLabel(double value) {
+std::string FormatWholeLabel(double value) {
   // Beyond what a long long holds, every double is a whole number already.
-  if (!(std::abs(value) < 0x1p62)) return QString::number(value, 'f', 0);
+  if (!(std::abs(value) < 0x1p62)) return FixedDecimals(value, 0);
   const long long whole = std::llround(value);
-  return QString::number(whole == 0 ? 0 : whole);
+  return std::to_string(whole == 0 ? 0 : whole);
 }
 
-QString FormatTwoDecimalLabel(double value, QChar decimalSeparator) {
+std::string FormatTwoDecimalLabel(double value, std::string_view decimalSeparator) {
   if (std::abs(value) < 0.005) value = 0;
-  QString text = QString::number(value, 'f', 2);
-  text.replace(QLatin1Char('.'), decimalSeparator);
+  std::string text = FixedDecimals(value, 2);
+  const auto point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, decimalSeparator);
   return text;
 }
 
