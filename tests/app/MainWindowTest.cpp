@@ -563,11 +563,24 @@ TEST_F(MainWindowTest, ErrorsNameTheirFileAndShowControlCharactersAsEscapes) {
   form.findChild<QAction*>("mmSaveAnalysis")->trigger();
   ASSERT_EQ(errors.size(), 2);
   EXPECT_EQ(errors[1], "Cannot create file " + target + ".");
-  EXPECT_EQ(places[1], "Файл: " + QDir::toNativeSeparators(target));
+  EXPECT_EQ(places[1], "");  // the message names the file already
   dialogs->answers.push_back(dir.filePath("no folder/chart"));
   form.findChild<QAction*>("mmSaveChart5sec")->trigger();
   ASSERT_EQ(errors.size(), 3);
-  EXPECT_EQ(places[2], "Файл: " + QDir::toNativeSeparators(dir.filePath("no folder/chart.gif")));
+  EXPECT_EQ(errors[2], "Cannot create file " + dir.filePath("no folder/chart.gif") + ".");
+  EXPECT_EQ(places[2], "");
+
+  // A record that does not read says why beneath its message, before the
+  // file; a file that does not open says why in place of the file line.
+  const QString empty = WriteRecord("empty.txt", "");
+  RunData(empty);
+  ASSERT_EQ(errors.size(), 4);
+  EXPECT_EQ(errors[3], "'' is not a valid floating point value.");
+  EXPECT_EQ(places[3], "Файл пуст.\nФайл: " + QDir::toNativeSeparators(empty));
+  RunData(dir.filePath("Data"));
+  ASSERT_EQ(errors.size(), 5);
+  EXPECT_EQ(errors[4], "Cannot open file " + dir.filePath("Data") + ".");
+  EXPECT_EQ(places[4], "Это папка, а не файл.");
 
   // The box: the message as its text, the place beneath, neither read as markup.
   QMessageBox box;

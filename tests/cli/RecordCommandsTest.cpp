@@ -52,7 +52,10 @@ TEST_F(CliTest, KeyOptionAndRegionalSeparatorApply) {
   EXPECT_NE(run.out.find("\"points\":[{\"x\":1,\"y\":12.5,"), std::string::npos) << run.out;
   const Run comma = RunCli({"report", "--key", "abcdefghi", "--decimal-separator", ",", file.string()});
   EXPECT_EQ(comma.exitCode, 1);
-  EXPECT_EQ(comma.err, "'  25.5  ' is not a valid floating point value.\nФайл: " + file.string() + "\n");
+  EXPECT_EQ(comma.err,
+            "'  25.5  ' is not a valid floating point value.\n"
+            "В записи десятичный разделитель «.», а в настройках — «,».\nФайл: " +
+                file.string() + "\n");
 }
 
 TEST_F(CliTest, CommaLocaleGivesTheCommaSeparator) {
@@ -124,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"regional_full_stop_meets_comma",
                     {"report", "@"},
                     1,
-                    "'  25,5  ' is not a valid floating point value.\nФайл: @\n"},
+                    "'  25,5  ' is not a valid floating point value.\n"
+                    "В записи десятичный разделитель «,», а в настройках — «.».\nФайл: @\n"},
         FailureCase{"wrong_key", {"report", "--key", "abcdefghi", "--decimal-separator", ",", "@"}, 1, ""},
         FailureCase{"invalid_key_option",
                     {"analyse", "--json", "--key", "short", "@"},
@@ -138,29 +142,47 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"analyse_without_json", {"analyse", "@"}, 2, ""},
         FailureCase{"samples_without_dir", {"samples"}, 2, ""}));
 
-TEST_F(CliTest, MissingFileIsNamedByItsFullName) {
-  const Run run = RunCli({"report", (dir_ / "missing.txt").string()});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "missing.txt").string() +
-                         ".\nФайл: " + (dir_ / "missing.txt").string() + "\n");
+TEST_F(CliTest, AFileThatDoesNotOpenIsNamedOnceWithTheCause) {
+  fs::create_directory(dir_ / "folder.txt");
+  std::ofstream(dir_ / "locked.txt") << "x";
+  fs::permissions(dir_ / "locked.txt", fs::perms::none);
+  const bool rootReadsAnything = static_cast<bool>(std::ifstream(dir_ / "locked.txt"));
+  const struct {
+    fs::path file;
+    std::string cause;
+  } cases[] = {{dir_ / "missing.txt", "Такого файла нет."},
+               {dir_ / "folder.txt", "Это папка, а не файл."},
+               {dir_ / "locked.txt", "Нет права на чтение файла."}};
+  for (const auto& c : cases) {
+    if (c.file.filename() == "locked.txt" && rootReadsAnything) continue;
+    const Run run = RunCli({"report", c.file.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Cannot open file " + c.file.string() + ".\n" + c.cause + "\n");
+  }
 }
 
-TEST_F(CliTest, TheFileLineShowsControlCharactersAsEscapes) {
-  // The first line is the message as the window's rule gives it; the second
-  // names the file so that every character can be seen.
-  const fs::path file = dir_ / "tab\there\x0B.txt";
+TEST_F(CliTest, MessagesShowControlCharactersAsEscapes) {
+  // A name (or a record's text) cannot act on the terminal: its control
+  // characters are written as escapes in the message as in the file line.
+  const fs::path file = dir_ / "tab\there\x1B]0;x\x07.txt";
   const Run run = RunCli({"report", file.string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "Cannot open file " + file.string() + ".\nФайл: " + (dir_ / "tab").string() +
-                         "\\x09here\\x0B.txt\n");
+  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "tab").string() + "\\x09here\\x1B]0;x\\x07.txt.\n" +
+                         "Такого файла нет.\n");
+
+  std::ofstream(dir_ / "forged.txt", std::ios::binary)
+      << telso::analysis::ScrambleText("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x1B[2J12\r\n", "qjvxkzmwp");
+  const Run forged = RunCli({"report", (dir_ / "forged.txt").string()});
+  EXPECT_EQ(forged.exitCode, 1);
+  EXPECT_EQ(forged.err.substr(0, forged.err.find('\n')), "'\\x1B[2J12' is not a valid floating point value.");
 }
 
 TEST_F(CliTest, EmptyFileFailsAtTheMean) {
   std::ofstream(dir_ / "empty.txt").close();
   const Run run = RunCli({"analyse", "--json", (dir_ / "empty.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err,
-            "'' is not a valid floating point value.\nФайл: " + (dir_ / "empty.txt").string() + "\n");
+  EXPECT_EQ(run.err, "'' is not a valid floating point value.\nФайл пуст.\nФайл: " +
+                         (dir_ / "empty.txt").string() + "\n");
 }
 
 TEST_F(CliTest, SamplesAreWrittenAndOpenWithADecimalComma) {

@@ -45,7 +45,7 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
   args.insert(args.end(), {"--csv", "summary"});
   const Run summary = RunCli(args);
   EXPECT_EQ(summary.exitCode, 1);
-  EXPECT_EQ(summary.err, "summary/EMPTY.TXT: '' is not a valid floating point value.\n");
+  EXPECT_EQ(summary.err, "summary/EMPTY.TXT: '' is not a valid floating point value.\nФайл пуст.\n");
 
 #if TELSO_CLI_HAS_QT_HALF
   // batch belongs to the Qt half; a build without Qt has only summary's CSV.

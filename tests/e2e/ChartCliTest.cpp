@@ -205,16 +205,15 @@ TEST_F(ChartCliTest, ChartTakesTheSizeAndReportsFailuresAsTheWindowDoes) {
   EXPECT_NE(run.err.find("Cannot create file " + (dir_ / "missing/x.gif").string() + ".\n"),
             std::string::npos)
       << run.err;
-  // The place is the file being written, not the record that was read.
-  EXPECT_NE(run.err.find(".\nФайл: " + (dir_ / "missing/x.gif").string() + "\n"), std::string::npos)
-      << run.err;
+  // The message names the file being written, not the record that was read.
+  EXPECT_EQ(run.err.find("Файл: "), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 
   run = RunCli({"chart", "--key", std::string(kKey), "nothing.txt", "-o", "x.gif"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("Cannot open file " + (dir_ / "nothing.txt").string()), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(".\nФайл: " + (dir_ / "nothing.txt").string() + "\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(".\nТакого файла нет.\n"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "x.gif"));
 
   for (const char* size : {"0x10", "10x", "10", "10x10x", "-5x10", "99999x10"}) {

@@ -249,8 +249,9 @@ TEST_F(ProtocolCliTest, ProtocolReportsFailuresAsTheWindowDoes) {
   const fs::path broken = Write("broken.txt", analysis::ScrambleText("broken\r\n", kKey));
   ProgramRun run = Protocol(broken, dir_ / "p.pdf");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.ends_with("\n'' is not a valid floating point value.\n") ||
-              run.err == "'' is not a valid floating point value.\n")
+  EXPECT_NE(run.err.find("'' is not a valid floating point value.\nЗапись обрывается на строке 1.\nФайл: " +
+                         broken.string() + "\n"),
+            std::string::npos)
       << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "p.pdf"));
 
