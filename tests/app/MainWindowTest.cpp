@@ -41,7 +41,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <new>
 #include <ostream>
+#include <system_error>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
@@ -691,6 +694,23 @@ TEST_F(MainWindowTest, SaveDialogIsReadableAndAsksTheOneReplaceQuestion) {
   EXPECT_FALSE(qtDialogs.GetOpenFileName(nullptr, state).has_value());
   EXPECT_EQ(secondSize, QSize(900, 600));
   EXPECT_EQ(secondNameColumn, 321);
+}
+
+TEST(ErrorReportTest, FailuresReadInTheProgramsOwnWords) {
+  QStringList texts;
+  SetErrorReporter([&](const QString& text) { texts.append(text); });
+  const auto report = [](auto failure) {
+    try {
+      throw failure;
+    } catch (...) {
+      ReportCurrentException();
+    }
+  };
+  report(std::bad_alloc());
+  report(std::filesystem::filesystem_error("cannot make absolute path", "/d/a.txt",
+                                           std::make_error_code(std::errc::no_such_file_or_directory)));
+  SetErrorReporter({});
+  EXPECT_EQ(texts, (QStringList{"Out of memory.", "Cannot open file /d/a.txt."}));
 }
 
 }  // namespace

@@ -223,6 +223,23 @@ TEST_F(ChartCliTest, ChartTakesTheSizeAndReportsFailuresAsTheWindowDoes) {
   EXPECT_EQ(RunCli({"chart", "a.txt"}).exitCode, 2);
 }
 
+TEST_F(ChartCliTest, AChartTooLargeForTheMemoryIsOutOfMemory) {
+  WriteSample(0, "a.txt");
+  // 16384 x 16384 pixels take 1 GiB, more than the run may have.
+  const std::string command = "ulimit -v 1000000 && cd " + Quote(dir_.string()) +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C " +
+                              Quote(TELSO_CLI_PATH) + " chart --key " + std::string(kKey) +
+                              " --decimal-separator , --size 16384x16384 a.txt -o big.gif >/dev/null 2>" +
+                              Quote((dir_ / "err").string());
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = ReadText(dir_ / "err");
+  EXPECT_NE(err.find("Out of memory.\nФайл: " + (dir_ / "a.txt").string() + "\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("GIF"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir_ / "big.gif"));
+}
+
 TEST_F(ChartCliTest, BatchNumbersDuplicateTagsReportsFailuresAndGoesOn) {
   WriteSample(0, "in/OC-2026-0001.txt");
   WriteSample(1, "in/OC-2026-0002.txt");
