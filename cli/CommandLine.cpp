@@ -26,13 +26,24 @@ CommandLine::CommandLine(const Arguments& args, std::initializer_list<std::strin
   const auto listed = [](std::initializer_list<std::string_view> names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& given = args[i];
     const std::string name = canonical(given);
-    if (listed(valued, name)) {
+    const auto once = [&] {
+      if (values_.contains(name) || flags_.contains(name))
+        throw UsageError(given + " may be given only once");
+    };
+    if (optionsEnded) {
+      operands_.push_back(given);
+    } else if (given == "--") {
+      optionsEnded = true;
+    } else if (listed(valued, name)) {
+      once();
       if (i + 1 >= args.size()) throw UsageError(given + " needs a value");
       values_[name] = args[++i];
     } else if (listed(flags, name)) {
+      once();
       flags_.insert(name);
     } else if (given.size() > 1 && given[0] == '-') {
       throw UsageError("unknown option " + given);
@@ -65,6 +76,13 @@ const std::string& CommandLine::SingleOperand(std::string_view what) const {
 RecordOptions ParseRecordOptions(const CommandLine& line) {
   RecordOptions options;
   options.key = line.Value(kKeyOption);
+  if (options.key) {
+    try {
+      analysis::ValidateDataKey(*options.key, kKeyOption);
+    } catch (const analysis::AnalysisError& e) {
+      throw UsageError(e.what());
+    }
+  }
   if (const auto separator = line.Value(kDecimalSeparatorOption)) {
     if (separator->size() != 1) throw UsageError("--decimal-separator must be a single character");
     options.decimalSeparator = separator->front();

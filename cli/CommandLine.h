@@ -2,12 +2,12 @@
 //
 // CommandLine splits a subcommand's arguments into options and operands.
 // Options that take a value are named when it is made; every other argument
-// that starts with "-" (and is not "-" alone) is unknown. An option given
-// twice keeps its last value. Throws UsageError for an unknown option or a
-// missing value.
+// that starts with "-" (and is not "-" alone) is unknown, up to "--", after
+// which every argument is an operand (a file named "-x"). Throws UsageError
+// for an unknown option, a missing value or an option given twice.
 //
 // RecordOptions are the options of the commands that read result files:
-// --key KEY (checked later, against the DataKey rule) and
+// --key KEY (9 lowercase Latin letters, the DataKey rule) and
 // --decimal-separator SEP (one character).
 #pragma once
 
@@ -57,7 +57,8 @@ struct RecordOptions {
 inline constexpr std::string_view kKeyOption = "--key";
 inline constexpr std::string_view kDecimalSeparatorOption = "--decimal-separator";
 
-// Throws UsageError when the separator is not a single character.
+// Throws UsageError when the key breaks the DataKey rule or the separator is
+// not a single character.
 RecordOptions ParseRecordOptions(const CommandLine& line);
 
 // How records are read: the key (the option's or the DataKey setting beside

@@ -130,11 +130,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "'  25,5  ' is not a valid floating point value.\n"
                     "В записи десятичный разделитель «,», а в настройках — «.».\nФайл: @\n"},
         FailureCase{"wrong_key", {"report", "--key", "abcdefghi", "--decimal-separator", ",", "@"}, 1, ""},
-        FailureCase{"invalid_key_option",
-                    {"analyse", "--json", "--key", "short", "@"},
-                    1,
-                    "Invalid DataKey in --key: the key must be exactly 9 lowercase Latin letters (a to "
-                    "z)\n"},
+        FailureCase{
+            "invalid_key_option",
+            {"analyse", "--json", "--key", "Qjvxkzmwp", "@"},
+            2,
+            "telso-oc-cli analyse: Invalid DataKey in --key: the key must be exactly 9 lowercase Latin "
+            "letters (a to z)\nusage: telso-oc-cli analyse [--key KEY] [--decimal-separator SEP] --json "
+            "FILE\n"},
+        FailureCase{"invalid_samples_key", {"samples", "--key", "short", "dir"}, 2, ""},
+        FailureCase{
+            "option_given_twice",
+            {"report", "--key", "qjvxkzmwp", "--key", "abcdefghi", "@"},
+            2,
+            "telso-oc-cli report: --key may be given only once\nusage: telso-oc-cli report [--key KEY] "
+            "[--decimal-separator SEP] FILE\n"},
+        FailureCase{"flag_given_twice", {"analyse", "--json", "--json", "@"}, 2, ""},
+        FailureCase{"unknown_option_is_shown_with_escapes",
+                    {"report", "--\x1B[2J", "@"},
+                    2,
+                    "telso-oc-cli report: unknown option --\\x1B[2J\nusage: telso-oc-cli report [--key KEY] "
+                    "[--decimal-separator SEP] FILE\n"},
         FailureCase{"no_file", {"report"}, 2, ""}, FailureCase{"two_files", {"report", "@", "@"}, 2, ""},
         FailureCase{"long_separator", {"report", "--decimal-separator", ",,", "@"}, 2, ""},
         FailureCase{"separator_without_value", {"report", "@", "--decimal-separator"}, 2, ""},
@@ -175,6 +190,18 @@ TEST_F(CliTest, MessagesShowControlCharactersAsEscapes) {
   const Run forged = RunCli({"report", (dir_ / "forged.txt").string()});
   EXPECT_EQ(forged.exitCode, 1);
   EXPECT_EQ(forged.err.substr(0, forged.err.find('\n')), "'\\x1B[2J12' is not a valid floating point value.");
+}
+
+TEST_F(CliTest, AfterTwoDashesEveryArgumentIsAFile) {
+  const Run run = RunCli({"report", "--", (dir_ / "-x.txt").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "-x.txt").string() + ".\nТакого файла нет.\n");
+  fs::copy_file(kFixtures / "record.cry", dir_ / "-r.cry");
+  workingDir_ = dir_;
+  const Run relative = RunCli({"report", "--decimal-separator", ",", "--", "-r.cry"});
+  EXPECT_EQ(relative.exitCode, 0) << relative.err;
+  EXPECT_EQ(relative.out, ReadAll(kFixtures / "record.report"));
+  EXPECT_EQ(RunCli({"report", "-r.cry"}).exitCode, 2);
 }
 
 TEST_F(CliTest, EmptyFileFailsAtTheMean) {

@@ -76,8 +76,9 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
 TEST_F(SummaryTest, UsageErrors) {
   EXPECT_EQ(RunCli({"summary"}).exitCode, 2);
   EXPECT_EQ(RunCli({"summary", "--csv", "--decimal-separator", ",,", "summary"}).exitCode, 2);
+  // A key that breaks the DataKey rule is a bad option like any other.
   const Run badKey = RunCli({"summary", "--key", "ABC", "summary"});
-  EXPECT_EQ(badKey.exitCode, 1);
+  EXPECT_EQ(badKey.exitCode, 2);
   EXPECT_EQ(badKey.out, "");
 }
 
