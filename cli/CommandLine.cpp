@@ -34,10 +34,10 @@ CommandLine::CommandLine(const Arguments& args, std::initializer_list<std::strin
       if (values_.contains(name) || flags_.contains(name))
         throw UsageError(given + " may be given only once");
     };
-    if (optionsEnded) {
-      operands_.push_back(given);
-    } else if (given == "--") {
+    if (!optionsEnded && given == "--") {
       optionsEnded = true;
+    } else if (optionsEnded || given.size() < 2 || given[0] != '-') {
+      operands_.push_back(given);
     } else if (listed(valued, name)) {
       once();
       if (i + 1 >= args.size()) throw UsageError(given + " needs a value");
@@ -45,10 +45,8 @@ CommandLine::CommandLine(const Arguments& args, std::initializer_list<std::strin
     } else if (listed(flags, name)) {
       once();
       flags_.insert(name);
-    } else if (given.size() > 1 && given[0] == '-') {
-      throw UsageError("unknown option " + given);
     } else {
-      operands_.push_back(given);
+      throw UsageError("unknown option " + given);
     }
   }
 }

@@ -26,6 +26,7 @@ namespace {
 
 using telso::clitest::CliTest;
 using telso::clitest::kFixtures;
+using telso::clitest::Quote;
 using telso::clitest::ReadAll;
 namespace fs = std::filesystem;
 
@@ -202,6 +203,16 @@ TEST_F(CliTest, AfterTwoDashesEveryArgumentIsAFile) {
   EXPECT_EQ(relative.exitCode, 0) << relative.err;
   EXPECT_EQ(relative.out, ReadAll(kFixtures / "record.report"));
   EXPECT_EQ(RunCli({"report", "-r.cry"}).exitCode, 2);
+}
+
+TEST_F(CliTest, ARelativeNameInAFolderThatIsGoneCannotBeOpened) {
+  fs::create_directory(dir_ / "gone");
+  const std::string command = "cd " + Quote((dir_ / "gone").string()) + " && rmdir ../gone && env LC_ALL=C " +
+                              Quote(TELSO_CLI_PATH) + " report x.txt 2>" + Quote((dir_ / "err").string());
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadAll(dir_ / "err"), "Cannot open file x.txt.\nТекущая папка недоступна.\n");
 }
 
 TEST_F(CliTest, EmptyFileFailsAtTheMean) {

@@ -240,6 +240,17 @@ TEST_F(ChartCliTest, AChartTooLargeForTheMemoryIsOutOfMemory) {
   EXPECT_FALSE(fs::exists(dir_ / "big.gif"));
 }
 
+TEST_F(ChartCliTest, BatchProgressAndMessagesCannotActOnTheTerminal) {
+  WriteText(dir_ / "in/a\x1B]0;title\x07\nb.txt", WithLine(samples_[1].plain, 9, "\x1B[2J"));
+  const Run run =
+      RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o", "out", "in"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.ends_with(
+      "[1/1] in/a\\x1B]0;title\\x07\\x0Ab.txt\n"
+      "in/a\\x1B]0;title\\x07\\x0Ab.txt: '\\x1B[2J' is not a valid floating point value.\n"))
+      << run.err;
+}
+
 TEST_F(ChartCliTest, BatchNumbersDuplicateTagsReportsFailuresAndGoesOn) {
   WriteSample(0, "in/OC-2026-0001.txt");
   WriteSample(1, "in/OC-2026-0002.txt");
