@@ -10,6 +10,7 @@
 #include "export/AnalysisExport.h"
 #include "export/ProtocolExport.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -177,6 +178,21 @@ TEST_F(ProtocolWindowTest, SaveProtocolFailureReachesTheErrorReportAndCancelWrit
   SaveProtocolAs(missing);
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors.at(0), "Cannot create file " + missing + ".");
+
+  // A failure whose message does not name the file gets the file line, as
+  // the other saves' failures do.
+  QStringList places;
+  app::SetPlacedErrorReporter([&](const QString& text, const QString& place) {
+    errors.append(text);
+    places.append(place);
+  });
+  {
+    const FileSizeLimit limit(4096);  // the page is larger
+    SaveProtocolAs(dir.filePath("Results/full"));
+  }
+  ASSERT_EQ(errors.size(), 2);
+  EXPECT_FALSE(errors.at(1).contains("full.pdf")) << errors.at(1).toStdString();
+  EXPECT_EQ(places, QStringList{"Файл: " + QDir::toNativeSeparators(dir.filePath("Results/full.pdf"))});
 }
 
 // A tag longer than a file name may be is cut, by whole characters, to a
