@@ -177,13 +177,13 @@ TEST(FailureCause, TheRecordsThemselvesRead) {
 TEST(FailureCause, AFileThatDoesNotOpenOrStartsWithANulSaysWhy) {
   const telso::testing::TempDir dir;
   std::filesystem::create_directory(dir.path() / "folder.txt");
-  std::ofstream(dir.path() / "nul.txt", std::ios::binary) << std::string("\0record", 7);
+  std::ofstream(dir.path() / "zero-first.txt", std::ios::binary) << std::string("\0record", 7);
   const struct {
     std::filesystem::path file;
     std::string_view cause;
   } cases[] = {{dir.path() / "missing.txt", "Такого файла нет."},
                {dir.path() / "folder.txt", "Это папка, а не файл."},
-               {dir.path() / "nul.txt", kNulFirstCause}};
+               {dir.path() / "zero-first.txt", kNulFirstCause}};
   for (const auto& c : cases) {
     std::string plain;
     try {
