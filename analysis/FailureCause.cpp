@@ -6,9 +6,12 @@
 #include "platform/text/Cp1251.h"
 #include "platform/text/Utf8Path.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <new>
 #include <system_error>
 
@@ -117,6 +120,15 @@ bool ReadsAsText(std::string_view cp1251, Breaks breaks) {
          cp1251.size() <= lines * kLongestAverageLine;
 }
 
+// The first bytes of a file, as many as a record's text may have at most.
+std::string FileHead(const fs::path& file, std::uintmax_t size) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kMemoCapacity)), '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
+}
+
 }  // namespace
 
 std::string DecimalSeparatorCause(char found, char setting) {
@@ -144,13 +156,28 @@ std::string RecordFailureCause(std::string_view loadedText, std::string_view key
   if (loadedText.empty()) return std::string(kEmptyFileCause);
   // With the key it was scrambled with, a record never unscrambles to a NUL.
   const std::string plainText = UnscrambleText(loadedText, key);
-  const bool keyFits = plainText.size() == loadedText.size() && ReadsAsRecordText(plainText) &&
-                       (key.size() != kDataKeyLength || !AnotherKeyReadsBetter(loadedText, key));
+  const bool anotherKeyReadsBetter = key.size() == kDataKeyLength && AnotherKeyReadsBetter(loadedText, key);
+  const bool keyFits =
+      plainText.size() == loadedText.size() && ReadsAsRecordText(plainText) && !anotherKeyReadsBetter;
   if (keyFits) return std::string(contentCause);
   if (ReadsAsRecordText(loadedText)) return std::string(kNotScrambledCause);
-  const std::string guessed = ScrambleText(loadedText, LikeliestKey(loadedText));
-  if (ReadsAsText(guessed, Breaks::kAny)) return std::string(kOtherKeyCause);
+  if (anotherKeyReadsBetter &&
+      ReadsAsText(ScrambleText(loadedText, LikeliestKey(loadedText)), Breaks::kAny)) {
+    return std::string(kOtherKeyCause);
+  }
   return std::string(kNotRecordCause);
+}
+
+std::string NulCutFailureCause(std::string_view fileHead, std::string_view loadedText, std::string_view key,
+                               std::string_view contentCause) {
+  // Unscrambled whole, a NUL of the file gives back the key letter it came
+  // from: a record then reads on past it.
+  if (!ReadsAsRecordText(ScrambleText(fileHead, key))) {
+    return std::string(loadedText.empty() ? kNulFirstCause : kNotRecordCause);
+  }
+  std::string cause(contentCause);
+  if (!cause.empty()) cause += ' ';
+  return cause.append(kKeyLetterNulCause);
 }
 
 std::string OpenFailureCause(const fs::path& file) {
@@ -198,13 +225,17 @@ AnalysisResult ReadResultFile(const fs::path& file, std::string_view key, char d
     if (e.what() != "Cannot open file " + text::Utf8FromPath(file)) throw;
     throw AnalysisError(e.what(), OpenFailureCause(file));
   }
+  plain = UnscrambleText(loaded, key);
   try {
-    return AnalyseLoadedText(loaded, key, decimalSeparator, plain);
+    return AnalyseRecord(plain, decimalSeparator);
   } catch (const AnalysisError& e) {
+    // Loading only ever lengthens the text (a lone CR or LF becomes two
+    // bytes), so a regular file longer than its text was cut at a NUL.
     std::error_code ec;
-    const bool hasBytes = loaded.empty() && fs::file_size(file, ec) > 0 && !ec;
-    if (!hasBytes) throw;
-    throw AnalysisError(e.what(), std::string(kNulFirstCause));
+    const std::uintmax_t size = fs::is_regular_file(file, ec) ? fs::file_size(file, ec) : 0;
+    if (ec || size <= loaded.size())
+      throw AnalysisError(e.what(), RecordFailureCause(loaded, key, e.cause()));
+    throw AnalysisError(e.what(), NulCutFailureCause(FileHead(file, size), loaded, key, e.cause()));
   }
 }
 

@@ -7,15 +7,19 @@
 // message the error report shows one line (UTF-8, Russian) with the likely
 // cause, carried by AnalysisError::cause():
 //
-// - the loaded text is empty: kEmptyFileCause (kNulFirstCause when the file
-//   has bytes but begins with a NUL);
+// - the loaded text is empty: kEmptyFileCause;
+// - loading stopped at a NUL (NulCutFailureCause): when the whole file,
+//   unscrambled with the key, reads as a record (a character of the record
+//   equal to its key letter is scrambled to a NUL), what AnalyseRecord found
+//   followed by kKeyLetterNulCause; else the file is no record file
+//   (kNulFirstCause when the NUL is its first byte);
 // - the unscrambled text does not read as a record's text (ReadsAsRecordText),
 //   was cut at a NUL that the key produced, which a record scrambled with
 //   this key never gives, or another letter at some key position would
 //   leave fewer control characters (a line break the key spoils):
-//   kNotScrambledCause when the file as loaded reads
-//   as text itself, kOtherKeyCause when some key of nine Latin letters turns
-//   it into such a text, kNotRecordCause otherwise;
+//   kNotScrambledCause when the file as loaded reads as text itself,
+//   kOtherKeyCause when another key of nine Latin letters reads better and
+//   turns it into such a text, kNotRecordCause otherwise;
 // - the unscrambled text reads as a record: what AnalyseRecord found at the
 //   failing field, a number with the other decimal separator
 //   (DecimalSeparatorCause) or the record's end at or inside the field
@@ -44,7 +48,11 @@ inline constexpr std::string_view kOtherKeyCause =
 inline constexpr std::string_view kNotScrambledCause =
     "Файл не зашифрован: в нём открытый текст, а запись шифруется ключом (DataKey).";
 inline constexpr std::string_view kNotRecordCause =
-    "Это не файл результатов: ни сам файл, ни его расшифровка не похожи на текст.";
+    "Это не файл результатов: ни сам файл, ни его расшифровка не похожи на текст записи.";
+// Follows the cause AnalyseRecord gave when loading stopped at a NUL of a
+// file that reads on as a record past it.
+inline constexpr std::string_view kKeyLetterNulCause =
+    "Символ записи, равный букве ключа, стал в файле нулевым байтом, и чтение на нём остановилось.";
 
 // «В записи десятичный разделитель «found», а в настройках — «setting».»
 std::string DecimalSeparatorCause(char found, char setting);
@@ -65,6 +73,11 @@ bool ReadsAsRecordText(std::string_view cp1251);
 // text as loaded, `key` the one it was unscrambled with, `contentCause` the
 // cause AnalyseRecord gave.
 std::string RecordFailureCause(std::string_view loadedText, std::string_view key,
+                               std::string_view contentCause);
+
+// The cause of a record whose file was loaded only up to a NUL: `fileHead`
+// is the file's first bytes (up to the memo capacity).
+std::string NulCutFailureCause(std::string_view fileHead, std::string_view loadedText, std::string_view key,
                                std::string_view contentCause);
 
 // The cause of a failed open of `file`, as the file system shows it now:

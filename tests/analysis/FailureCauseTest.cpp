@@ -178,12 +178,22 @@ TEST(FailureCause, AFileThatDoesNotOpenOrStartsWithANulSaysWhy) {
   const telso::testing::TempDir dir;
   std::filesystem::create_directory(dir.path() / "folder.txt");
   std::ofstream(dir.path() / "zero-first.txt", std::ios::binary) << std::string("\0record", 7);
+  // A record character equal to its key letter is scrambled to a NUL, where
+  // loading stops: here the first character of line 3.
+  std::string record = Join(RecordLines(0, ','), 18);
+  const std::size_t line3 = record.find("\r\n", record.find("\r\n", record.find("\r\n") + 2) + 2) + 2;
+  record.insert(line3, 1, kKey[line3 % kKey.size()]);
+  std::ofstream(dir.path() / "key-letter.txt", std::ios::binary) << ScrambleText(record, kKey);
+  std::ofstream(dir.path() / "picture.png", std::ios::binary)
+      << std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + Noise(500);
   const struct {
     std::filesystem::path file;
-    std::string_view cause;
+    std::string cause;
   } cases[] = {{dir.path() / "missing.txt", "Такого файла нет."},
                {dir.path() / "folder.txt", "Это папка, а не файл."},
-               {dir.path() / "zero-first.txt", kNulFirstCause}};
+               {dir.path() / "zero-first.txt", std::string(kNulFirstCause)},
+               {dir.path() / "key-letter.txt", RecordEndCause(3) + " " + std::string(kKeyLetterNulCause)},
+               {dir.path() / "picture.png", std::string(kNotRecordCause)}};
   for (const auto& c : cases) {
     std::string plain;
     try {
