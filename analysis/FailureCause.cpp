@@ -28,6 +28,7 @@ constexpr char kLf = '\n';
 constexpr std::size_t kBytesPerControl = 100;
 constexpr std::size_t kBytesPerUnusual = 20;
 constexpr std::size_t kLongestAverageLine = 256;
+constexpr std::size_t kKeyEvidenceBytes = 256 * 1024;
 
 enum class ByteKind { kText, kUnusual, kControl };
 
@@ -156,13 +157,14 @@ std::string RecordFailureCause(std::string_view loadedText, std::string_view key
   if (loadedText.empty()) return std::string(kEmptyFileCause);
   // With the key it was scrambled with, a record never unscrambles to a NUL.
   const std::string plainText = UnscrambleText(loadedText, key);
-  const bool anotherKeyReadsBetter = key.size() == kDataKeyLength && AnotherKeyReadsBetter(loadedText, key);
+  // The key's letters are told from the start of the text; more would only take longer.
+  const std::string_view start = loadedText.substr(0, kKeyEvidenceBytes);
+  const bool anotherKeyReadsBetter = key.size() == kDataKeyLength && AnotherKeyReadsBetter(start, key);
   const bool keyFits =
       plainText.size() == loadedText.size() && ReadsAsRecordText(plainText) && !anotherKeyReadsBetter;
   if (keyFits) return std::string(contentCause);
   if (ReadsAsRecordText(loadedText)) return std::string(kNotScrambledCause);
-  if (anotherKeyReadsBetter &&
-      ReadsAsText(ScrambleText(loadedText, LikeliestKey(loadedText)), Breaks::kAny)) {
+  if (anotherKeyReadsBetter && ReadsAsText(ScrambleText(start, LikeliestKey(start)), Breaks::kAny)) {
     return std::string(kOtherKeyCause);
   }
   return std::string(kNotRecordCause);
