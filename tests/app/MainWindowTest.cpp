@@ -584,6 +584,13 @@ TEST_F(MainWindowTest, ErrorsNameTheirFileAndShowControlCharactersAsEscapes) {
   ASSERT_EQ(errors.size(), 5);
   EXPECT_EQ(errors[4], "Cannot open file " + dir.filePath("Data") + ".");
   EXPECT_EQ(places[4], "Это папка, а не файл.");
+  const QString otherKey = dir.filePath("Data/other key.txt");
+  ASSERT_TRUE(telso::test_support::WriteResultFile(otherKey, Join(GoodRecord()), "abcdefghi"));
+  RunData(otherKey);
+  ASSERT_EQ(errors.size(), 6);
+  EXPECT_EQ(places[5],
+            "Запись не читается этим ключом (DataKey) — возможно, файл записан с другим ключом.\nФайл: " +
+                QDir::toNativeSeparators(otherKey));
 
   // The box: the message as its text, the place beneath, neither read as markup.
   QMessageBox box;
