@@ -124,21 +124,6 @@ const std::string& TextOf(const OverviewRow& row, int column) {
 const char* const kHeader[ovColumnCount] = {"file",  "tag",   "subject", "examination", "mean",  "sd",
                                             "wrong", "time1", "time2",   "time3",       "time4", "time5"};
 
-// The text with control characters and ill-formed bytes shown as "?".
-std::string Printable(std::string_view utf8) {
-  std::string shown;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t start = i;
-    const char32_t cp = NextCodePoint(utf8, i);
-    if (cp == kInvalid || cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
-      shown += '?';
-    } else {
-      shown.append(utf8.substr(start, i - start));
-    }
-  }
-  return shown;
-}
-
 std::size_t CodePointWidth(char32_t cp) {
   if ((cp >= 0x300 && cp <= 0x36F) || (cp >= 0x483 && cp <= 0x489) || (cp >= 0x200B && cp <= 0x200F)) {
     return 0;
@@ -176,12 +161,14 @@ OverviewRow MakeOverviewRow(std::filesystem::path path, std::string file, const 
   return row;
 }
 
-OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file, std::string_view message) {
+OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file, std::string_view message,
+                                  std::string_view cause) {
   OverviewRow row;
   row.path = std::move(path);
   row.file = std::move(file);
   row.failed = true;
   row.message = text::ErrorReportText(message);
+  if (!cause.empty()) row.message.append(" ").append(cause);
   return row;
 }
 
@@ -255,7 +242,7 @@ std::string OverviewTextTable(const std::vector<OverviewRow>& rows, const std::v
     const OverviewRow* row = k == 0 ? nullptr : &rows[order[k - 1]];
     for (int c = 0; c < ovColumnCount; ++c) {
       auto& cell = lines[k][static_cast<std::size_t>(c)];
-      if (row != nullptr) cell = Printable(OverviewCellText(*row, c, decimalSeparator));
+      if (row != nullptr) cell = text::VisibleText(OverviewCellText(*row, c, decimalSeparator));
       const bool counts = row == nullptr || !row->failed || c == ovFile;
       if (counts)
         widths[static_cast<std::size_t>(c)] =

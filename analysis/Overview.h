@@ -60,8 +60,10 @@ struct OverviewRow {
 
 OverviewRow MakeOverviewRow(std::filesystem::path path, std::string file, const AnalysisResult& result);
 // `message` is the error's own message; the row keeps it by the full-stop
-// rule of the error report.
-OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file, std::string_view message);
+// rule of the error report, followed by its likely cause when there is one
+// (analysis/FailureCause.h).
+OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file, std::string_view message,
+                                  std::string_view cause = {});
 
 // Whether the column holds numbers (shown right-aligned, sorted as numbers).
 bool IsNumericColumn(int column);
@@ -83,8 +85,9 @@ std::vector<std::size_t> ArrangeOverview(const std::vector<OverviewRow>& rows, c
 // The rows as an aligned text table for a terminal: a header line, then one
 // line per row, columns two spaces apart, numbers right-aligned, widths
 // measured in terminal columns. A failing row's message follows its file in
-// place of the values. Control characters and invalid UTF-8 are shown as
-// "?". Lines end with LF.
+// place of the values. Characters that would not show, or would act on the
+// terminal, are written as the error report writes them ("\x1B",
+// platform/text/ErrorText.h). Lines end with LF.
 std::string OverviewTextTable(const std::vector<OverviewRow>& rows, const std::vector<std::size_t>& order,
                               char decimalSeparator);
 

@@ -1,9 +1,11 @@
 // AnalyseRecord: the record layout, the report and the chart data.
+#include "analysis/FailureCause.h"
 #include "analysis/NumberConversion.h"
 #include "analysis/RecordLines.h"
 #include "analysis/ResultFile.h"
 #include "platform/text/Cp1251.h"
 
+#include <optional>
 #include <string>
 
 namespace telso::analysis {
@@ -44,6 +46,28 @@ const FixedTexts& Texts() {
   return texts;
 }
 
+constexpr std::size_t kWholeLine = 0;  // a field that is the whole line
+
+// What the record shows of the cause of a field that failed to convert: a
+// number written with the other decimal separator, or the record's end at
+// or inside the field. `separator` is given for a float field.
+std::string FieldFailureCause(std::string_view text, const RecordLines& lines, std::size_t index,
+                              std::string_view field, std::size_t fieldLength,
+                              std::optional<char> separator) {
+  if (separator) {
+    for (const char other : {'.', ','}) {
+      if (other != *separator && FloatConverts(field, other)) return DecimalSeparatorCause(other, *separator);
+    }
+  }
+  const std::size_t count = lines.Count();
+  if (count == 0) return std::string(kEmptyFileCause);
+  const bool cutInsideLastLine = !text.ends_with("\r\n");
+  const bool cutInsideField =
+      index + 1 == count && cutInsideLastLine && (fieldLength == kWholeLine || field.size() < fieldLength);
+  if (index >= count || cutInsideField) return RecordEndCause(count);
+  return {};
+}
+
 }  // namespace
 
 AnalysisResult AnalyseRecord(std::string_view plainText, char decimalSeparator) {
@@ -53,8 +77,25 @@ AnalysisResult AnalyseRecord(std::string_view plainText, char decimalSeparator) 
   AnalysisResult result;
   result.recordTag = line(kRecordTagLine);
   result.subjectLine = line(kSubjectLine);
-  result.mean = ConvertFloat(lines.Line(kMeanLine), decimalSeparator);
-  result.sd = ConvertFloat(lines.Line(kSdLine), decimalSeparator);
+  // A failed conversion carries what the record shows of its cause.
+  const auto convertFloat = [&](std::size_t index, std::string_view field, std::size_t length) {
+    try {
+      return ConvertFloat(field, decimalSeparator);
+    } catch (const AnalysisError& e) {
+      throw AnalysisError(e.what(),
+                          FieldFailureCause(plainText, lines, index, field, length, decimalSeparator));
+    }
+  };
+  const auto convertInteger = [&](std::size_t index, std::string_view field, std::size_t length) {
+    try {
+      return ConvertInteger(field);
+    } catch (const AnalysisError& e) {
+      throw AnalysisError(e.what(), FieldFailureCause(plainText, lines, index, field, length, std::nullopt));
+    }
+  };
+
+  result.mean = convertFloat(kMeanLine, lines.Line(kMeanLine), kWholeLine);
+  result.sd = convertFloat(kSdLine, lines.Line(kSdLine), kWholeLine);
 
   for (int i = 0; i < kReportLineCount; ++i) {
     if (kReportSource[i] != kEmpty) result.report[i] = line(kReportSource[i]);
@@ -63,12 +104,13 @@ AnalysisResult AnalyseRecord(std::string_view plainText, char decimalSeparator) 
   result.reference = {result.mean, result.mean + 2 * result.sd, result.mean - 2 * result.sd};
 
   for (int task = 1; task <= kTaskCount; ++task) {
-    const std::string_view row = lines.Line(kTaskHeaderLine + static_cast<std::size_t>(task));
+    const std::size_t rowIndex = kTaskHeaderLine + static_cast<std::size_t>(task);
+    const std::string_view row = lines.Line(rowIndex);
     const std::string_view answerField = RecordField(row, kAnswerPosition, kAnswerLength);
     const std::string_view keyField = RecordField(row, kKeyPosition, kKeyLength);
 
     const double answer = ScanAnswer(answerField);
-    const std::int32_t key = ConvertInteger(keyField);
+    const std::int32_t key = convertInteger(rowIndex, keyField, kKeyLength);
 
     TaskPoint& point = result.points[task - 1];
     point.x = task;
@@ -80,7 +122,7 @@ AnalysisResult AnalyseRecord(std::string_view plainText, char decimalSeparator) 
     point.label.append(fields.answer);
     point.label.append(Texts().keys);
     point.label.append(fields.key);
-    point.y = ConvertFloat(RecordField(row, kTimePosition, kTimeLength), decimalSeparator);
+    point.y = convertFloat(rowIndex, RecordField(row, kTimePosition, kTimeLength), kTimeLength);
   }
 
   result.title = {Texts().chartTitle, line(kChartTitleLine)};

@@ -19,10 +19,19 @@
 
 namespace telso::analysis {
 
-// The user-facing failure of loading or analysing a record. what() is UTF-8.
+// The user-facing failure of loading or analysing a record. what() is the
+// message (UTF-8); cause() is the line the error report shows beneath it
+// with the likely reason, told from what was read (analysis/FailureCause.h),
+// or empty.
 class AnalysisError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit AnalysisError(const std::string& message, const std::string& cause = {})
+      : std::runtime_error(message), cause_(cause) {}
+
+  const char* cause() const noexcept { return cause_.what(); }
+
+ private:
+  std::runtime_error cause_;  // a string that copies without allocating, as exceptions must
 };
 
 inline constexpr std::size_t kMemoCapacity = 16u * 1024u * 1024u;  // characters

@@ -1,5 +1,6 @@
 #include "app/ErrorReport.h"
 
+#include "analysis/FailureCause.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/text/ErrorText.h"
 
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -42,7 +44,10 @@ void SetUpErrorBox(QMessageBox& box, const QString& text, const QString& place) 
   if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
     informative->setTextFormat(Qt::PlainText);
     // A file name of usual length on one line; only a very long one wraps.
-    informative->setWordWrap(place.size() > kLongestUnwrappedPlace);
+    const QStringList lines = place.split(QLatin1Char('\n'));
+    informative->setWordWrap(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+      return line.size() > kLongestUnwrappedPlace;
+    }));
   }
   box.setStandardButtons(QMessageBox::Ok);
 }
@@ -61,12 +66,12 @@ void SetPlacedErrorReporter(PlacedErrorReporter reporter) {
   CurrentReporter() = reporter ? std::move(reporter) : PlacedErrorReporter(ShowErrorBox);
 }
 
-void ReportError(std::string_view message, const QString& place) {
+void ReportError(std::string_view message, const QString& place, std::string_view cause) {
   const std::string text = telso::text::VisibleText(telso::text::ErrorReportText(message));
   const QByteArray name = place.toUtf8();
-  const std::string placeLine =
-      telso::text::ErrorPlaceLine(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
-  CurrentReporter()(FromUtf8(text), FromUtf8(placeLine));
+  const std::string details = telso::text::ErrorDetailLines(
+      message, cause, std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+  CurrentReporter()(FromUtf8(text), FromUtf8(details));
 }
 
 void ReportCurrentException(const QString& place) {
@@ -75,7 +80,8 @@ void ReportCurrentException(const QString& place) {
   } catch (const graphics::EAbort&) {
     // A cancel says nothing.
   } catch (const std::exception& error) {
-    ReportError(error.what(), place);
+    const analysis::ShownError shown = analysis::ShowError(error);
+    ReportError(shown.message, place, shown.cause);
   } catch (...) {
     ReportError("Unknown error", place);
   }

@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "analysis/FailureCause.h"
 #include "analysis/ResultFile.h"
 #include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
@@ -166,7 +167,7 @@ void TForm1::CreateMenus() {
   mmSaveProtocol = new QAction(ProtocolIcon(), QStringLiteral("Протокол (PDF)…"), this);
   mmSaveProtocol->setObjectName(QStringLiteral("mmSaveProtocol"));
   connect(mmSaveProtocol, &QAction::triggered, this,
-          [this] { RunCommand([this] { mmSaveProtocolClick(); }); });
+          [this] { RunCommandAt(errorPlace_, [this] { mmSaveProtocolClick(); }); });
   mmSave->addAction(mmSaveProtocol);
   mmSave->addSeparator();
   mmPrint = new QAction(PrintIcon(), QStringLiteral("Печать…"), this);
@@ -410,11 +411,11 @@ void TForm1::OpenResultFile(const QString& file) {
   errorPlace_ = QDir::toNativeSeparators(file);
   openedFile_ = ComparablePath(file);
   BusyCursor busy;
-  DecodeMemo_ = analysis::DecodeResultFile(ToPath(file), DataKey_);
   // The whole analysis before the window is touched: a record that fails
   // leaves the window as it was.
   const char separator = text::RegionalDecimalSeparator();
-  const analysis::AnalysisResult result = analysis::AnalyseRecord(DecodeMemo_, separator);
+  const analysis::AnalysisResult result =
+      analysis::ReadResultFile(ToPath(file), DataKey_, separator, DecodeMemo_);
   ApplyAnalysis(result, separator);
   protocol_ = exporting::ProtocolOfRecord(result, separator, file);
 }
@@ -513,8 +514,14 @@ exporting::ProtocolContent TForm1::CurrentProtocol() const {
 }
 
 void TForm1::mmSaveProtocolClick() {
-  exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag_),
-                          exporting::AskBeforeReplacingProtocol(this), [this] { return CurrentProtocol(); });
+  try {
+    exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag_),
+                            exporting::AskBeforeReplacingProtocol(this),
+                            [this] { return CurrentProtocol(); });
+  } catch (...) {
+    errorPlace_ = QDir::toNativeSeparators(exporting::WithPdfExtension(ProtocolDialog_.fileName));
+    throw;
+  }
 }
 
 void TForm1::mmPrintClick() {

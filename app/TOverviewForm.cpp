@@ -1,5 +1,6 @@
 #include "app/TOverviewForm.h"
 
+#include "analysis/FailureCause.h"
 #include "analysis/ResultFile.h"
 #include "analysis/ResultFolder.h"
 #include "app/TAboutBox.h"
@@ -418,11 +419,12 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     read.change = item.change;
     try {
       if (item.file->error) throw std::runtime_error(*item.file->error);
-      const std::string plain = analysis::DecodeResultFile(path, options_.dataKey);
-      read.row =
-          analysis::MakeOverviewRow(path, shown, analysis::AnalyseRecord(plain, options_.decimalSeparator));
+      std::string plain;
+      read.row = analysis::MakeOverviewRow(
+          path, shown, analysis::ReadResultFile(path, options_.dataKey, options_.decimalSeparator, plain));
     } catch (const std::exception& e) {
-      read.row = analysis::MakeFailedOverviewRow(path, shown, e.what());
+      const analysis::ShownError error = analysis::ShowError(e);
+      read.row = analysis::MakeFailedOverviewRow(path, shown, error.message, error.cause);
     }
     batch.push_back(std::move(read));
     if (std::chrono::steady_clock::now() - lastSent >= kBatchInterval) send();

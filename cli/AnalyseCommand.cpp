@@ -91,7 +91,7 @@ int RunAnalyse(const Arguments& args) {
   try {
     json = ToJson(AnalyseResultFile(file, reading));
   } catch (const analysis::AnalysisError& e) {
-    return ReportFailure(e.what(), FullName(file));
+    return ReportException(e, FullName(file));
   }
   return WriteStandardOutput(json);
 }

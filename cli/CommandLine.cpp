@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "analysis/FailureCause.h"
 #include "analysis/ResultFile.h"
 #include "analysis/Settings.h"
 #include "platform/text/ErrorText.h"
@@ -9,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <new>
+#include <system_error>
 
 namespace telso::cli {
 
@@ -25,18 +26,27 @@ CommandLine::CommandLine(const Arguments& args, std::initializer_list<std::strin
   const auto listed = [](std::initializer_list<std::string_view> names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& given = args[i];
     const std::string name = canonical(given);
-    if (listed(valued, name)) {
+    const auto once = [&] {
+      if (values_.contains(name) || flags_.contains(name))
+        throw UsageError(given + " may be given only once");
+    };
+    if (!optionsEnded && given == "--") {
+      optionsEnded = true;
+    } else if (optionsEnded || given.size() < 2 || given[0] != '-') {
+      operands_.push_back(given);
+    } else if (listed(valued, name)) {
+      once();
       if (i + 1 >= args.size()) throw UsageError(given + " needs a value");
       values_[name] = args[++i];
     } else if (listed(flags, name)) {
+      once();
       flags_.insert(name);
-    } else if (given.size() > 1 && given[0] == '-') {
-      throw UsageError("unknown option " + given);
     } else {
-      operands_.push_back(given);
+      throw UsageError("unknown option " + given);
     }
   }
 }
@@ -64,6 +74,13 @@ const std::string& CommandLine::SingleOperand(std::string_view what) const {
 RecordOptions ParseRecordOptions(const CommandLine& line) {
   RecordOptions options;
   options.key = line.Value(kKeyOption);
+  if (options.key) {
+    try {
+      analysis::ValidateDataKey(*options.key, kKeyOption);
+    } catch (const analysis::AnalysisError& e) {
+      throw UsageError(e.what());
+    }
+  }
   if (const auto separator = line.Value(kDecimalSeparatorOption)) {
     if (separator->size() != 1) throw UsageError("--decimal-separator must be a single character");
     options.decimalSeparator = separator->front();
@@ -78,22 +95,34 @@ RecordReading ResolveRecordReading(const RecordOptions& options) {
   return reading;
 }
 
-analysis::AnalysisResult AnalyseResultFile(const std::string& file, const RecordReading& reading) {
-  const std::string plain =
-      analysis::DecodeResultFile(std::filesystem::absolute(text::PathFromUtf8(file)), reading.key);
-  return analysis::AnalyseRecord(plain, reading.decimalSeparator);
+std::filesystem::path AbsolutePath(const std::string& file, std::string_view failure) {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(text::PathFromUtf8(file), ec);
+  // Only a relative name fails: the current folder is gone or unreadable.
+  if (ec) throw analysis::AnalysisError(std::string(failure) + file, "Текущая папка недоступна.");
+  return path;
 }
 
-int ReportFailure(std::string_view message, std::string_view place) {
-  WriteStandardError(text::ErrorReportText(message) + "\n");
-  if (!place.empty()) WriteStandardError(text::ErrorPlaceLine(place) + "\n");
+analysis::AnalysisResult AnalyseResultFile(const std::string& file, const RecordReading& reading) {
+  std::string plain;
+  return analysis::ReadResultFile(AbsolutePath(file, "Cannot open file "), reading.key,
+                                  reading.decimalSeparator, plain);
+}
+
+int ReportFailure(std::string_view message, std::string_view place, std::string_view cause) {
+  std::string report = text::VisibleText(text::ErrorReportText(message)) + "\n";
+  const std::string details = text::ErrorDetailLines(message, cause, place);
+  if (!details.empty()) report += details + "\n";
+  WriteStandardError(report);
   return 1;
 }
 
 void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 std::string FullName(const std::string& file) {
-  return text::Utf8FromPath(std::filesystem::absolute(text::PathFromUtf8(file)));
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(text::PathFromUtf8(file), ec);
+  return ec ? file : text::Utf8FromPath(path);
 }
 
 int WriteStandardOutput(std::string_view bytes) {
@@ -103,9 +132,9 @@ int WriteStandardOutput(std::string_view bytes) {
   return 0;
 }
 
-int ReportException(const std::exception& failure) {
-  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return ReportFailure(kOutOfMemoryMessage);
-  return ReportFailure(failure.what());
+int ReportException(const std::exception& failure, std::string_view place) {
+  const analysis::ShownError shown = analysis::ShowError(failure);
+  return ReportFailure(shown.message, place, shown.cause);
 }
 
 }  // namespace telso::cli

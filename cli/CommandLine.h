@@ -2,12 +2,12 @@
 //
 // CommandLine splits a subcommand's arguments into options and operands.
 // Options that take a value are named when it is made; every other argument
-// that starts with "-" (and is not "-" alone) is unknown. An option given
-// twice keeps its last value. Throws UsageError for an unknown option or a
-// missing value.
+// that starts with "-" (and is not "-" alone) is unknown, up to "--", after
+// which every argument is an operand (a file named "-x"). Throws UsageError
+// for an unknown option, a missing value or an option given twice.
 //
 // RecordOptions are the options of the commands that read result files:
-// --key KEY (checked later, against the DataKey rule) and
+// --key KEY (9 lowercase Latin letters, the DataKey rule) and
 // --decimal-separator SEP (one character).
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "cli/Command.h"
 
 #include <exception>
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -56,7 +57,8 @@ struct RecordOptions {
 inline constexpr std::string_view kKeyOption = "--key";
 inline constexpr std::string_view kDecimalSeparatorOption = "--decimal-separator";
 
-// Throws UsageError when the separator is not a single character.
+// Throws UsageError when the key breaks the DataKey rule or the separator is
+// not a single character.
 RecordOptions ParseRecordOptions(const CommandLine& line);
 
 // How records are read: the key (the option's or the DataKey setting beside
@@ -68,29 +70,40 @@ struct RecordReading {
 };
 RecordReading ResolveRecordReading(const RecordOptions& options);
 
+// The absolute form of a file named on the command line. Throws
+// AnalysisError `failure` + the name when the current folder cannot be
+// read ("Cannot open file " for an input, "Cannot create file " for an
+// output).
+std::filesystem::path AbsolutePath(const std::string& file, std::string_view failure);
+
 // Loads, unscrambles and analyses FILE, named by its full path in messages
-// as the window's open dialog names it. Throws AnalysisError.
+// as the window's open dialog names it. Throws AnalysisError, with the
+// likely cause of a failure (analysis/FailureCause.h).
 analysis::AnalysisResult AnalyseResultFile(const std::string& file, const RecordReading& reading);
 
 // Prints a failure as the window would show it on standard error: the
-// message by the full-stop rule, then, when the command knows the file it
-// was working on, a line naming it ("Файл: " and the full name). Returns
-// the failure's exit status, 1.
-int ReportFailure(std::string_view message, std::string_view place = {});
+// message by the full-stop rule, beneath it the likely cause when there is
+// one, then, when the command knows the file it was working on, a line
+// naming it ("Файл: " and the full name) unless the message names it
+// already. Characters that would not show, or would act on the terminal,
+// are written as escapes (platform/text/ErrorText.h). Returns the failure's
+// exit status, 1.
+int ReportFailure(std::string_view message, std::string_view place = {}, std::string_view cause = {});
 
 // Writes the text to standard error, which is not buffered.
 void WriteStandardError(std::string_view text);
 
-// The full name of a file named on the command line.
+// The full name of a file named on the command line (the name as given
+// when the current folder cannot be read).
 std::string FullName(const std::string& file);
 
 // Writes bytes to standard output unchanged; returns the exit status (1 with
 // "Stream write error" reported when they cannot be written, else 0).
 int WriteStandardOutput(std::string_view bytes);
 
-// Prints a failure that passed as an exception, as ReportFailure does its
-// message; a failed allocation reads "Out of memory", never the C++
-// library's own text.
-int ReportException(const std::exception& failure);
+// Prints a failure that passed as an exception, as ReportFailure does: in
+// the program's own words (analysis::ShowError: "Out of memory", never the
+// C++ library's text) and with an AnalysisError's cause.
+int ReportException(const std::exception& failure, std::string_view place = {});
 
 }  // namespace telso::cli

@@ -1,20 +1,29 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "cli/QtCommands.h"
+#include "platform/text/ErrorText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace telso::cli {
 
 namespace {
 
+// Every command, those of the Qt half too where this program has not got them.
 void PrintUsage(std::FILE* out) {
-  auto commands = Commands();
-  std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::vector<std::pair<std::string, std::string>> commands;
+  for (const auto& c : Commands()) commands.emplace_back(c.name, c.usage);
+  for (const std::string_view usage : kQtCommandUsages) {
+    if (FindCommand(UsageName(usage)) == nullptr) commands.emplace_back(UsageName(usage), usage);
+  }
+  std::sort(commands.begin(), commands.end());
   std::string text = "usage: telso-oc-cli <command> [options]\n\ncommands:\n";
-  for (const auto& c : commands) text += "  telso-oc-cli " + c.usage + "\n";
+  for (const auto& c : commands) text += "  telso-oc-cli " + c.second + "\n";
 #ifdef _WIN32
   text += "\nThe PDF commands (protocol, and batch with --pdf or --pdf-book) run in the Linux build only.\n";
 #endif
@@ -51,7 +60,7 @@ int RunCommandLine(int argc, char** argv) {
   }
   const CommandInfo* command = FindCommand(name);
   if (command == nullptr) {
-    WriteStandardError("telso-oc-cli: unknown command '" + name + "'\n");
+    WriteStandardError("telso-oc-cli: unknown command '" + text::VisibleText(name) + "'\n");
     PrintUsage(stderr);
     return 2;
   }
@@ -59,8 +68,8 @@ int RunCommandLine(int argc, char** argv) {
   try {
     return command->run(args);
   } catch (const UsageError& e) {
-    WriteStandardError("telso-oc-cli " + name + ": " + e.what() + "\n" + "usage: telso-oc-cli " +
-                       command->usage + "\n");
+    WriteStandardError("telso-oc-cli " + name + ": " + text::VisibleText(e.what()) + "\n" +
+                       "usage: telso-oc-cli " + command->usage + "\n");
     return 2;
   } catch (const std::exception& e) {
     return ReportException(e);

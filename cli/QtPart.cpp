@@ -1,8 +1,12 @@
 #include "cli/QtPart.h"
 
 #include "analysis/Settings.h"
+#include "cli/CommandLine.h"
+#include "platform/text/Utf8Path.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,7 @@ std::filesystem::path QtPartPath() {
 #endif
 }
 
-int HandOverToQtPart(char** argv) {
+int HandOverToQtPart(char** argv, int* startError) {
   const std::string program = QtPartPath().string();
   std::vector<char*> arguments;
   arguments.push_back(const_cast<char*>(program.c_str()));
@@ -32,11 +36,27 @@ int HandOverToQtPart(char** argv) {
   std::fflush(nullptr);
 #ifdef _WIN32
   const intptr_t status = ::_spawnv(_P_WAIT, program.c_str(), arguments.data());
-  return status < 0 ? kQtPartMissing : static_cast<int>(status);
+  if (status >= 0) return static_cast<int>(status);
 #else
   ::execv(program.c_str(), arguments.data());
-  return kQtPartMissing;
 #endif
+  if (startError != nullptr) *startError = errno;
+  return kQtPartMissing;
+}
+
+int ReportQtPartMissing(std::string_view command, int startError) {
+  std::string reason;
+  switch (startError) {
+    case ENOENT: reason = "the file does not exist"; break;
+    case EACCES:
+    case EPERM: reason = "the file may not be run (permission denied)"; break;
+    case ENOEXEC: reason = "the file is not a program for this system"; break;
+    default: reason = std::strerror(startError);
+  }
+  const std::string program = QtPartPath().filename().string();
+  return ReportFailure("Cannot run file " + text::Utf8FromPath(QtPartPath()), {},
+                       "The command " + std::string(command) + " is run by " + program +
+                           " beside this program, and " + reason + ".");
 }
 
 }  // namespace telso::cli

@@ -22,7 +22,7 @@ int RunReport(const Arguments& args) {
     const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
     bytes = analysis::ReportFileBytes(std::vector<std::string>(result.report.begin(), result.report.end()));
   } catch (const analysis::AnalysisError& e) {
-    return ReportFailure(e.what(), FullName(file));
+    return ReportException(e, FullName(file));
   }
   return WriteStandardOutput(bytes);
 }

@@ -16,26 +16,14 @@ namespace telso::cli {
 namespace {
 
 int RunSamples(const Arguments& args) {
-  std::optional<std::string> key;
-  std::optional<std::string> dir;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--key") {
-      if (i + 1 >= args.size()) throw UsageError("--key needs a value");
-      key = args[++i];
-    } else if (args[i].starts_with("--") && args[i].size() > 2) {
-      throw UsageError("unknown option " + args[i]);
-    } else if (!dir) {
-      dir = args[i];
-    } else {
-      throw UsageError("only one DIR may be given");
-    }
-  }
-  if (!dir) throw UsageError("DIR is missing");
+  const CommandLine line(args, {kKeyOption});
+  const std::optional<std::string> key = ParseRecordOptions(line).key;
+  const std::string& dir = line.SingleOperand("DIR");
   try {
     const std::string dataKey = analysis::ResolveDataKey(key, "--key", analysis::RunningProgramDir());
     std::error_code ec;
-    std::filesystem::create_directories(text::PathFromUtf8(*dir), ec);
-    analysis::WriteSampleResultFiles(text::PathFromUtf8(*dir), dataKey);
+    std::filesystem::create_directories(text::PathFromUtf8(dir), ec);
+    analysis::WriteSampleResultFiles(text::PathFromUtf8(dir), dataKey);
   } catch (const analysis::AnalysisError& e) {
     return ReportFailure(e.what());
   }

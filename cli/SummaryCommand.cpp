@@ -9,6 +9,7 @@
 // columns; a failing file shows its message in place of the values. --csv
 // prints the batch CSV instead (the rows of the analysed records) and
 // reports failing files on standard error. Exit status 1 when any failed.
+#include "analysis/FailureCause.h"
 #include "analysis/Overview.h"
 #include "analysis/ResultCsv.h"
 #include "analysis/ResultFolder.h"
@@ -34,7 +35,7 @@ int RunSummary(const Arguments& args) {
   try {
     reading = ResolveRecordReading(options);
   } catch (const std::exception& e) {
-    return ReportFailure(e.what());
+    return ReportException(e);
   }
 
   std::vector<analysis::OverviewRow> rows;
@@ -49,8 +50,9 @@ int RunSummary(const Arguments& args) {
       analysis::AppendResultCsvRow(csv, shown, result, reading.decimalSeparator);
     } catch (const std::exception& e) {
       ++failures;
-      rows.push_back(analysis::MakeFailedOverviewRow(found.path, shown, e.what()));
-      if (csvOutput) ReportFailure(shown + ": " + e.what());
+      const analysis::ShownError error = analysis::ShowError(e);
+      rows.push_back(analysis::MakeFailedOverviewRow(found.path, shown, error.message, error.cause));
+      if (csvOutput) ReportFailure(shown + ": " + error.message, {}, error.cause);
     }
   }
 

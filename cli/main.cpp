@@ -3,6 +3,7 @@
 // handed over to telso-oc-cli-qt beside it (see QtPart.h).
 #include "cli/Command.h"
 #include "cli/PictureFile.h"
+#include "cli/QtCommands.h"
 #include "cli/QtPart.h"
 #include "platform/text/Utf8Path.h"
 
@@ -27,8 +28,10 @@ int main(int argc, char** argv) {
   const std::string_view name = argc < 2 ? std::string_view() : argv[1];
   const bool listing = argc < 2 || name == "--help" || name == "-h" || name == "help";
   if (listing || FindCommand(name) == nullptr) {
-    const int status = HandOverToQtPart(argv);
+    int startError = 0;
+    const int status = HandOverToQtPart(argv, &startError);
     if (status != kQtPartMissing) return status;
+    if (IsQtCommand(name)) return ReportQtPartMissing(name, startError);
   }
   SetForeignPictureReader([argv](const std::string&) -> std::unique_ptr<telso::graphics::TBitmap> {
     const int status = HandOverToQtPart(argv);

@@ -59,7 +59,8 @@ void FillChart5sec(chart::ChartPicture& chart, const analysis::AnalysisResult& r
 // The colour the chart widget paints outside its plotting area.
 QColor ChartWindowColour();
 
-// A record's chart, set up and filled, painted into a new RGB32 picture.
+// A record's chart, set up and filled, painted into a new RGB32 picture;
+// throws std::bad_alloc when the picture does not fit in memory.
 QImage PaintChart5sec(const analysis::AnalysisResult& result, char decimalSeparator, QSize size,
                       const QColor& windowColour);
 

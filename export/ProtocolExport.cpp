@@ -1,9 +1,12 @@
 #include "export/ProtocolExport.h"
 
 #include "export/AnalysisExport.h"
+#include "export/AtomicFileSave.h"
 #include "export/SafeFileName.h"
+#include "platform/graphics/AtomicFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -12,7 +15,16 @@
 namespace telso::exporting {
 
 QString ProposedProtocolPath(const QString& programDir, const QString& recordTag) {
-  return programDir + kResultsFolder + QDir::separator() + SafeFileName(recordTag) + kProtocolNameSuffix;
+  const QString folder = programDir + kResultsFolder;
+  // A name longer than the file system takes could be neither proposed nor
+  // saved: the tag is cut, by whole characters, to the room there is.
+  const auto room = static_cast<qsizetype>(graphics::MaxFileNameBytes(FileSystemPath(folder))) -
+                    QFile::encodeName(kProtocolNameSuffix).size();
+  QString tag = SafeFileName(recordTag);
+  while (!tag.isEmpty() && QFile::encodeName(tag).size() > room) {
+    tag.chop(tag.size() > 1 && tag.back().isLowSurrogate() ? 2 : 1);
+  }
+  return folder + QDir::separator() + tag + kProtocolNameSuffix;
 }
 
 QString WithPdfExtension(const QString& chosen) {

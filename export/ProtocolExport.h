@@ -3,7 +3,8 @@
 //
 // The command has its own save dialog (title, "PDF files" filter, initial
 // folder Results) and proposes ProgramDir + "Results" + separator +
-// SafeFileName(RecordTag) + " OC.pdf". The chosen name gets ".pdf"
+// SafeFileName(RecordTag) + " OC.pdf" (the tag cut to fit the file
+// system's longest name). The chosen name gets ".pdf"
 // appended unless it ends in ".pdf" in any letter case; when it was
 // appended and a file of the extended name exists, the command asks before
 // replacing it, as Save > Chart does.
@@ -32,7 +33,9 @@ inline const QString kProtocolDialogFilter = QStringLiteral("PDF files (*.pdf)|*
 inline const QString kProtocolNameSuffix = QStringLiteral(" OC.pdf");
 inline const QString kPdfExtension = QStringLiteral(".pdf");
 
-// programDir + "Results" + separator + SafeFileName(recordTag) + " OC.pdf".
+// programDir + "Results" + separator + SafeFileName(recordTag) + " OC.pdf",
+// the tag cut (by whole characters) where the name would be longer than the
+// folder's file system takes.
 QString ProposedProtocolPath(const QString& programDir, const QString& recordTag);
 // The chosen name, with ".pdf" appended unless it ends in ".pdf" in any case.
 QString WithPdfExtension(const QString& chosen);

@@ -6,6 +6,7 @@
 #include "export/ExportError.h"
 #include "export/PdfActualText.h"
 #include "platform/chart/LineChart.h"
+#include "platform/text/ErrorText.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace telso::exporting {
 namespace {
@@ -172,8 +175,13 @@ class ProtocolPainter {
     painter_.setFont(font);
     const QString date = ProtocolDateText(content_.created);
     const double dateWidth = metrics.horizontalAdvance(date);
-    const QString name = metrics.elidedText(content_.recordFileName, Qt::ElideMiddle,
-                                            Width() - dateWidth - Device(kFooterGap));
+    // The name as the error report writes it: a character that would reorder
+    // the line or not show at all appears as an escape.
+    const QByteArray utf8 = content_.recordFileName.toUtf8();
+    const std::string visible = text::VisibleText(std::string_view(utf8.constData(), utf8.size()));
+    const QString name =
+        metrics.elidedText(QString::fromUtf8(visible.data(), static_cast<qsizetype>(visible.size())),
+                           Qt::ElideMiddle, Width() - dateWidth - Device(kFooterGap));
     painter_.drawText(QPointF(0, baseline), name);
     painter_.drawText(QPointF(Width() - dateWidth, baseline), date);
     footerTop_ = rule;

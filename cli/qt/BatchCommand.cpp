@@ -31,12 +31,14 @@
 // OUTDIR/<tag> OC.pdf under the same number as its text and chart;
 // --pdf-book BOOK.pdf writes one document with the protocols of all records
 // that succeeded, one after another in the order of the files.
+#include "analysis/FailureCause.h"
 #include "analysis/ResultCsv.h"
 #include "analysis/ResultFile.h"
 #include "analysis/ResultFolder.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/OrderedWork.h"
+#include "cli/QtCommands.h"
 #include "export/AnalysisExport.h"
 #include "export/AtomicFileSave.h"
 #include "export/ChartExport.h"
@@ -48,6 +50,7 @@
 #include "export/ScreenCapture.h"
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
+#include "platform/text/ErrorText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -130,6 +133,7 @@ struct Output {
 // One record done by a worker: its files written but not yet named.
 struct Processed {
   std::string error;          // the failure's message, when it failed
+  std::string cause;          // and its likely cause
   bool cannotCreate = false;  // OUTDIR took no file: the message names the output
   QString safeTag;
   std::string csvRow;
@@ -263,7 +267,9 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
       done.outputs.clear();
     }
   } catch (const std::exception& e) {
-    done.error = e.what();
+    analysis::ShownError shown = analysis::ShowError(e);
+    done.error = std::move(shown.message);
+    done.cause = std::move(shown.cause);
     done.outputs.clear();
   } catch (...) {
     done.error = "Unknown error";
@@ -288,7 +294,7 @@ int RunBatch(const Arguments& args) {
   try {
     reading = ResolveRecordReading(options);
   } catch (const std::exception& e) {
-    return ReportFailure(e.what());
+    return ReportException(e);
   }
 #ifdef __GLIBC__
   // Every record needs the same few large buffers; kept in the heap, they
@@ -313,7 +319,7 @@ int RunBatch(const Arguments& args) {
   // The fonts are looked up once here rather than by every worker at once.
   (void)QFontMetrics(QFont(QStringLiteral("Arial"))).height();
 
-  const fs::path outputDir = fs::absolute(output);
+  const fs::path outputDir = AbsolutePath(output, "Cannot create file ");
   std::error_code ec;
   fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first record
 
@@ -349,7 +355,8 @@ int RunBatch(const Arguments& args) {
       const std::size_t i = first + k;
       Processed& record = group[k];
       const std::string shown = items[i].path.string();
-      progress += "[" + std::to_string(i + 1) + "/" + std::to_string(items.size()) + "] " + shown + "\n";
+      progress += "[" + std::to_string(i + 1) + "/" + std::to_string(items.size()) + "] " +
+                  text::VisibleText(shown) + "\n";
       try {
         if (!record.error.empty()) throw std::runtime_error(record.error);
         if (record.cannotCreate) {
@@ -366,7 +373,8 @@ int RunBatch(const Arguments& args) {
       } catch (const std::exception& e) {
         ++failures;
         writeProgress();
-        ReportFailure(shown + ": " + e.what());
+        const analysis::ShownError error = analysis::ShowError(e);
+        ReportFailure(shown + ": " + error.message, {}, record.error.empty() ? error.cause : record.cause);
       }
     }
     writeProgress();
@@ -379,27 +387,23 @@ int RunBatch(const Arguments& args) {
 
   if (csvFile) {
     try {
-      exporting::SaveFileAtomically(ToQString(fs::absolute(*csvFile)), csv);
+      exporting::SaveFileAtomically(ToQString(AbsolutePath(*csvFile, "Cannot create file ")), csv);
     } catch (const std::exception& e) {
-      return ReportFailure(e.what());
+      return ReportException(e);
     }
   }
   if (bookFile) {
     try {
       if (book.empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
-      exporting::SaveProtocolPdf(ToQString(fs::absolute(*bookFile)), book);
+      exporting::SaveProtocolPdf(ToQString(AbsolutePath(*bookFile, "Cannot create file ")), book);
     } catch (const std::exception& e) {
-      return ReportFailure(e.what());
+      return ReportException(e);
     }
   }
   return failures > 0 ? 1 : 0;
 }
 
-const CommandRegistrar kBatch(
-    "batch",
-    "batch [--key KEY] [--decimal-separator SEP] [--jobs N] [--csv OUT.csv] [--pdf] [--pdf-book BOOK.pdf] "
-    "-o OUTDIR PATH...",
-    RunBatch);
+const CommandRegistrar kBatch(std::string(UsageName(kBatchUsage)), std::string(kBatchUsage), RunBatch);
 
 }  // namespace
 }  // namespace telso::cli

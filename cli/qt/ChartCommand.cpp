@@ -4,6 +4,7 @@
 #include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "cli/QtCommands.h"
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
 
@@ -54,16 +55,15 @@ int RunChart(const Arguments& args) {
     const auto application = exporting::MakeToolApplication();
     const auto picture = exporting::RenderChart5sec(result, reading.decimalSeparator, size);
     place = FullName(output);
-    exporting::SaveSnapshotGif(QFile::decodeName(std::filesystem::absolute(output).c_str()), *picture);
+    exporting::SaveSnapshotGif(QFile::decodeName(AbsolutePath(output, "Cannot create file ").c_str()),
+                               *picture);
   } catch (const std::exception& e) {
-    return ReportFailure(e.what(), place);
+    return ReportException(e, place);
   }
   return 0;
 }
 
-const CommandRegistrar kChart("chart",
-                              "chart [--key KEY] [--decimal-separator SEP] [--size WxH] FILE -o OUT.gif",
-                              RunChart);
+const CommandRegistrar kChart(std::string(UsageName(kChartUsage)), std::string(kChartUsage), RunChart);
 
 }  // namespace
 }  // namespace telso::cli

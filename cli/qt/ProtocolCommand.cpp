@@ -4,6 +4,7 @@
 #include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "cli/QtCommands.h"
 #include "export/ChartExport.h"
 #include "export/ProtocolPage.h"
 
@@ -22,20 +23,24 @@ int RunProtocol(const Arguments& args) {
   const RecordOptions options = ParseRecordOptions(line);
   const std::string& file = line.SingleOperand("FILE");
   const std::string output = line.Required("--output", "-o OUT.pdf");
+  std::string place;  // the file being read, then the one being written
   try {
     const RecordReading reading = ResolveRecordReading(options);
+    place = FullName(file);
     const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
     const auto application = exporting::MakeToolApplication();
     const exporting::ProtocolContent protocol = exporting::ProtocolOfRecord(
         result, reading.decimalSeparator, QFile::decodeName(std::filesystem::path(file).c_str()));
-    exporting::SaveProtocolPdf(QFile::decodeName(std::filesystem::absolute(output).c_str()), {&protocol, 1});
+    place = FullName(output);
+    exporting::SaveProtocolPdf(QFile::decodeName(AbsolutePath(output, "Cannot create file ").c_str()),
+                               {&protocol, 1});
   } catch (const std::exception& e) {
-    return ReportFailure(e.what());
+    return ReportException(e, place);
   }
   return 0;
 }
 
-const CommandRegistrar kProtocol("protocol", "protocol [--key KEY] [--decimal-separator SEP] FILE -o OUT.pdf",
+const CommandRegistrar kProtocol(std::string(UsageName(kProtocolUsage)), std::string(kProtocolUsage),
                                  RunProtocol);
 
 }  // namespace

@@ -45,6 +45,16 @@ std::size_t SequenceLength(std::string_view text, std::size_t at, char32_t& code
 
 bool IsControl(char32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F); }
 
+bool IsDirectionControl(char32_t codePoint) {
+  return codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
+         (codePoint >= 0x202A && codePoint <= 0x202E) || (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
+void AppendUnicodeEscape(std::string& out, char32_t codePoint) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(codePoint >> shift) & 0xF];
+}
+
 }  // namespace
 
 std::string ErrorReportText(std::string_view message) {
@@ -68,6 +78,8 @@ std::string VisibleText(std::string_view utf8) {
     }
     if (IsControl(codePoint)) {
       AppendEscape(out, static_cast<unsigned>(codePoint));
+    } else if (IsDirectionControl(codePoint)) {
+      AppendUnicodeEscape(out, codePoint);
     } else {
       out.append(utf8.substr(at, length));
     }
@@ -79,6 +91,16 @@ std::string VisibleText(std::string_view utf8) {
 std::string ErrorPlaceLine(std::string_view fileName) {
   if (fileName.empty()) return {};
   return std::string(kPlacePrefix) + VisibleText(fileName);
+}
+
+std::string ErrorDetailLines(std::string_view message, std::string_view cause, std::string_view fileName) {
+  std::string lines = VisibleText(cause);
+  const bool named = !fileName.empty() && message.find(fileName) != std::string_view::npos;
+  if (!fileName.empty() && !named) {
+    if (!lines.empty()) lines += '\n';
+    lines += ErrorPlaceLine(fileName);
+  }
+  return lines;
 }
 
 }  // namespace telso::text

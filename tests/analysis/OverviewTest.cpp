@@ -136,8 +136,8 @@ TEST(OverviewTextTableTest, AlignsByDisplayWidthAndPutsMessagesInPlaceOfValues) 
   const std::string table = OverviewTextTable(rows, {0, 1}, ',');
   EXPECT_EQ(
       table,
-      "file   tag   subject      examination        mean   sd  wrong  time1  time2  time3  time4  time5\n"
-      "A.TXT  OC-2  анисимова?x  Обследование OC-2    12  0,5      0   7,25    2,5    2,5    2,5    2,5\n"
+      "file   tag   subject         examination        mean   sd  wrong  time1  time2  time3  time4  time5\n"
+      "A.TXT  OC-2  анисимова\\x09x  Обследование OC-2    12  0,5      0   7,25    2,5    2,5    2,5    2,5\n"
       "e.txt  '' is not a valid floating point value.\n");
   EXPECT_EQ(DisplayWidth("Ёж"), 2u);
   EXPECT_EQ(DisplayWidth("日本"), 4u);

@@ -41,7 +41,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <new>
 #include <ostream>
+#include <system_error>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
@@ -563,11 +566,31 @@ TEST_F(MainWindowTest, ErrorsNameTheirFileAndShowControlCharactersAsEscapes) {
   form.findChild<QAction*>("mmSaveAnalysis")->trigger();
   ASSERT_EQ(errors.size(), 2);
   EXPECT_EQ(errors[1], "Cannot create file " + target + ".");
-  EXPECT_EQ(places[1], "Файл: " + QDir::toNativeSeparators(target));
+  EXPECT_EQ(places[1], "");  // the message names the file already
   dialogs->answers.push_back(dir.filePath("no folder/chart"));
   form.findChild<QAction*>("mmSaveChart5sec")->trigger();
   ASSERT_EQ(errors.size(), 3);
-  EXPECT_EQ(places[2], "Файл: " + QDir::toNativeSeparators(dir.filePath("no folder/chart.gif")));
+  EXPECT_EQ(errors[2], "Cannot create file " + dir.filePath("no folder/chart.gif") + ".");
+  EXPECT_EQ(places[2], "");
+
+  // A record that does not read says why beneath its message, before the
+  // file; a file that does not open says why in place of the file line.
+  const QString empty = WriteRecord("empty.txt", "");
+  RunData(empty);
+  ASSERT_EQ(errors.size(), 4);
+  EXPECT_EQ(errors[3], "'' is not a valid floating point value.");
+  EXPECT_EQ(places[3], "Файл пуст.\nФайл: " + QDir::toNativeSeparators(empty));
+  RunData(dir.filePath("Data"));
+  ASSERT_EQ(errors.size(), 5);
+  EXPECT_EQ(errors[4], "Cannot open file " + dir.filePath("Data") + ".");
+  EXPECT_EQ(places[4], "Это папка, а не файл.");
+  const QString otherKey = dir.filePath("Data/other key.txt");
+  ASSERT_TRUE(telso::test_support::WriteResultFile(otherKey, Join(GoodRecord()), "abcdefghi"));
+  RunData(otherKey);
+  ASSERT_EQ(errors.size(), 6);
+  EXPECT_EQ(places[5],
+            "Запись не читается этим ключом (DataKey) — возможно, файл записан с другим ключом.\nФайл: " +
+                QDir::toNativeSeparators(otherKey));
 
   // The box: the message as its text, the place beneath, neither read as markup.
   QMessageBox box;
@@ -678,6 +701,23 @@ TEST_F(MainWindowTest, SaveDialogIsReadableAndAsksTheOneReplaceQuestion) {
   EXPECT_FALSE(qtDialogs.GetOpenFileName(nullptr, state).has_value());
   EXPECT_EQ(secondSize, QSize(900, 600));
   EXPECT_EQ(secondNameColumn, 321);
+}
+
+TEST(ErrorReportTest, FailuresReadInTheProgramsOwnWords) {
+  QStringList texts;
+  SetErrorReporter([&](const QString& text) { texts.append(text); });
+  const auto report = [](auto failure) {
+    try {
+      throw failure;
+    } catch (...) {
+      ReportCurrentException();
+    }
+  };
+  report(std::bad_alloc());
+  report(std::filesystem::filesystem_error("cannot make absolute path", "/d/a.txt",
+                                           std::make_error_code(std::errc::no_such_file_or_directory)));
+  SetErrorReporter({});
+  EXPECT_EQ(texts, (QStringList{"Out of memory.", "Cannot open file /d/a.txt."}));
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(OverviewFormTest, ListsTheDataFolderWithFailingFilesInTheErrorColour) {
 
   EXPECT_EQ(Column(analysis::ovFile), (std::vector<QString>{"b.txt", "c.TXT", "group/A.CRY"}));
   EXPECT_EQ(Column(analysis::ovTag),
-            (std::vector<QString>{"OC-B", "'' is not a valid floating point value.", "OC-A"}));
+            (std::vector<QString>{"OC-B", "'' is not a valid floating point value. Файл пуст.", "OC-A"}));
   EXPECT_EQ(Cell(2, analysis::ovSubject), "Анисимова");
   EXPECT_EQ(Cell(2, analysis::ovExamination), "Обследование");
   EXPECT_EQ(Cell(2, analysis::ovMean), QString("9.25").replace('.', QLatin1Char(Separator())));

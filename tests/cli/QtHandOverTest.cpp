@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,7 +39,7 @@ TEST_F(CliTest, TheQtCommandsAndPicturesRunThroughTheQtHalf) {
   const Run missing = RunCli({"chart", (dir_ / "missing.cry").string(), "-o", (dir_ / "chart.gif").string()});
   EXPECT_EQ(missing.exitCode, 1);
   const std::string name = (dir_ / "missing.cry").string();
-  EXPECT_EQ(missing.err, "Cannot open file " + name + ".\n\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB: " + name + "\n");
+  EXPECT_EQ(missing.err, "Cannot open file " + name + ".\nТакого файла нет.\n");
 }
 
 TEST_F(CliTest, WithoutItsQtHalfTheProgramRunsItsOwnCommands) {
@@ -45,13 +47,32 @@ TEST_F(CliTest, WithoutItsQtHalfTheProgramRunsItsOwnCommands) {
   fs::copy_file(TELSO_CLI_PATH, dir_ / "alone" / "telso-oc-cli");
   const fs::path alone = dir_ / "alone" / "telso-oc-cli";
 
+  // The list is the same with the Qt half or without it.
   const Run help = RunCli({"--help"}, alone);
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("telso-oc-cli gif "), std::string::npos) << help.out;
-  EXPECT_EQ(help.out.find("telso-oc-cli chart "), std::string::npos) << help.out;
-  EXPECT_EQ(
-      RunCli({"chart", (kFixtures / "record.cry").string(), "-o", (dir_ / "c.gif").string()}, alone).exitCode,
-      2);
+  EXPECT_EQ(help.out, RunCli({"--help"}).out);
+  EXPECT_NE(help.out.find("telso-oc-cli chart "), std::string::npos) << help.out;
+
+  // A command of the Qt half says that the Qt half did not start, and why.
+  const std::string qtHalf = (dir_ / "alone" / "telso-oc-cli-qt").string();
+  const std::vector<std::string> chart = {"chart", (kFixtures / "record.cry").string(), "-o",
+                                          (dir_ / "c.gif").string()};
+  const Run missing = RunCli(chart, alone);
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err,
+            "Cannot run file " + qtHalf +
+                ".\nThe command chart is run by telso-oc-cli-qt beside this program, and the file "
+                "does not exist.\n");
+  std::ofstream(qtHalf) << "not a program";
+  fs::permissions(qtHalf, fs::perms::owner_read | fs::perms::owner_write);
+  const Run notRunnable = RunCli({"batch", "-o", (dir_ / "out").string(), kFixtures.string()}, alone);
+  EXPECT_EQ(notRunnable.exitCode, 1);
+  EXPECT_EQ(notRunnable.err,
+            "Cannot run file " + qtHalf +
+                ".\nThe command batch is run by telso-oc-cli-qt beside this program, and the "
+                "file may not be run (permission denied).\n");
+  fs::remove(qtHalf);
+  EXPECT_EQ(RunCli({"nosuch"}, alone).exitCode, 2);
 
   const Run report =
       RunCli({"report", "--decimal-separator", ",", (kFixtures / "record.cry").string()}, alone);

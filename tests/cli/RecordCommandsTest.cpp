@@ -26,6 +26,7 @@ namespace {
 
 using telso::clitest::CliTest;
 using telso::clitest::kFixtures;
+using telso::clitest::Quote;
 using telso::clitest::ReadAll;
 namespace fs = std::filesystem;
 
@@ -52,7 +53,10 @@ TEST_F(CliTest, KeyOptionAndRegionalSeparatorApply) {
   EXPECT_NE(run.out.find("\"points\":[{\"x\":1,\"y\":12.5,"), std::string::npos) << run.out;
   const Run comma = RunCli({"report", "--key", "abcdefghi", "--decimal-separator", ",", file.string()});
   EXPECT_EQ(comma.exitCode, 1);
-  EXPECT_EQ(comma.err, "'  25.5  ' is not a valid floating point value.\nФайл: " + file.string() + "\n");
+  EXPECT_EQ(comma.err,
+            "'  25.5  ' is not a valid floating point value.\n"
+            "В записи десятичный разделитель «.», а в настройках — «,».\nФайл: " +
+                file.string() + "\n");
 }
 
 TEST_F(CliTest, CommaLocaleGivesTheCommaSeparator) {
@@ -124,13 +128,29 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"regional_full_stop_meets_comma",
                     {"report", "@"},
                     1,
-                    "'  25,5  ' is not a valid floating point value.\nФайл: @\n"},
+                    "'  25,5  ' is not a valid floating point value.\n"
+                    "В записи десятичный разделитель «,», а в настройках — «.».\nФайл: @\n"},
         FailureCase{"wrong_key", {"report", "--key", "abcdefghi", "--decimal-separator", ",", "@"}, 1, ""},
-        FailureCase{"invalid_key_option",
-                    {"analyse", "--json", "--key", "short", "@"},
-                    1,
-                    "Invalid DataKey in --key: the key must be exactly 9 lowercase Latin letters (a to "
-                    "z)\n"},
+        FailureCase{
+            "invalid_key_option",
+            {"analyse", "--json", "--key", "Qjvxkzmwp", "@"},
+            2,
+            "telso-oc-cli analyse: Invalid DataKey in --key: the key must be exactly 9 lowercase Latin "
+            "letters (a to z)\nusage: telso-oc-cli analyse [--key KEY] [--decimal-separator SEP] --json "
+            "FILE\n"},
+        FailureCase{"invalid_samples_key", {"samples", "--key", "short", "dir"}, 2, ""},
+        FailureCase{
+            "option_given_twice",
+            {"report", "--key", "qjvxkzmwp", "--key", "abcdefghi", "@"},
+            2,
+            "telso-oc-cli report: --key may be given only once\nusage: telso-oc-cli report [--key KEY] "
+            "[--decimal-separator SEP] FILE\n"},
+        FailureCase{"flag_given_twice", {"analyse", "--json", "--json", "@"}, 2, ""},
+        FailureCase{"unknown_option_is_shown_with_escapes",
+                    {"report", "--\x1B[2J", "@"},
+                    2,
+                    "telso-oc-cli report: unknown option --\\x1B[2J\nusage: telso-oc-cli report [--key KEY] "
+                    "[--decimal-separator SEP] FILE\n"},
         FailureCase{"no_file", {"report"}, 2, ""}, FailureCase{"two_files", {"report", "@", "@"}, 2, ""},
         FailureCase{"long_separator", {"report", "--decimal-separator", ",,", "@"}, 2, ""},
         FailureCase{"separator_without_value", {"report", "@", "--decimal-separator"}, 2, ""},
@@ -138,29 +158,69 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"analyse_without_json", {"analyse", "@"}, 2, ""},
         FailureCase{"samples_without_dir", {"samples"}, 2, ""}));
 
-TEST_F(CliTest, MissingFileIsNamedByItsFullName) {
-  const Run run = RunCli({"report", (dir_ / "missing.txt").string()});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "missing.txt").string() +
-                         ".\nФайл: " + (dir_ / "missing.txt").string() + "\n");
+TEST_F(CliTest, AFileThatDoesNotOpenIsNamedOnceWithTheCause) {
+  fs::create_directory(dir_ / "folder.txt");
+  std::ofstream(dir_ / "locked.txt") << "x";
+  fs::permissions(dir_ / "locked.txt", fs::perms::none);
+  const bool rootReadsAnything = static_cast<bool>(std::ifstream(dir_ / "locked.txt"));
+  const struct {
+    fs::path file;
+    std::string cause;
+  } cases[] = {{dir_ / "missing.txt", "Такого файла нет."},
+               {dir_ / "folder.txt", "Это папка, а не файл."},
+               {dir_ / "locked.txt", "Нет права на чтение файла."}};
+  for (const auto& c : cases) {
+    if (c.file.filename() == "locked.txt" && rootReadsAnything) continue;
+    const Run run = RunCli({"report", c.file.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Cannot open file " + c.file.string() + ".\n" + c.cause + "\n");
+  }
 }
 
-TEST_F(CliTest, TheFileLineShowsControlCharactersAsEscapes) {
-  // The first line is the message as the window's rule gives it; the second
-  // names the file so that every character can be seen.
-  const fs::path file = dir_ / "tab\there\x0B.txt";
+TEST_F(CliTest, MessagesShowControlCharactersAsEscapes) {
+  // A name (or a record's text) cannot act on the terminal: its control
+  // characters are written as escapes in the message as in the file line.
+  const fs::path file = dir_ / "tab\there\x1B]0;x\x07.txt";
   const Run run = RunCli({"report", file.string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "Cannot open file " + file.string() + ".\nФайл: " + (dir_ / "tab").string() +
-                         "\\x09here\\x0B.txt\n");
+  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "tab").string() + "\\x09here\\x1B]0;x\\x07.txt.\n" +
+                         "Такого файла нет.\n");
+
+  std::ofstream(dir_ / "forged.txt", std::ios::binary)
+      << telso::analysis::ScrambleText("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x1B[2J12\r\n", "qjvxkzmwp");
+  const Run forged = RunCli({"report", (dir_ / "forged.txt").string()});
+  EXPECT_EQ(forged.exitCode, 1);
+  EXPECT_EQ(forged.err.substr(0, forged.err.find('\n')), "'\\x1B[2J12' is not a valid floating point value.");
+}
+
+TEST_F(CliTest, AfterTwoDashesEveryArgumentIsAFile) {
+  const Run run = RunCli({"report", "--", (dir_ / "-x.txt").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Cannot open file " + (dir_ / "-x.txt").string() + ".\nТакого файла нет.\n");
+  fs::copy_file(kFixtures / "record.cry", dir_ / "-r.cry");
+  workingDir_ = dir_;
+  const Run relative = RunCli({"report", "--decimal-separator", ",", "--", "-r.cry"});
+  EXPECT_EQ(relative.exitCode, 0) << relative.err;
+  EXPECT_EQ(relative.out, ReadAll(kFixtures / "record.report"));
+  EXPECT_EQ(RunCli({"report", "-r.cry"}).exitCode, 2);
+}
+
+TEST_F(CliTest, ARelativeNameInAFolderThatIsGoneCannotBeOpened) {
+  fs::create_directory(dir_ / "gone");
+  const std::string command = "cd " + Quote((dir_ / "gone").string()) + " && rmdir ../gone && env LC_ALL=C " +
+                              Quote(TELSO_CLI_PATH) + " report x.txt 2>" + Quote((dir_ / "err").string());
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadAll(dir_ / "err"), "Cannot open file x.txt.\nТекущая папка недоступна.\n");
 }
 
 TEST_F(CliTest, EmptyFileFailsAtTheMean) {
   std::ofstream(dir_ / "empty.txt").close();
   const Run run = RunCli({"analyse", "--json", (dir_ / "empty.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err,
-            "'' is not a valid floating point value.\nФайл: " + (dir_ / "empty.txt").string() + "\n");
+  EXPECT_EQ(run.err, "'' is not a valid floating point value.\nФайл пуст.\nФайл: " +
+                         (dir_ / "empty.txt").string() + "\n");
 }
 
 TEST_F(CliTest, SamplesAreWrittenAndOpenWithADecimalComma) {

@@ -45,7 +45,7 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
   args.insert(args.end(), {"--csv", "summary"});
   const Run summary = RunCli(args);
   EXPECT_EQ(summary.exitCode, 1);
-  EXPECT_EQ(summary.err, "summary/EMPTY.TXT: '' is not a valid floating point value.\n");
+  EXPECT_EQ(summary.err, "summary/EMPTY.TXT: '' is not a valid floating point value.\nФайл пуст.\n");
 
 #if TELSO_CLI_HAS_QT_HALF
   // batch belongs to the Qt half; a build without Qt has only summary's CSV.
@@ -76,8 +76,9 @@ TEST_F(SummaryTest, CsvIsTheBatchCsvAndWritesNoFile) {
 TEST_F(SummaryTest, UsageErrors) {
   EXPECT_EQ(RunCli({"summary"}).exitCode, 2);
   EXPECT_EQ(RunCli({"summary", "--csv", "--decimal-separator", ",,", "summary"}).exitCode, 2);
+  // A key that breaks the DataKey rule is a bad option like any other.
   const Run badKey = RunCli({"summary", "--key", "ABC", "summary"});
-  EXPECT_EQ(badKey.exitCode, 1);
+  EXPECT_EQ(badKey.exitCode, 2);
   EXPECT_EQ(badKey.out, "");
 }
 

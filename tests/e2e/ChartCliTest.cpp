@@ -205,16 +205,15 @@ TEST_F(ChartCliTest, ChartTakesTheSizeAndReportsFailuresAsTheWindowDoes) {
   EXPECT_NE(run.err.find("Cannot create file " + (dir_ / "missing/x.gif").string() + ".\n"),
             std::string::npos)
       << run.err;
-  // The place is the file being written, not the record that was read.
-  EXPECT_NE(run.err.find(".\nФайл: " + (dir_ / "missing/x.gif").string() + "\n"), std::string::npos)
-      << run.err;
+  // The message names the file being written, not the record that was read.
+  EXPECT_EQ(run.err.find("Файл: "), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 
   run = RunCli({"chart", "--key", std::string(kKey), "nothing.txt", "-o", "x.gif"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("Cannot open file " + (dir_ / "nothing.txt").string()), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(".\nФайл: " + (dir_ / "nothing.txt").string() + "\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(".\nТакого файла нет.\n"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "x.gif"));
 
   for (const char* size : {"0x10", "10x", "10", "10x10x", "-5x10", "99999x10"}) {
@@ -222,6 +221,34 @@ TEST_F(ChartCliTest, ChartTakesTheSizeAndReportsFailuresAsTheWindowDoes) {
     EXPECT_EQ(run.exitCode, 2) << size;
   }
   EXPECT_EQ(RunCli({"chart", "a.txt"}).exitCode, 2);
+}
+
+TEST_F(ChartCliTest, AChartTooLargeForTheMemoryIsOutOfMemory) {
+  WriteSample(0, "a.txt");
+  // 16384 x 16384 pixels take 1 GiB, more than the run may have.
+  const std::string command = "ulimit -v 1000000 && cd " + Quote(dir_.string()) +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C " +
+                              Quote(TELSO_CLI_PATH) + " chart --key " + std::string(kKey) +
+                              " --decimal-separator , --size 16384x16384 a.txt -o big.gif >/dev/null 2>" +
+                              Quote((dir_ / "err").string());
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = ReadText(dir_ / "err");
+  EXPECT_NE(err.find("Out of memory.\nФайл: " + (dir_ / "a.txt").string() + "\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("GIF"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir_ / "big.gif"));
+}
+
+TEST_F(ChartCliTest, BatchProgressAndMessagesCannotActOnTheTerminal) {
+  WriteText(dir_ / "in/a\x1B]0;title\x07\nb.txt", WithLine(samples_[1].plain, 9, "\x1B[2J"));
+  const Run run =
+      RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o", "out", "in"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.ends_with(
+      "[1/1] in/a\\x1B]0;title\\x07\\x0Ab.txt\n"
+      "in/a\\x1B]0;title\\x07\\x0Ab.txt: '\\x1B[2J' is not a valid floating point value.\n"))
+      << run.err;
 }
 
 TEST_F(ChartCliTest, BatchNumbersDuplicateTagsReportsFailuresAndGoesOn) {

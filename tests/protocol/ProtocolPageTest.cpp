@@ -249,8 +249,9 @@ TEST_F(ProtocolCliTest, ProtocolReportsFailuresAsTheWindowDoes) {
   const fs::path broken = Write("broken.txt", analysis::ScrambleText("broken\r\n", kKey));
   ProgramRun run = Protocol(broken, dir_ / "p.pdf");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.ends_with("\n'' is not a valid floating point value.\n") ||
-              run.err == "'' is not a valid floating point value.\n")
+  EXPECT_NE(run.err.find("'' is not a valid floating point value.\nЗапись обрывается на строке 1.\nФайл: " +
+                         broken.string() + "\n"),
+            std::string::npos)
       << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "p.pdf"));
 
@@ -263,6 +264,19 @@ TEST_F(ProtocolCliTest, ProtocolReportsFailuresAsTheWindowDoes) {
   run = RunCli({"protocol", good.string()});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("-o OUT.pdf is missing"), std::string::npos) << run.err;
+}
+
+// A name that would reorder the footer (a right-to-left override) or break
+// it (a line break) is written with the error report's escapes.
+TEST_F(ProtocolCliTest, TheFooterShowsTheNameAsItIs) {
+  const fs::path record = Write("a\xE2\x80\xAEtxt.exe\n.txt", samples_[0].bytes);
+  const ProgramRun run = RunCli({"protocol", "--key", std::string(kKey), "--decimal-separator", ",",
+                                 record.string(), "-o", (dir_ / "p.pdf").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto lines = PdfTextLines(dir_ / "p.pdf");
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(SquashSpaces(lines.back()).rfind("a\\u202Etxt.exe\\x0A.txt ", 0), 0u) << lines.back();
 }
 
 // The footer's date is in the user's regional format.

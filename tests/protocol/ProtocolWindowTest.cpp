@@ -10,11 +10,13 @@
 #include "export/AnalysisExport.h"
 #include "export/ProtocolExport.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -176,6 +178,46 @@ TEST_F(ProtocolWindowTest, SaveProtocolFailureReachesTheErrorReportAndCancelWrit
   SaveProtocolAs(missing);
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors.at(0), "Cannot create file " + missing + ".");
+
+  // A failure whose message does not name the file gets the file line, as
+  // the other saves' failures do.
+  QStringList places;
+  app::SetPlacedErrorReporter([&](const QString& text, const QString& place) {
+    errors.append(text);
+    places.append(place);
+  });
+  {
+    const FileSizeLimit limit(4096);  // the page is larger
+    SaveProtocolAs(dir.filePath("Results/full"));
+  }
+  ASSERT_EQ(errors.size(), 2);
+  EXPECT_FALSE(errors.at(1).contains("full.pdf")) << errors.at(1).toStdString();
+  EXPECT_EQ(places, QStringList{"Файл: " + QDir::toNativeSeparators(dir.filePath("Results/full.pdf"))});
+}
+
+// A tag longer than a file name may be is cut, by whole characters, to a
+// proposed name the file system takes, and the protocol is saved under it.
+TEST_F(ProtocolWindowTest, ALongTagGivesANameTheFileSystemTakes) {
+  const auto samples = analysis::MakeSampleResultFiles(kKey);
+  std::string plain = RegionalRecord(samples[0].plain);
+  const std::size_t tagStart = plain.find("\r\n", plain.find("\r\n") + 2) + 2;
+  const std::size_t tagEnd = plain.find("\r\n", tagStart);
+  std::string tag;
+  for (int i = 0; i < 1000; ++i) tag += text::Utf8ToCp1251("Тег");
+  plain.replace(tagStart, tagEnd - tagStart, tag);
+  RunData(WriteRecord("record.txt", plain));
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+
+  mmSaveProtocol()->trigger();  // Cancel, to see the proposal
+  const QString proposed = dialogs->shown.back().fileName;
+  const QString name = QFileInfo(proposed).fileName();
+  EXPECT_TRUE(name.startsWith("ТегТег")) << name.toStdString();
+  EXPECT_TRUE(name.endsWith(" OC.pdf")) << name.toStdString();
+  EXPECT_LE(QFile::encodeName(name).size(), 255);
+  EXPECT_GT(QFile::encodeName(name).size(), 240);
+  SaveProtocolAs(proposed);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_TRUE(QFileInfo::exists(proposed));
 }
 
 // The ".pdf" rule and the question before replacing a file of the extended
