@@ -173,7 +173,7 @@ TEST_F(GivenRecordTest, AFileThatFailsIsReportedWithItsNameAndChangesNothing) {
   const QString missing = QDir::toNativeSeparators(dir.filePath("missing.cry"));
   form.OpenGivenRecord(missing);
   ASSERT_EQ(errors.size(), 1);
-  EXPECT_EQ(errors[0], "Cannot open file " + missing + ". | Файл: " + missing);
+  EXPECT_EQ(errors[0], "Cannot open file " + missing + ". | Такого файла нет.");
   EXPECT_EQ(ReportTitle(), "ХОРОШИЙ");
 }
 
