@@ -25,13 +25,49 @@ bool EndsWithInAnyCase(std::string_view name, std::string_view lowerSuffix) {
   });
 }
 
+// The files and folders a search leaves out, by identity.
+class LeftOut {
+ public:
+  explicit LeftOut(const std::vector<fs::path>& paths) {
+    for (const fs::path& path : paths) {
+#ifdef _WIN32
+      std::error_code ec;
+      const fs::path resolved = fs::canonical(path, ec);
+      if (!ec) identities_.insert(resolved);
+#else
+      struct stat status {};
+      if (::stat(path.c_str(), &status) == 0) identities_.insert({status.st_dev, status.st_ino});
+#endif
+    }
+  }
+  bool Contains(const fs::path& path) const {
+    if (identities_.empty()) return false;
+#ifdef _WIN32
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(path, ec);
+    return !ec && identities_.contains(resolved);
+#else
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && identities_.contains({status.st_dev, status.st_ino});
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  std::set<fs::path> identities_;
+#else
+  std::set<std::pair<dev_t, ino_t>> identities_;
+#endif
+};
+
 void CannotRead(const fs::path& folder, const std::string& shownName, std::vector<FoundFile>& found) {
   found.push_back({folder.lexically_normal(), "Cannot read folder " + shownName});
 }
 
 // Linked folders are not followed; linked files are taken. A folder that
 // cannot be read, at any depth, is an entry of its own.
-void SearchFolder(const fs::path& folder, const std::string& shownName, std::vector<FoundFile>& found) {
+void SearchFolder(const fs::path& folder, const std::string& shownName, const LeftOut& leftOut,
+                  std::vector<FoundFile>& found) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return CannotRead(folder, shownName, found);
@@ -39,14 +75,15 @@ void SearchFolder(const fs::path& folder, const std::string& shownName, std::vec
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code typeError;
     if (!it->is_symlink(typeError) && it->is_directory(typeError)) {
-      subfolders.push_back(it->path());
+      if (!leftOut.Contains(it->path())) subfolders.push_back(it->path());
     } else if (it->is_regular_file(typeError) &&
-               IsResultFileName(text::Utf8FromPath(it->path().filename()))) {
+               IsResultFileName(text::Utf8FromPath(it->path().filename())) && !leftOut.Contains(it->path())) {
       found.push_back({it->path().lexically_normal(), std::nullopt});
     }
   }
   if (ec) CannotRead(folder, shownName, found);
-  for (const fs::path& subfolder : subfolders) SearchFolder(subfolder, text::Utf8FromPath(subfolder), found);
+  for (const fs::path& subfolder : subfolders)
+    SearchFolder(subfolder, text::Utf8FromPath(subfolder), leftOut, found);
 }
 
 // Sorted by path, and one file once: named twice, or reached by another
@@ -83,18 +120,24 @@ bool IsResultFileName(std::string_view fileName) {
 std::vector<FoundFile> FindResultFiles(const fs::path& folder) {
   std::vector<FoundFile> found;
   std::error_code ec;
-  if (fs::is_directory(folder, ec)) SearchFolder(folder, text::Utf8FromPath(folder), found);
+  if (fs::is_directory(folder, ec)) SearchFolder(folder, text::Utf8FromPath(folder), LeftOut({}), found);
   SortOnce(found);
   return found;
 }
 
 std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments) {
+  return CollectResultFiles(arguments, {});
+}
+
+std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments,
+                                          const std::vector<fs::path>& leftOutPaths) {
+  const LeftOut leftOut(leftOutPaths);
   std::vector<FoundFile> found;
   for (const std::string& argument : arguments) {
     const fs::path given = text::PathFromUtf8(argument);
     std::error_code ec;
     if (fs::is_directory(given, ec)) {
-      SearchFolder(given, argument, found);
+      if (!leftOut.Contains(given)) SearchFolder(given, argument, leftOut, found);
     } else {
       found.push_back({given.lexically_normal(), std::nullopt});
     }

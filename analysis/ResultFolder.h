@@ -41,5 +41,11 @@ std::vector<FoundFile> FindResultFiles(const std::filesystem::path& folder);
 // it, anything else is taken as a file whatever its name (a missing one fails
 // when it is read).
 std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments);
+// The same with the files and folders of `leftOut` (by identity, whatever
+// the spelling or link they are reached by) left out wherever a folder
+// search meets them; a folder named in `arguments` that is one of them is
+// not searched. Files named in `arguments` are taken all the same.
+std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments,
+                                          const std::vector<std::filesystem::path>& leftOut);
 
 }  // namespace telso::analysis

@@ -284,4 +284,9 @@ void SaveProtocolPdf(const QString& path, std::span<const ProtocolContent> proto
   SaveFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+void SaveProtocolPdf(const std::filesystem::path& path, std::span<const ProtocolContent> protocols) {
+  const QByteArray bytes = ProtocolPdf(protocols);
+  SaveFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
 }  // namespace telso::exporting

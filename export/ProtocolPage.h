@@ -29,6 +29,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -79,5 +80,6 @@ QByteArray ProtocolPdf(std::span<const ProtocolContent> protocols);
 
 // ProtocolPdf saved atomically (AtomicFileSave.h).
 void SaveProtocolPdf(const QString& path, std::span<const ProtocolContent> protocols);
+void SaveProtocolPdf(const std::filesystem::path& path, std::span<const ProtocolContent> protocols);
 
 }  // namespace telso::exporting

@@ -37,6 +37,7 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/OrderedWork.h"
+#include "cli/OutputFiles.h"
 #include "export/AnalysisExport.h"
 #include "export/AtomicFileSave.h"
 #include "export/ChartExport.h"
@@ -48,6 +49,7 @@
 #include "export/ScreenCapture.h"
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
+#include "platform/text/Utf8Path.h"
 
 #include <QApplication>
 #include <QFile>
@@ -68,11 +70,14 @@
 #include <clocale>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -120,17 +125,59 @@ void ReadFontConfiguration() {
 #endif
 }
 
-// One output of a record: its bytes, written to a file not yet named.
+// One output of a record: its bytes, written to a file not yet named, or
+// kept until it is named when the worker could hold no file open.
 struct Output {
   QString extension;  // ".txt", ".gif", ".pdf"
   std::string bytes;
   std::unique_ptr<AtomicFile> file;
 };
 
+// The files the workers may hold open at once (each takes a descriptor for
+// itself and one for its folder), so that a low limit of open files leaves
+// room for everything else the run opens: a record that finds none left
+// keeps its bytes, and its files are written when they are named.
+class DescriptorBudget {
+ public:
+  explicit DescriptorBudget(std::size_t files) : left_(files) {}
+  bool Take(std::size_t files) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (left_ < files) return false;
+    left_ -= files;
+    return true;
+  }
+  void Give(std::size_t files) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    left_ += files;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::size_t left_;
+};
+
+// Files taken from the budget, given back with the record's files.
+class DescriptorLease {
+ public:
+  DescriptorLease(DescriptorBudget& budget, std::size_t files) : budget_(budget), files_(files) {}
+  ~DescriptorLease() { budget_.Give(files_); }
+  DescriptorLease(const DescriptorLease&) = delete;
+  DescriptorLease& operator=(const DescriptorLease&) = delete;
+
+ private:
+  DescriptorBudget& budget_;
+  std::size_t files_;
+};
+
+// Descriptors kept for what is not a record's file: the program, Qt, the
+// fonts, standard streams, and one input being read by each worker.
+constexpr std::size_t kDescriptorsKept = 64;
+
 // One record done by a worker: its files written but not yet named.
 struct Processed {
-  std::string error;          // the failure's message, when it failed
-  bool cannotCreate = false;  // OUTDIR took no file: the message names the output
+  std::unique_ptr<DescriptorLease> lease;  // given back after the files are closed
+  std::string error;                       // the failure's message, when it failed
+  bool cannotCreate = false;               // OUTDIR took no file: the message names the output
   QString safeTag;
   std::string csvRow;
   std::vector<Output> outputs;                         // the report first
@@ -143,33 +190,43 @@ struct Extras {
   bool book = false;  // its protocol kept for the book
 };
 
-// The names of the outputs: "<tag> OC" or "<tag> OC (n)" in OUTDIR, the tag
-// shortened (by whole characters) so that the longest of the pair's names
-// fits the file system; for each tag the numbers go on from the last one
-// used in the run.
+// The names of the outputs: "<tag> OC" or "<tag> OC (n)" in OUTDIR (its
+// path as given, byte for byte), the tag shortened (by whole characters) so
+// that the longest of the pair's names fits the file system; for each tag
+// the numbers go on from the last one used in the run. A name whose entry
+// cannot be looked at (a folder on the way that may not be searched, a path
+// too long) is not taken for a held one: it fails as "Cannot create file".
 class OutputNames {
  public:
   OutputNames(fs::path dir, std::vector<QString> extensions)
       : dir_(std::move(dir)),
-        dirText_(ToQString(dir_)),
         maxBytes_(graphics::MaxFileNameBytes(dir_)),
         extensions_(std::move(extensions)) {}
 
   // Claims the first number under which every one of the record's files
   // has a free name.
-  QString Claim(Processed& record) {
+  void Claim(Processed& record) {
     auto& outputs = record.outputs;
+    try {
+      for (Output& output : outputs) {
+        if (output.file) continue;
+        output.file = std::make_unique<AtomicFile>(AtomicFile::InFolder{dir_}, AtomicFile::Sync::kEachFile);
+        output.file->Write(output.bytes);
+      }
+    } catch (const graphics::EFCreateError&) {
+      throw graphics::EFCreateError(
+          graphics::CreateFileErrorMessage(graphics::PathToUtf8(Skip(record.safeTag))));
+    }
     for (int n = next_[record.safeTag];; ++n) {
       const QString base = Base(record.safeTag, n);
       std::vector<fs::path> paths;
-      for (const Output& output : outputs)
-        paths.push_back(exporting::FileSystemPath(base + output.extension));
+      for (const Output& output : outputs) paths.push_back(PathOf(base, output.extension));
       if (std::any_of(paths.begin() + 1, paths.end(), Held)) continue;
       std::size_t claimed = 0;
       while (claimed < outputs.size() && outputs[claimed].file->CommitIfFree(paths[claimed])) ++claimed;
       if (claimed == outputs.size()) {
         next_[record.safeTag] = n + 1;
-        return base;
+        return;
       }
       // Another run took one of the names in between: give the names
       // already taken back and go on with fresh copies of those files.
@@ -182,22 +239,26 @@ class OutputNames {
     }
   }
 
-  // The name a record that cannot be written would have had; it is used up
-  // as if written.
-  QString Skip(const QString& safeTag) {
+  // The report's name a record that cannot be written would have had; it is
+  // used up as if written.
+  fs::path Skip(const QString& safeTag) {
     for (int n = next_[safeTag];; ++n) {
       const QString base = Base(safeTag, n);
-      const bool free = std::none_of(extensions_.begin(), extensions_.end(), [&](const QString& extension) {
-        return Held(exporting::FileSystemPath(base + extension));
-      });
+      const bool free = std::none_of(extensions_.begin(), extensions_.end(),
+                                     [&](const QString& extension) { return Held(PathOf(base, extension)); });
       if (free) {
         next_[safeTag] = n + 1;
-        return base;
+        return PathOf(base, extensions_.front());
       }
     }
   }
 
  private:
+  fs::path PathOf(const QString& base, const QString& extension) const {
+    return dir_ / exporting::FileSystemPath(base + extension);
+  }
+
+  // The name without its folder and extension.
   QString Base(const QString& safeTag, int n) const {
     QString suffix = QStringLiteral(" OC");
     if (n > 1) suffix += QStringLiteral(" (%1)").arg(n);
@@ -211,23 +272,70 @@ class OutputNames {
       while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
       tag = QFile::decodeName(bytes.left(cut));
     }
-    return dirText_ + QLatin1Char('/') + tag + suffix;
+    return tag + suffix;
   }
 
   static bool Held(const fs::path& file) {
     std::error_code ec;
-    return fs::symlink_status(file, ec).type() != fs::file_type::not_found;
+    const fs::file_type type = fs::symlink_status(file, ec).type();
+    if (type == fs::file_type::not_found) return false;
+    if (ec) throw graphics::EFCreateError(graphics::CreateFileErrorMessage(graphics::PathToUtf8(file)));
+    return true;
   }
 
   fs::path dir_;
-  QString dirText_;
   std::size_t maxBytes_;
   std::vector<QString> extensions_;  // of every record's files, the report's first
   std::map<QString, int> next_;
 };
 
+// Whether the file at `path` is a regular one that begins with `start`
+// (nothing else is opened, so that a named pipe cannot block).
+bool BeginsWith(const fs::path& path, std::string_view start) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string head(start.size(), '\0');
+  return in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == start;
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) || (a / "").lexically_normal() == (b / "").lexically_normal();
+}
+
+// Whether `file` lies in OUTDIR under a name of the outputs' form, which
+// is this run's or an earlier one's.
+bool NamedLikeAnOutput(const fs::path& file, const fs::path& outputDir) {
+  static const std::regex kOutputName(R"(.* OC( \([0-9]+\))?\.(txt|gif|pdf))", std::regex::icase);
+  return SameFolder(file.parent_path(), outputDir) && std::regex_match(file.filename().string(), kOutputName);
+}
+
+// The table and the book replace no input of the run and no output of this
+// run or an earlier one, and not each other: refused before anything is
+// written, with the file's full name.
+void RefuseUnsafeTargets(const std::optional<fs::path>& csv, const std::optional<fs::path>& book,
+                         const fs::path& outputDir, const std::vector<analysis::FoundFile>& items) {
+  const auto refuse = [](const fs::path& file) {
+    throw graphics::EFCreateError(graphics::CreateFileErrorMessage(graphics::PathToUtf8(file)));
+  };
+  for (const std::optional<fs::path>& target : {csv, book}) {
+    if (!target) continue;
+    if (NamedLikeAnOutput(*target, outputDir)) refuse(*target);
+    std::error_code ec;
+    if (fs::symlink_status(*target, ec).type() == fs::file_type::not_found) continue;
+    for (const analysis::FoundFile& item : items) {
+      if (!item.error && ReplacesInput(*target, item.path)) refuse(*target);
+    }
+  }
+  if (csv && book && (csv->lexically_normal() == book->lexically_normal() || ReplacesInput(*book, *csv))) {
+    refuse(*book);
+  }
+}
+
 Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& reading,
-                        const QColor& windowColour, const fs::path& outputDir, Extras extras) {
+                        const QColor& windowColour, const fs::path& outputDir, Extras extras,
+                        DescriptorBudget& budget) {
   Processed done;
   try {
     if (item.error) throw std::runtime_error(*item.error);
@@ -252,15 +360,21 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
       }
       if (extras.book) done.protocol = std::move(protocol);
     }
-    try {
-      const AtomicFile::InFolder folder{outputDir};
-      for (Output& output : done.outputs) {
-        output.file = std::make_unique<AtomicFile>(folder, AtomicFile::Sync::kByCaller);
-        output.file->Write(output.bytes);
+    if (budget.Take(done.outputs.size())) {
+      done.lease = std::make_unique<DescriptorLease>(budget, done.outputs.size());
+      try {
+        const AtomicFile::InFolder folder{outputDir};
+        for (Output& output : done.outputs) {
+          output.file = std::make_unique<AtomicFile>(folder, AtomicFile::Sync::kByCaller);
+          output.file->Write(output.bytes);
+        }
+      } catch (const graphics::EFCreateError&) {
+        done.cannotCreate = true;
+        done.outputs.clear();
+      } catch (const graphics::ETooManyOpenFiles&) {
+        // Written when named, as if there had been no room in the budget.
+        for (Output& output : done.outputs) output.file.reset();
       }
-    } catch (const graphics::EFCreateError&) {
-      done.cannotCreate = true;
-      done.outputs.clear();
     }
   } catch (const std::exception& e) {
     done.error = e.what();
@@ -273,6 +387,7 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
 }
 
 int RunBatch(const Arguments& args) {
+  const std::size_t openFileLimit = RaiseOpenFileLimit();
   const CommandLine line(args,
                          {kKeyOption, kDecimalSeparatorOption, "--csv", "--pdf-book", "--output", "--jobs"},
                          {"--pdf"}, {{"-o", "--output"}});
@@ -304,8 +419,20 @@ int RunBatch(const Arguments& args) {
   // set first, so that nothing changes under the helpers.
   exporting::ChooseToolPlatform();
   std::setlocale(LC_ALL, "");
+  // Every path as given, byte for byte.
+  const fs::path outputDir = fs::absolute(text::PathFromUtf8(output));
+  std::optional<fs::path> csvPath;
+  std::optional<fs::path> bookPath;
+  if (csvFile) csvPath = fs::absolute(text::PathFromUtf8(*csvFile));
+  if (bookFile) bookPath = fs::absolute(text::PathFromUtf8(*bookFile));
+  // What the run writes is no record for it: OUTDIR is not searched, and a
+  // table or a book of an earlier run is not taken from a searched folder.
+  std::vector<fs::path> leftOut = {outputDir};
+  if (csvPath && BeginsWith(*csvPath, analysis::ResultCsvStart())) leftOut.push_back(*csvPath);
+  if (bookPath && BeginsWith(*bookPath, "%PDF-")) leftOut.push_back(*bookPath);
   std::future<std::vector<analysis::FoundFile>> listing = std::async(
-      std::launch::async, [operands = line.Operands()] { return analysis::CollectResultFiles(operands); });
+      std::launch::async,
+      [operands = line.Operands(), leftOut] { return analysis::CollectResultFiles(operands, leftOut); });
   std::future<void> fontConfiguration = std::async(std::launch::async, ReadFontConfiguration);
   const auto application = exporting::MakeToolApplication();
   const QColor windowColour = exporting::ChartWindowColour();
@@ -313,18 +440,24 @@ int RunBatch(const Arguments& args) {
   // The fonts are looked up once here rather than by every worker at once.
   (void)QFontMetrics(QFont(QStringLiteral("Arial"))).height();
 
-  const fs::path outputDir = fs::absolute(output);
+  const std::vector<analysis::FoundFile> items = listing.get();
+  try {
+    RefuseUnsafeTargets(csvPath, bookPath, outputDir, items);
+  } catch (const std::exception& e) {
+    return ReportFailure(e.what());
+  }
   std::error_code ec;
   fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first record
 
-  const std::vector<analysis::FoundFile> items = listing.get();
   std::vector<QString> extensions = {QStringLiteral(".txt"), QStringLiteral(".gif")};
   if (extras.pdf) extensions.push_back(QStringLiteral(".pdf"));
   OutputNames names(outputDir, extensions);
   std::string csv = analysis::ResultCsvStart();
   int failures = 0;
+  const std::size_t kept = kDescriptorsKept + jobs;
+  DescriptorBudget budget(openFileLimit > kept ? (openFileLimit - kept) / 2 : 0);
   OrderedWork<Processed> work(items.size(), jobs, 2 * kRecordsPerSync, [&](std::size_t i) {
-    return ProcessRecord(items[i], reading, windowColour, outputDir, extras);
+    return ProcessRecord(items[i], reading, windowColour, outputDir, extras, budget);
   });
   for (std::size_t first = 0; first < items.size(); first += kRecordsPerSync) {
     const std::size_t end = std::min(items.size(), first + kRecordsPerSync);
@@ -353,17 +486,22 @@ int RunBatch(const Arguments& args) {
       try {
         if (!record.error.empty()) throw std::runtime_error(record.error);
         if (record.cannotCreate) {
-          throw std::runtime_error("Cannot create file " +
-                                   (names.Skip(record.safeTag) + QStringLiteral(".txt")).toStdString());
+          throw graphics::EFCreateError(
+              graphics::CreateFileErrorMessage(graphics::PathToUtf8(names.Skip(record.safeTag))));
         }
         if (!synced) {
           names.Skip(record.safeTag);
           throw graphics::EWriteError(graphics::kStreamWriteErrorMessage);
         }
         names.Claim(record);
+        // Named: its files are closed and its descriptors given back at once.
+        record.outputs.clear();
+        record.lease.reset();
         csv += record.csvRow;
         if (record.protocol) book.push_back(std::move(*record.protocol));
       } catch (const std::exception& e) {
+        record.outputs.clear();
+        record.lease.reset();
         ++failures;
         writeProgress();
         ReportFailure(shown + ": " + e.what());
@@ -379,7 +517,7 @@ int RunBatch(const Arguments& args) {
 
   if (csvFile) {
     try {
-      exporting::SaveFileAtomically(ToQString(fs::absolute(*csvFile)), csv);
+      exporting::SaveFileAtomically(*csvPath, csv);
     } catch (const std::exception& e) {
       return ReportFailure(e.what());
     }
@@ -387,7 +525,7 @@ int RunBatch(const Arguments& args) {
   if (bookFile) {
     try {
       if (book.empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
-      exporting::SaveProtocolPdf(ToQString(fs::absolute(*bookFile)), book);
+      exporting::SaveProtocolPdf(*bookPath, book);
     } catch (const std::exception& e) {
       return ReportFailure(e.what());
     }

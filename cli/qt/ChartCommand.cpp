@@ -4,8 +4,10 @@
 #include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "cli/OutputFiles.h"
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
+#include "platform/text/Utf8Path.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,13 +50,17 @@ int RunChart(const Arguments& args) {
   const std::string output = line.Required("--output", "-o OUT.gif");
   std::string place;  // the file being read, then the one being written
   try {
+    // The output's name as given, byte for byte.
+    const std::filesystem::path target = std::filesystem::absolute(text::PathFromUtf8(output));
+    place = FullName(output);
+    RefuseToReplaceInput(target, text::PathFromUtf8(file));
     const RecordReading reading = ResolveRecordReading(options);
     place = FullName(file);
     const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
     const auto application = exporting::MakeToolApplication();
     const auto picture = exporting::RenderChart5sec(result, reading.decimalSeparator, size);
     place = FullName(output);
-    exporting::SaveSnapshotGif(QFile::decodeName(std::filesystem::absolute(output).c_str()), *picture);
+    exporting::SaveSnapshotGif(target, *picture);
   } catch (const std::exception& e) {
     return ReportFailure(e.what(), place);
   }

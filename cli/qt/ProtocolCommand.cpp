@@ -4,8 +4,10 @@
 #include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "cli/OutputFiles.h"
 #include "export/ChartExport.h"
 #include "export/ProtocolPage.h"
+#include "platform/text/Utf8Path.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,12 +25,15 @@ int RunProtocol(const Arguments& args) {
   const std::string& file = line.SingleOperand("FILE");
   const std::string output = line.Required("--output", "-o OUT.pdf");
   try {
+    // The output's name as given, byte for byte.
+    const std::filesystem::path target = std::filesystem::absolute(text::PathFromUtf8(output));
+    RefuseToReplaceInput(target, text::PathFromUtf8(file));
     const RecordReading reading = ResolveRecordReading(options);
     const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
     const auto application = exporting::MakeToolApplication();
     const exporting::ProtocolContent protocol = exporting::ProtocolOfRecord(
         result, reading.decimalSeparator, QFile::decodeName(std::filesystem::path(file).c_str()));
-    exporting::SaveProtocolPdf(QFile::decodeName(std::filesystem::absolute(output).c_str()), {&protocol, 1});
+    exporting::SaveProtocolPdf(target, {&protocol, 1});
   } catch (const std::exception& e) {
     return ReportFailure(e.what());
   }
