@@ -730,7 +730,8 @@ TEST_F(FileFaultTest, OutputsInsideAnInputFolderAreNoRecords) {
   for (int run = 1; run <= 2; ++run) {
     const Run done = RunCli(args);
     EXPECT_EQ(done.exitCode, 0) << run << "\n" << done.err;
-    EXPECT_NE(done.err.find("[1/2] in/b.txt\n[2/2] in/c.txt\n"), std::string::npos) << run << "\n" << done.err;
+    EXPECT_NE(done.err.find("[1/2] in/b.txt\n[2/2] in/c.txt\n"), std::string::npos) << run << "\n"
+                                                                                    << done.err;
     EXPECT_EQ(done.err.find("/3]"), std::string::npos) << run << "\n" << done.err;
   }
   EXPECT_EQ(Entries(dir_ / "in/reports").size(), 8u);
