@@ -395,7 +395,6 @@ int RunBatch(const Arguments& args) {
   const std::optional<std::string> csvFile = line.Value("--csv");
   const std::optional<std::string> bookFile = line.Value("--pdf-book");
   const Extras extras{line.Flag("--pdf"), bookFile.has_value()};
-  std::vector<exporting::ProtocolContent> book;
   const std::string output = line.Required("--output", "-o OUTDIR");
   const unsigned jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
   if (line.Operands().empty()) throw UsageError("PATH is missing");
@@ -448,6 +447,17 @@ int RunBatch(const Arguments& args) {
   }
   std::error_code ec;
   fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first record
+  // The book is written while the records come, so that its memory does not
+  // grow with them; it gets its name only at the end.
+  std::unique_ptr<exporting::ProtocolBook> book;
+  std::string bookError;
+  if (bookPath) {
+    try {
+      book = std::make_unique<exporting::ProtocolBook>(*bookPath);
+    } catch (const std::exception& e) {
+      return ReportFailure(e.what());
+    }
+  }
 
   std::vector<QString> extensions = {QStringLiteral(".txt"), QStringLiteral(".gif")};
   if (extras.pdf) extensions.push_back(QStringLiteral(".pdf"));
@@ -498,7 +508,14 @@ int RunBatch(const Arguments& args) {
         record.outputs.clear();
         record.lease.reset();
         csv += record.csvRow;
-        if (record.protocol) book.push_back(std::move(*record.protocol));
+        if (record.protocol && book) {
+          try {
+            book->Add(*record.protocol);
+          } catch (const std::exception& e) {
+            bookError = e.what();
+            book.reset();
+          }
+        }
       } catch (const std::exception& e) {
         record.outputs.clear();
         record.lease.reset();
@@ -524,8 +541,9 @@ int RunBatch(const Arguments& args) {
   }
   if (bookFile) {
     try {
-      if (book.empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
-      exporting::SaveProtocolPdf(*bookPath, book);
+      if (!bookError.empty()) throw std::runtime_error(bookError);
+      if (book->Empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
+      book->Commit();
     } catch (const std::exception& e) {
       return ReportFailure(e.what());
     }
