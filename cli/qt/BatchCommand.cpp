@@ -14,7 +14,15 @@
 // line taken whatever their names, one file once however it is reached),
 // processed in sorted order with a progress line "[i/n] path" on standard
 // error; a file, or a folder that cannot be read, is reported with its path
-// and message and the run goes on. Exit status 1 when any failed.
+// and message and the run goes on. Exit status 1 when any failed. What a run
+// writes is no input for it: the search leaves OUTDIR out, and the table and
+// the book of an earlier run (a file there that begins as they do).
+//
+// The table and the book never replace an input, an output of this run or
+// an earlier one (a name of the outputs' form in OUTDIR), or each other: the
+// run is refused before anything is written ("Cannot create file" and the
+// name). Every path is used as given, byte for byte, whether or not it is
+// UTF-8.
 //
 // Records are analysed, drawn and encoded by a pool of threads (--jobs N,
 // by default one per core this process may run on); their files are written
@@ -30,7 +38,12 @@
 // --pdf writes each record's protocol page (export/ProtocolPage.h) too, as
 // OUTDIR/<tag> OC.pdf under the same number as its text and chart;
 // --pdf-book BOOK.pdf writes one document with the protocols of all records
-// that succeeded, one after another in the order of the files.
+// that succeeded, one after another in the order of the files, painted as
+// each record is named, so that the book's memory does not grow with it.
+//
+// The limit of open files is raised as far as it goes; the workers hold at
+// most what it leaves (DescriptorBudget), and a record that finds no room
+// has its files written when they are named.
 #include "analysis/ResultCsv.h"
 #include "analysis/ResultFile.h"
 #include "analysis/ResultFolder.h"
