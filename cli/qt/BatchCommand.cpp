@@ -479,13 +479,16 @@ int RunBatch(const Arguments& args) {
   int failures = 0;
   const std::size_t kept = kDescriptorsKept + jobs;
   DescriptorBudget budget(openFileLimit > kept ? (openFileLimit - kept) / 2 : 0);
-  OrderedWork<Processed> work(items.size(), jobs, 2 * kRecordsPerSync, [&](std::size_t i) {
-    return ProcessRecord(items[i], reading, windowColour, outputDir, extras, budget);
+  // The pool keeps a place for every record, so each holds no more than a
+  // pointer to its record until it is done.
+  OrderedWork<std::unique_ptr<Processed>> work(items.size(), jobs, 2 * kRecordsPerSync, [&](std::size_t i) {
+    return std::make_unique<Processed>(
+        ProcessRecord(items[i], reading, windowColour, outputDir, extras, budget));
   });
   for (std::size_t first = 0; first < items.size(); first += kRecordsPerSync) {
     const std::size_t end = std::min(items.size(), first + kRecordsPerSync);
     std::vector<Processed> group;
-    for (std::size_t i = first; i < end; ++i) group.push_back(work.Take(i));
+    for (std::size_t i = first; i < end; ++i) group.push_back(std::move(*work.Take(i)));
     bool synced = true;
     const bool written =
         std::any_of(group.begin(), group.end(), [](const Processed& p) { return !p.outputs.empty(); });

@@ -555,6 +555,7 @@ TEST_F(FileFaultTest, NoOutputReplacesAnInputOrAnotherOutput) {
   };
   ASSERT_EQ(RunCli(with({"--pdf", "-o", "earlier", "a.txt"})).exitCode, 0);
   PutFile(dir_ / "in/b.txt", samples_[1].bytes);
+  const std::string picture = FileBytes(dir_ / "pic.bmp");
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -580,13 +581,16 @@ TEST_F(FileFaultTest, NoOutputReplacesAnInputOrAnotherOutput) {
       {"chart over its record",
        {"chart", "--key", std::string(kKey), "./a.txt", "-o", "a.txt"},
        dir_ / "a.txt"},
+      {"gif over its picture", {"gif", "pic.bmp", "-o", "./pic.bmp"}, dir_ / "./pic.bmp"},
+      {"reduction over its picture", {"reduce", "pic.bmp", "-o", "pic.bmp"}, dir_ / "pic.bmp"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> before = Entries(dir_);
     const std::vector<std::string> earlier = Entries(dir_ / "earlier");
     const Run run = RunCli(c.args);
     ExpectFailureKeeps(c.what, run.exitCode, run.err, "Cannot create file " + c.refused.string(), dir_,
-                       before, {{"a.txt", samples_[0].bytes}, {"in/b.txt", samples_[1].bytes}});
+                       before,
+                       {{"a.txt", samples_[0].bytes}, {"in/b.txt", samples_[1].bytes}, {"pic.bmp", picture}});
     EXPECT_EQ(Entries(dir_ / "earlier"), earlier) << c.what;
   }
 }
