@@ -37,7 +37,7 @@ void RefuseToReplaceInput(const fs::path& output, const fs::path& input) {
 
 std::size_t RaiseOpenFileLimit() {
 #ifdef _WIN32
-  return 8192;  // the C run-time's own limit of descriptors is not what a save uses
+  return 8192;  // no such limit applies to the handles a save takes
 #else
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
