@@ -201,6 +201,7 @@ struct Processed {
 struct Extras {
   bool pdf = false;   // its protocol page beside them
   bool book = false;  // its protocol kept for the book
+  bool csv = false;   // its row of the table
 };
 
 // The names of the outputs: "<tag> OC" or "<tag> OC (n)" in OUTDIR (its
@@ -361,7 +362,7 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
         windowColour);
     const std::vector<std::uint8_t> gif = exporting::ImageGifBytes(chart);
     done.safeTag = exporting::SafeFileName(exporting::FromCp1251(result.recordTag));
-    analysis::AppendResultCsvRow(done.csvRow, shown, result, reading.decimalSeparator);
+    if (extras.csv) analysis::AppendResultCsvRow(done.csvRow, shown, result, reading.decimalSeparator);
     done.outputs.push_back({QStringLiteral(".txt"), std::move(report), nullptr});
     done.outputs.push_back({QStringLiteral(".gif"), std::string(gif.begin(), gif.end()), nullptr});
     if (extras.pdf || extras.book) {
@@ -407,7 +408,7 @@ int RunBatch(const Arguments& args) {
   const RecordOptions options = ParseRecordOptions(line);
   const std::optional<std::string> csvFile = line.Value("--csv");
   const std::optional<std::string> bookFile = line.Value("--pdf-book");
-  const Extras extras{line.Flag("--pdf"), bookFile.has_value()};
+  const Extras extras{line.Flag("--pdf"), bookFile.has_value(), csvFile.has_value()};
   const std::string output = line.Required("--output", "-o OUTDIR");
   const unsigned jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
   if (line.Operands().empty()) throw UsageError("PATH is missing");
@@ -475,7 +476,7 @@ int RunBatch(const Arguments& args) {
   std::vector<QString> extensions = {QStringLiteral(".txt"), QStringLiteral(".gif")};
   if (extras.pdf) extensions.push_back(QStringLiteral(".pdf"));
   OutputNames names(outputDir, extensions);
-  std::string csv = analysis::ResultCsvStart();
+  std::string csv = csvFile ? analysis::ResultCsvStart() : std::string();
   int failures = 0;
   const std::size_t kept = kDescriptorsKept + jobs;
   DescriptorBudget budget(openFileLimit > kept ? (openFileLimit - kept) / 2 : 0);
