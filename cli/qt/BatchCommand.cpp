@@ -460,17 +460,21 @@ int RunBatch(const Arguments& args) {
     return ReportFailure(e.what());
   }
   std::error_code ec;
-  fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first record
-  // The book is written while the records come, so that its memory does not
-  // grow with them; it gets its name only at the end.
+  // A folder that cannot be made fails at the first record.
+  const bool outputDirMade = fs::create_directories(outputDir, ec);
+  // The table and the book are opened first, so that a place that cannot
+  // take them fails the run before anything is written; the book is written
+  // while the records come, so that its memory does not grow with them.
+  // Both get their names only at the end.
+  std::unique_ptr<AtomicFile> table;
   std::unique_ptr<exporting::ProtocolBook> book;
   std::string bookError;
-  if (bookPath) {
-    try {
-      book = std::make_unique<exporting::ProtocolBook>(*bookPath);
-    } catch (const std::exception& e) {
-      return ReportFailure(e.what());
-    }
+  try {
+    if (csvPath) table = std::make_unique<AtomicFile>(*csvPath);
+    if (bookPath) book = std::make_unique<exporting::ProtocolBook>(*bookPath);
+  } catch (const std::exception& e) {
+    if (outputDirMade) fs::remove(outputDir, ec);
+    return ReportFailure(e.what());
   }
 
   std::vector<QString> extensions = {QStringLiteral(".txt"), QStringLiteral(".gif")};
@@ -551,7 +555,8 @@ int RunBatch(const Arguments& args) {
 
   if (csvFile) {
     try {
-      exporting::SaveFileAtomically(*csvPath, csv);
+      table->Write(csv);
+      table->Commit();
     } catch (const std::exception& e) {
       return ReportFailure(e.what());
     }

@@ -545,7 +545,8 @@ std::string NodeOf(const fs::path& path) {
 
 // No output replaces an input of its run, an output of this run or an
 // earlier one, or the run's other table or book: refused before anything
-// is written, with the name.
+// is written, with the name; so are a table and a book that cannot be
+// created.
 TEST_F(FileFaultTest, NoOutputReplacesAnInputOrAnotherOutput) {
   const std::vector<std::string> batch = {"batch", "--key", std::string(kKey), "--decimal-separator", ","};
   auto with = [&](std::vector<std::string> extra) {
@@ -581,6 +582,10 @@ TEST_F(FileFaultTest, NoOutputReplacesAnInputOrAnotherOutput) {
       {"chart over its record",
        {"chart", "--key", std::string(kKey), "./a.txt", "-o", "a.txt"},
        dir_ / "a.txt"},
+      {"book in a missing folder", with({"--pdf-book", "missing/b.pdf", "-o", "new", "a.txt"}),
+       dir_ / "missing/b.pdf"},
+      {"table in a missing folder", with({"--csv", "missing/t.csv", "-o", "new", "a.txt"}),
+       dir_ / "missing/t.csv"},
       {"gif over its picture", {"gif", "pic.bmp", "-o", "./pic.bmp"}, dir_ / "./pic.bmp"},
       {"reduction over its picture", {"reduce", "pic.bmp", "-o", "pic.bmp"}, dir_ / "pic.bmp"},
   };
