@@ -21,8 +21,8 @@
 // The table and the book never replace an input, an output of this run or
 // an earlier one (a name of the outputs' form in OUTDIR), or each other: the
 // run is refused before anything is written ("Cannot create file" and the
-// name). Every path is used as given, byte for byte, whether or not it is
-// UTF-8.
+// name), as it is when either cannot be created. Every path is used as
+// given, byte for byte, whether or not it is UTF-8.
 //
 // Records are analysed, drawn and encoded by a pool of threads (--jobs N,
 // by default one per core this process may run on); their files are written
