@@ -25,41 +25,6 @@ bool EndsWithInAnyCase(std::string_view name, std::string_view lowerSuffix) {
   });
 }
 
-// The files and folders a search leaves out, by identity.
-class LeftOut {
- public:
-  explicit LeftOut(const std::vector<fs::path>& paths) {
-    for (const fs::path& path : paths) {
-#ifdef _WIN32
-      std::error_code ec;
-      const fs::path resolved = fs::canonical(path, ec);
-      if (!ec) identities_.insert(resolved);
-#else
-      struct stat status {};
-      if (::stat(path.c_str(), &status) == 0) identities_.insert({status.st_dev, status.st_ino});
-#endif
-    }
-  }
-  bool Contains(const fs::path& path) const {
-    if (identities_.empty()) return false;
-#ifdef _WIN32
-    std::error_code ec;
-    const fs::path resolved = fs::canonical(path, ec);
-    return !ec && identities_.contains(resolved);
-#else
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && identities_.contains({status.st_dev, status.st_ino});
-#endif
-  }
-
- private:
-#ifdef _WIN32
-  std::set<fs::path> identities_;
-#else
-  std::set<std::pair<dev_t, ino_t>> identities_;
-#endif
-};
-
 void CannotRead(const fs::path& folder, const std::string& shownName, std::vector<FoundFile>& found) {
   found.push_back({folder.lexically_normal(), "Cannot read folder " + shownName});
 }
@@ -75,9 +40,10 @@ void SearchFolder(const fs::path& folder, const std::string& shownName, const Le
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code typeError;
     if (!it->is_symlink(typeError) && it->is_directory(typeError)) {
-      if (!leftOut.Contains(it->path())) subfolders.push_back(it->path());
+      if (!leftOut || !leftOut(it->path())) subfolders.push_back(it->path());
     } else if (it->is_regular_file(typeError) &&
-               IsResultFileName(text::Utf8FromPath(it->path().filename())) && !leftOut.Contains(it->path())) {
+               IsResultFileName(text::Utf8FromPath(it->path().filename())) &&
+               (!leftOut || !leftOut(it->path()))) {
       found.push_back({it->path().lexically_normal(), std::nullopt});
     }
   }
@@ -120,7 +86,7 @@ bool IsResultFileName(std::string_view fileName) {
 std::vector<FoundFile> FindResultFiles(const fs::path& folder) {
   std::vector<FoundFile> found;
   std::error_code ec;
-  if (fs::is_directory(folder, ec)) SearchFolder(folder, text::Utf8FromPath(folder), LeftOut({}), found);
+  if (fs::is_directory(folder, ec)) SearchFolder(folder, text::Utf8FromPath(folder), nullptr, found);
   SortOnce(found);
   return found;
 }
@@ -129,15 +95,13 @@ std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& argume
   return CollectResultFiles(arguments, {});
 }
 
-std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments,
-                                          const std::vector<fs::path>& leftOutPaths) {
-  const LeftOut leftOut(leftOutPaths);
+std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments, const LeftOut& leftOut) {
   std::vector<FoundFile> found;
   for (const std::string& argument : arguments) {
     const fs::path given = text::PathFromUtf8(argument);
     std::error_code ec;
     if (fs::is_directory(given, ec)) {
-      if (!leftOut.Contains(given)) SearchFolder(given, argument, leftOut, found);
+      if (!leftOut || !leftOut(given)) SearchFolder(given, argument, leftOut, found);
     } else {
       found.push_back({given.lexically_normal(), std::nullopt});
     }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,11 +42,13 @@ std::vector<FoundFile> FindResultFiles(const std::filesystem::path& folder);
 // it, anything else is taken as a file whatever its name (a missing one fails
 // when it is read).
 std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments);
-// The same with the files and folders of `leftOut` (by identity, whatever
-// the spelling or link they are reached by) left out wherever a folder
-// search meets them; a folder named in `arguments` that is one of them is
-// not searched. Files named in `arguments` are taken all the same.
-std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments,
-                                          const std::vector<std::filesystem::path>& leftOut);
+// Whether a search leaves out a file or folder it meets (by its path as
+// found).
+using LeftOut = std::function<bool(const std::filesystem::path&)>;
+
+// The same, leaving out every file and folder a search meets for which
+// `leftOut` holds; a folder named in `arguments` for which it holds is not
+// searched. Files named in `arguments` are taken all the same.
+std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments, const LeftOut& leftOut);
 
 }  // namespace telso::analysis

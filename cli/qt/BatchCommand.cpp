@@ -15,8 +15,9 @@
 // processed in sorted order with a progress line "[i/n] path" on standard
 // error; a file, or a folder that cannot be read, is reported with its path
 // and message and the run goes on. Exit status 1 when any failed. What a run
-// writes is no input for it: the search leaves OUTDIR out, and the table and
-// the book of an earlier run (a file there that begins as they do).
+// writes is no input for it: the search leaves out the outputs in OUTDIR
+// (names of their form), and the table and the book of an earlier run (a
+// file there that begins as they do).
 //
 // The table and the book never replace an input, an output of this run or
 // an earlier one (a name of the outputs' form in OUTDIR), or each other: the
@@ -90,7 +91,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -318,11 +318,38 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
   return fs::equivalent(a, b, ec) || (a / "").lexically_normal() == (b / "").lexically_normal();
 }
 
+// Whether a file name has the outputs' form: "<tag> OC.ext" or
+// "<tag> OC (n).ext", the extension ".txt", ".gif" or ".pdf" in any case.
+bool HasOutputName(const fs::path& file) {
+  std::string name = file.filename().string();
+  if (name.size() < 8) return false;
+  std::transform(name.end() - 4, name.end(), name.end() - 4,
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string_view extension = std::string_view(name).substr(name.size() - 4);
+  if (extension != ".txt" && extension != ".gif" && extension != ".pdf") return false;
+  std::string_view stem = std::string_view(name).substr(0, name.size() - 4);
+  if (stem.ends_with(')')) {
+    const std::size_t open = stem.rfind(" (");
+    if (open == std::string_view::npos || open + 3 > stem.size()) return false;
+    const std::string_view number = stem.substr(open + 2, stem.size() - open - 3);
+    if (number.empty() ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    stem = stem.substr(0, open);
+  }
+  return stem.size() > 3 && stem.ends_with(" OC");
+}
+
 // Whether `file` lies in OUTDIR under a name of the outputs' form, which
 // is this run's or an earlier one's.
 bool NamedLikeAnOutput(const fs::path& file, const fs::path& outputDir) {
-  static const std::regex kOutputName(R"(.* OC( \([0-9]+\))?\.(txt|gif|pdf))", std::regex::icase);
-  return SameFolder(file.parent_path(), outputDir) && std::regex_match(file.filename().string(), kOutputName);
+  return HasOutputName(file) && SameFolder(file.parent_path(), outputDir);
+}
+
+// Whether `found` is `target` itself (a name of it that a search meets).
+bool IsThatFile(const fs::path& found, const std::optional<fs::path>& target) {
+  std::error_code ec;
+  return target && found.filename() == target->filename() && fs::equivalent(found, *target, ec);
 }
 
 // The table and the book replace no input of the run and no output of this
@@ -438,11 +465,17 @@ int RunBatch(const Arguments& args) {
   std::optional<fs::path> bookPath;
   if (csvFile) csvPath = fs::absolute(text::PathFromUtf8(*csvFile));
   if (bookFile) bookPath = fs::absolute(text::PathFromUtf8(*bookFile));
-  // What the run writes is no record for it: OUTDIR is not searched, and a
-  // table or a book of an earlier run is not taken from a searched folder.
-  std::vector<fs::path> leftOut = {outputDir};
-  if (csvPath && BeginsWith(*csvPath, analysis::ResultCsvStart())) leftOut.push_back(*csvPath);
-  if (bookPath && BeginsWith(*bookPath, "%PDF-")) leftOut.push_back(*bookPath);
+  // What the run writes is no record for it: a search leaves out the
+  // outputs in OUTDIR (of this run or an earlier one), and the table and the
+  // book of an earlier run.
+  std::optional<fs::path> earlierTable;
+  std::optional<fs::path> earlierBook;
+  if (csvPath && BeginsWith(*csvPath, analysis::ResultCsvStart())) earlierTable = csvPath;
+  if (bookPath && BeginsWith(*bookPath, "%PDF-")) earlierBook = bookPath;
+  const analysis::LeftOut leftOut = [outputDir, earlierTable, earlierBook](const fs::path& found) {
+    return NamedLikeAnOutput(found, outputDir) || IsThatFile(found, earlierTable) ||
+           IsThatFile(found, earlierBook);
+  };
   std::future<std::vector<analysis::FoundFile>> listing = std::async(
       std::launch::async,
       [operands = line.Operands(), leftOut] { return analysis::CollectResultFiles(operands, leftOut); });

@@ -37,8 +37,7 @@ class ResultSearchTest : public ::testing::Test {
   }
 
   // The list as "path" or "path: error" lines, paths relative to the folder.
-  std::string Listed(const std::vector<std::string>& arguments,
-                     const std::vector<fs::path>& leftOut = {}) const {
+  std::string Listed(const std::vector<std::string>& arguments, const LeftOut& leftOut = nullptr) const {
     std::string text;
     for (const FoundFile& found : CollectResultFiles(arguments, leftOut)) {
       std::string path = found.path.string();
@@ -65,16 +64,17 @@ TEST_F(ResultSearchTest, EachFileOnceHoweverItIsReached) {
             "in/a.txt\n");
 }
 
-// Files and folders left out by identity wherever a search meets them; a
-// file named as an argument is taken all the same.
+// Files and folders left out wherever a search meets them, a folder named
+// as an argument too; a file named as an argument is taken all the same.
 TEST_F(ResultSearchTest, LeftOutFilesAndFoldersAreNotSearched) {
   PutFile(dir_ / "in/a.txt", "a");
   PutFile(dir_ / "in/out/a OC.txt", "report");
   PutFile(dir_ / "in/out/deep/b.txt", "b");
   PutFile(dir_ / "in/table.txt", "table");
-  fs::create_symlink(dir_ / "in/table.txt", dir_ / "in/link.txt");
   ::chdir(dir_.c_str());
-  const std::vector<fs::path> leftOut = {dir_ / "in/./out/", dir_ / "in/link.txt"};
+  const LeftOut leftOut = [](const fs::path& path) {
+    return path.filename() == "out" || path.filename() == "table.txt";
+  };
   EXPECT_EQ(Listed({"in"}, leftOut), "in/a.txt\n");
   EXPECT_EQ(Listed({"in/out", "in/table.txt"}, leftOut), "in/table.txt\n");
   EXPECT_EQ(Listed({"in/out"}), "in/out/a OC.txt\nin/out/deep/b.txt\n");

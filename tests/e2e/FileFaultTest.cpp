@@ -728,8 +728,8 @@ TEST_F(FileFaultTest, FewOpenFilesAllowedFailNoRecord) {
   EXPECT_EQ(Entries(dir_ / "out").size(), 120u);
 }
 
-// OUTDIR inside an input folder, and a table there: a second run reads
-// neither as records.
+// OUTDIR inside an input folder or the folder itself, and a table there: a
+// second run reads neither the outputs nor the table as records.
 TEST_F(FileFaultTest, OutputsInsideAnInputFolderAreNoRecords) {
   PutFile(dir_ / "in/b.txt", samples_[1].bytes);
   PutFile(dir_ / "in/c.txt", samples_[2].bytes);
@@ -746,6 +746,16 @@ TEST_F(FileFaultTest, OutputsInsideAnInputFolderAreNoRecords) {
   EXPECT_EQ(Entries(dir_ / "in/reports").size(), 8u);
   const std::string table = FileBytes(dir_ / "in/table.txt");
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3);
+
+  // OUTDIR the input folder itself: its records are read, its reports are not.
+  PutFile(dir_ / "both/b.txt", samples_[1].bytes);
+  for (int run = 1; run <= 2; ++run) {
+    const Run done =
+        RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o", "both", "both"});
+    EXPECT_EQ(done.exitCode, 0) << run << "\n" << done.err;
+    EXPECT_NE(done.err.find("[1/1] both/b.txt\n"), std::string::npos) << run << "\n" << done.err;
+  }
+  EXPECT_EQ(Entries(dir_ / "both").size(), 5u);
 }
 
 }  // namespace
