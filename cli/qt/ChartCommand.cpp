@@ -54,6 +54,7 @@ int RunChart(const Arguments& args) {
     const std::filesystem::path target = std::filesystem::absolute(text::PathFromUtf8(output));
     place = FullName(output);
     RefuseToReplaceInput(target, text::PathFromUtf8(file));
+    place.clear();
     const RecordReading reading = ResolveRecordReading(options);
     place = FullName(file);
     const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
