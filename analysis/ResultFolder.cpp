@@ -31,7 +31,8 @@ void CannotRead(const fs::path& folder, const std::string& shownName, std::vecto
 
 // Linked folders are not followed; linked files are taken. A folder that
 // cannot be read, at any depth, is an entry of its own.
-void SearchFolder(const fs::path& folder, const std::string& shownName, std::vector<FoundFile>& found) {
+void SearchFolder(const fs::path& folder, const std::string& shownName, const LeftOut& leftOut,
+                  std::vector<FoundFile>& found) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return CannotRead(folder, shownName, found);
@@ -39,14 +40,16 @@ void SearchFolder(const fs::path& folder, const std::string& shownName, std::vec
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code typeError;
     if (!it->is_symlink(typeError) && it->is_directory(typeError)) {
-      subfolders.push_back(it->path());
+      if (!leftOut || !leftOut(it->path())) subfolders.push_back(it->path());
     } else if (it->is_regular_file(typeError) &&
-               IsResultFileName(text::Utf8FromPath(it->path().filename()))) {
+               IsResultFileName(text::Utf8FromPath(it->path().filename())) &&
+               (!leftOut || !leftOut(it->path()))) {
       found.push_back({it->path().lexically_normal(), std::nullopt});
     }
   }
   if (ec) CannotRead(folder, shownName, found);
-  for (const fs::path& subfolder : subfolders) SearchFolder(subfolder, text::Utf8FromPath(subfolder), found);
+  for (const fs::path& subfolder : subfolders)
+    SearchFolder(subfolder, text::Utf8FromPath(subfolder), leftOut, found);
 }
 
 // Sorted by path, and one file once: named twice, or reached by another
@@ -83,18 +86,22 @@ bool IsResultFileName(std::string_view fileName) {
 std::vector<FoundFile> FindResultFiles(const fs::path& folder) {
   std::vector<FoundFile> found;
   std::error_code ec;
-  if (fs::is_directory(folder, ec)) SearchFolder(folder, text::Utf8FromPath(folder), found);
+  if (fs::is_directory(folder, ec)) SearchFolder(folder, text::Utf8FromPath(folder), nullptr, found);
   SortOnce(found);
   return found;
 }
 
 std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments) {
+  return CollectResultFiles(arguments, {});
+}
+
+std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments, const LeftOut& leftOut) {
   std::vector<FoundFile> found;
   for (const std::string& argument : arguments) {
     const fs::path given = text::PathFromUtf8(argument);
     std::error_code ec;
     if (fs::is_directory(given, ec)) {
-      SearchFolder(given, argument, found);
+      if (!leftOut || !leftOut(given)) SearchFolder(given, argument, leftOut, found);
     } else {
       found.push_back({given.lexically_normal(), std::nullopt});
     }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,5 +42,13 @@ std::vector<FoundFile> FindResultFiles(const std::filesystem::path& folder);
 // it, anything else is taken as a file whatever its name (a missing one fails
 // when it is read).
 std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments);
+// Whether a search leaves out a file or folder it meets (by its path as
+// found).
+using LeftOut = std::function<bool(const std::filesystem::path&)>;
+
+// The same, leaving out every file and folder a search meets for which
+// `leftOut` holds; a folder named in `arguments` for which it holds is not
+// searched. Files named in `arguments` are taken all the same.
+std::vector<FoundFile> CollectResultFiles(const std::vector<std::string>& arguments, const LeftOut& leftOut);
 
 }  // namespace telso::analysis

@@ -8,6 +8,7 @@
 // the frame would make of it.
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "cli/OutputFiles.h"
 #include "cli/PictureFile.h"
 #include "gif/ColourReduction.h"
 #include "gif/GIFImage.h"
@@ -41,6 +42,7 @@ int RunGif(const Arguments& args) {
   UseTerminalNotImplementedNotice();
   const StandardReductionScope scope;
   try {
+    RefuseToReplaceInput(text::PathFromUtf8(output), text::PathFromUtf8(input));
     auto bitmap = ReadPictureForGif(input, method);
     gif::TGIFImage image;
     image.Assign(bitmap.get());

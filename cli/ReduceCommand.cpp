@@ -5,6 +5,7 @@
 // bitmap, as the chart snapshot is.
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "cli/OutputFiles.h"
 #include "cli/PictureFile.h"
 #include "gif/ColourReduction.h"
 #include "platform/graphics/AtomicFile.h"
@@ -26,6 +27,7 @@ int RunReduce(const Arguments& args) {
 
   UseTerminalNotImplementedNotice();
   try {
+    RefuseToReplaceInput(text::PathFromUtf8(output), text::PathFromUtf8(input));
     graphics::WriteFileAtomically(text::PathFromUtf8(output), ReducePictureFile(input, method));
   } catch (const graphics::EAbort&) {
     return 1;  // the notice has been given

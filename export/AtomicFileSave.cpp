@@ -17,12 +17,26 @@ std::filesystem::path FileSystemPath(const QString& path) {
 #endif
 }
 
+void SaveFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  try {
+    graphics::WriteFileAtomically(path, bytes);
+  } catch (const graphics::EFCreateError&) {
+    throw ExportError("Cannot create file " + graphics::PathToUtf8(path));
+  } catch (const graphics::EWriteError& error) {
+    throw ExportError(error.what());
+  } catch (const graphics::ETooManyOpenFiles& error) {
+    throw ExportError(error.what());
+  }
+}
+
 void SaveFileAtomically(const QString& path, std::string_view bytes) {
   try {
     graphics::WriteFileAtomically(FileSystemPath(path), bytes);
   } catch (const graphics::EFCreateError&) {
     throw ExportError("Cannot create file " + path.toStdString());
   } catch (const graphics::EWriteError& error) {
+    throw ExportError(error.what());
+  } catch (const graphics::ETooManyOpenFiles& error) {
     throw ExportError(error.what());
   }
 }

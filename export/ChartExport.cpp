@@ -43,6 +43,11 @@ void SaveSnapshotGif(const QString& path, const graphics::TBitmap& snapshot) {
   SaveFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+void SaveSnapshotGif(const std::filesystem::path& path, const graphics::TBitmap& snapshot) {
+  const std::vector<std::uint8_t> bytes = SnapshotGifBytes(snapshot);
+  SaveFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::unique_ptr<graphics::TBitmap> RenderWidgetBitmap(QWidget& widget, QSize size) {
   widget.resize(size);
   QImage pixels(size, QImage::Format_RGB32);

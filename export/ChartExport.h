@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,6 +57,7 @@ QString WithGifExtension(const QString& chosen);
 std::vector<std::uint8_t> SnapshotGifBytes(const graphics::TBitmap& snapshot);
 // SnapshotGifBytes saved atomically under path.
 void SaveSnapshotGif(const QString& path, const graphics::TBitmap& snapshot);
+void SaveSnapshotGif(const std::filesystem::path& path, const graphics::TBitmap& snapshot);
 
 // The widget rendered by itself at the given size (its own pixels, not the
 // screen's), as a pfDevice bitmap: the chart without a screen.

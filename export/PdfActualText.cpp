@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -192,6 +193,22 @@ QByteArray MarkLines(const QByteArray& content, const std::vector<PdfTextLine>& 
   return marked;
 }
 
+// The marked form of a content stream object.
+QByteArray MarkedObject(int number, const QByteArray& content, const std::vector<PdfTextLine>& marks) {
+  const QByteArray marked = qCompress(MarkLines(content, marks)).mid(4);
+  return QByteArray::number(number) + " 0 obj\n<<\n/Length " + QByteArray::number(marked.size()) +
+         "\n/Filter /FlateDecode\n>>\nstream\n" + marked + "\nendstream\nendobj\n";
+}
+
+// The stream data of a flate-compressed stream, inflated.
+QByteArray Inflated(const QByteArray& data) {
+  const quint32 hint = quint32(std::min<qsizetype>(data.size() * 8, 1 << 24));
+  QByteArray compressed;
+  for (const int shift : {24, 16, 8, 0}) compressed += char((hint >> shift) & 0xFF);
+  compressed += data;
+  return qUncompress(compressed);
+}
+
 // The content stream object with its stream replaced: its length written
 // in place, as the old length object may be shared.
 std::optional<QByteArray> MarkedContentObject(const PdfObjects& objects, int number,
@@ -216,9 +233,7 @@ std::optional<QByteArray> MarkedContentObject(const PdfObjects& objects, int num
   compressed += body.mid(dataAt, length);
   const QByteArray content = qUncompress(compressed);
   if (content.isEmpty()) return std::nullopt;
-  const QByteArray marked = qCompress(MarkLines(content, marks)).mid(4);
-  return QByteArray::number(number) + " 0 obj\n<<\n/Length " + QByteArray::number(marked.size()) +
-         "\n/Filter /FlateDecode\n>>\nstream\n" + marked + "\nendstream\nendobj\n";
+  return MarkedObject(number, content, marks);
 }
 
 }  // namespace
@@ -238,6 +253,200 @@ QByteArray WithActualText(const QByteArray& pdf, const std::vector<std::vector<P
     objects->bodies[*contents] = *marked;
   }
   return WriteObjects(*objects);
+}
+
+namespace {
+
+// Qt's writer begins a page object with this, and the cross-reference
+// table at the end with the other.
+const QByteArray kPageStart = "<<\n/Type /Page\n/Parent ";
+const QByteArray kObjectEnd = ">>\nendobj\n";
+const QByteArray kStreamStart = ">>\nstream\n";
+const QByteArray kStreamEnd = "\nendstream\nendobj\n";
+const QByteArray kXrefStart = "\nxref\n0 ";
+// Received bytes are passed on in pieces of about this size.
+constexpr qsizetype kOutPiece = 1 << 16;
+// A content object's head ("<n> 0 obj" up to "stream") is never longer.
+constexpr qsizetype kLongestHead = 256;
+
+}  // namespace
+
+PdfActualTextStream::PdfActualTextStream(Sink sink) : sink_(std::move(sink)) {
+  open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+PdfActualTextStream::~PdfActualTextStream() = default;
+
+qint64 PdfActualTextStream::readData(char*, qint64) { return -1; }
+
+qint64 PdfActualTextStream::writeData(const char* data, qint64 size) {
+  if (failed_) return -1;
+  buffer_.append(data, size);
+  Process();
+  if (out_.size() >= kOutPiece && !Flush()) return -1;
+  return size;
+}
+
+void PdfActualTextStream::Emit(const char* data, qsizetype size) { out_.append(data, size); }
+
+void PdfActualTextStream::Drop(qsizetype size) {
+  buffer_.remove(0, size);
+  consumed_ += size;
+}
+
+bool PdfActualTextStream::Flush() {
+  if (!failed_ && !out_.isEmpty() && !sink_(out_.constData(), static_cast<std::size_t>(out_.size()))) {
+    failed_ = true;
+  }
+  out_.clear();
+  return !failed_;
+}
+
+// Passes on everything up to a page's content object unchanged, and that
+// object with its lines marked; keeps the cross-reference table and what
+// follows it for Finish.
+void PdfActualTextStream::Process() {
+  for (;;) {
+    switch (state_) {
+      case State::kCopy: {
+        const qsizetype page = buffer_.indexOf(kPageStart);
+        const qsizetype xref = buffer_.indexOf(kXrefStart);
+        if (xref >= 0 && (page < 0 || xref < page)) {
+          Emit(buffer_.constData(), xref + 1);
+          Drop(xref + 1);
+          state_ = State::kTail;
+          break;
+        }
+        if (page < 0) {
+          // Keep what could be the start of a pattern cut in two.
+          const qsizetype keep = std::max(kPageStart.size(), kXrefStart.size()) - 1;
+          const qsizetype pass = buffer_.size() - keep;
+          if (pass > 0) {
+            Emit(buffer_.constData(), pass);
+            Drop(pass);
+          }
+          return;
+        }
+        const qsizetype end = buffer_.indexOf(kObjectEnd, page);
+        if (end < 0) {
+          Emit(buffer_.constData(), page);
+          Drop(page);
+          return;
+        }
+        const qsizetype objectEnd = end + kObjectEnd.size();
+        const QByteArray object = buffer_.mid(page, objectEnd - page);
+        const qsizetype contents = object.indexOf("\n/Contents ");
+        bool ok = false;
+        const int number =
+            contents < 0
+                ? 0
+                : object.mid(contents + 11, object.indexOf(' ', contents + 11) - contents - 11).toInt(&ok);
+        Emit(buffer_.constData(), objectEnd);
+        Drop(objectEnd);
+        marks_ = pages_.empty() ? std::vector<PdfTextLine>() : std::move(pages_.front());
+        if (!pages_.empty()) pages_.pop_front();
+        if (ok) {
+          contentNumber_ = number;
+          contentStart_ = "\n" + QByteArray::number(number) + " 0 obj\n<<\n/Length ";
+          state_ = State::kFindContent;
+        }
+        break;
+      }
+      case State::kFindContent: {
+        const qsizetype at = buffer_.indexOf(contentStart_);
+        if (at < 0) {
+          const qsizetype pass = buffer_.size() - (contentStart_.size() - 1);
+          if (pass > 0) {
+            Emit(buffer_.constData(), pass);
+            Drop(pass);
+          }
+          return;
+        }
+        Emit(buffer_.constData(), at + 1);
+        Drop(at + 1);
+        state_ = State::kContent;
+        break;
+      }
+      case State::kContent: {
+        // The object from its number to "endobj", once all of it is here.
+        const qsizetype head = buffer_.indexOf(kStreamStart);
+        if (head < 0 || head > kLongestHead || !buffer_.left(head).contains("/Filter /FlateDecode")) {
+          if (head < 0 && buffer_.size() <= kLongestHead) return;
+          state_ = State::kCopy;  // not the layout expected: passed on as it is
+          break;
+        }
+        const qsizetype dataStart = head + kStreamStart.size();
+        for (qsizetype from = dataStart;;) {
+          const qsizetype end = buffer_.indexOf(kStreamEnd, from);
+          if (end < 0) return;
+          // The end pattern could stand inside the data by chance: the
+          // data then does not inflate, and the next one is tried.
+          const QByteArray content = Inflated(buffer_.mid(dataStart, end - dataStart));
+          if (!content.isEmpty()) {
+            const qsizetype objectEnd = end + kStreamEnd.size();
+            const QByteArray marked = MarkedObject(contentNumber_, content, marks_);
+            Emit(marked.constData(), marked.size());
+            Drop(objectEnd);
+            const qint64 growth = (shifts_.empty() ? 0 : shifts_.back().second) + marked.size() - objectEnd;
+            shifts_.emplace_back(consumed_, growth);
+            marks_.clear();
+            state_ = State::kCopy;
+            break;
+          }
+          from = end + 1;
+        }
+        break;
+      }
+      case State::kTail: return;
+    }
+  }
+}
+
+// The cross-reference table with every offset moved by the growth of the
+// objects before it, and the trailer's offset of the table likewise.
+QByteArray PdfActualTextStream::Tail() const {
+  const auto shifted = [this](qint64 offset) {
+    const auto after = std::upper_bound(shifts_.begin(), shifts_.end(), offset,
+                                        [](qint64 value, const auto& shift) { return value < shift.first; });
+    return offset + (after == shifts_.begin() ? 0 : std::prev(after)->second);
+  };
+  const QByteArray& tail = buffer_;
+  constexpr qsizetype kEntry = 20;  // "oooooooooo ggggg n \n"
+  const qsizetype countEnd = tail.indexOf('\n', 7);
+  bool ok = false;
+  const qsizetype count = countEnd < 0 ? 0 : tail.mid(7, countEnd - 7).trimmed().toLongLong(&ok);
+  const qsizetype entries = countEnd + 1;
+  const qsizetype trailer = entries + count * kEntry;
+  const qsizetype start = tail.lastIndexOf("startxref\n");
+  if (!ok || count < 1 || !tail.startsWith("xref\n0 ") || tail.mid(trailer, 7) != "trailer" ||
+      start < trailer) {
+    return tail;
+  }
+  QByteArray rewritten = tail.left(entries);
+  for (qsizetype i = 0; i < count; ++i) {
+    const QByteArray entry = tail.mid(entries + i * kEntry, kEntry);
+    if (entry.at(17) != 'n') {
+      rewritten += entry;
+      continue;
+    }
+    rewritten +=
+        QByteArray::number(shifted(entry.left(10).toLongLong())).rightJustified(10, '0') + entry.mid(10);
+  }
+  const qint64 xref = consumed_;  // the table's old offset
+  rewritten +=
+      tail.mid(trailer, start - trailer) + "startxref\n" + QByteArray::number(shifted(xref)) + "\n%%EOF\n";
+  return rewritten;
+}
+
+bool PdfActualTextStream::Finish() {
+  if (state_ != State::kTail) {
+    Emit(buffer_.constData(), buffer_.size());
+  } else {
+    const QByteArray tail = Tail();
+    Emit(tail.constData(), tail.size());
+  }
+  buffer_.clear();
+  return Flush();
 }
 
 }  // namespace telso::exporting

@@ -6,6 +6,8 @@
 #include "export/ExportError.h"
 #include "export/PdfActualText.h"
 #include "platform/chart/LineChart.h"
+#include "platform/graphics/AtomicFile.h"
+#include "platform/graphics/Exceptions.h"
 #include "platform/text/ErrorText.h"
 
 #include <QBuffer>
@@ -19,6 +21,8 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +42,7 @@ constexpr double kFontStep = 0.5;
 // The chart's lines at one pixel of the window's chart.
 constexpr qreal kChartLineWidth = 1;
 const QString kCreator = QStringLiteral("TELSO.OC.An");
+const std::string kWriteFailure = graphics::kStreamWriteErrorMessage;
 // The page is laid out in tenths of a point whatever the device's
 // resolution, with fonts sized in those units: the characters then stand
 // where their design puts them (a device-sized font would round its size to
@@ -107,12 +112,15 @@ QStringList WrappedLine(const QString& line, const QFontMetricsF& metrics, doubl
   return pieces;
 }
 
+// The report lines drawn on each page, in page order.
+using PageMarks = std::deque<std::vector<PdfTextLine>>;
+
 class ProtocolPainter {
  public:
   // marks, when given, gets a list per page painted with the report lines
   // drawn on it.
   ProtocolPainter(QPainter& painter, QPagedPaintDevice& device, const ProtocolContent& content,
-                  const std::string& failure, std::vector<std::vector<PdfTextLine>>* marks)
+                  const std::string& failure, PageMarks* marks)
       : painter_(painter),
         device_(device),
         content_(content),
@@ -221,14 +229,14 @@ class ProtocolPainter {
   QPagedPaintDevice& device_;
   const ProtocolContent& content_;
   const std::string& failure_;
-  std::vector<std::vector<PdfTextLine>>* marks_;
+  PageMarks* marks_;
   double unit_;  // painting units per point
   QRectF area_;  // the printable area, in points
   double footerTop_ = 0;
 };
 
 void PaintDocument(QPagedPaintDevice& device, std::span<const ProtocolContent> protocols,
-                   const std::string& failure, std::vector<std::vector<PdfTextLine>>* marks) {
+                   const std::string& failure, PageMarks* marks) {
   if (protocols.empty()) throw std::invalid_argument("PaintProtocolDocument: no protocol");
   QPainter painter;
   if (!painter.begin(&device)) throw ExportError(failure);
@@ -280,16 +288,125 @@ QByteArray ProtocolPdf(std::span<const ProtocolContent> protocols) {
   SetProtocolPageLayout(writer);
   writer.setCreator(kCreator);
   if (protocols.size() == 1) writer.setTitle(protocols.front().reportLines.value(0));
-  std::vector<std::vector<PdfTextLine>> marks;
-  PaintDocument(writer, protocols, "Stream write error", &marks);
+  PageMarks marks;
+  PaintDocument(writer, protocols, kWriteFailure, &marks);
   // The report lines keep their runs of spaces for readers that copy or
   // extract the text.
-  return WithActualText(bytes, marks);
+  return WithActualText(bytes, std::vector<std::vector<PdfTextLine>>(marks.begin(), marks.end()));
 }
 
 void SaveProtocolPdf(const QString& path, std::span<const ProtocolContent> protocols) {
   const QByteArray bytes = ProtocolPdf(protocols);
   SaveFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void SaveProtocolPdf(const std::filesystem::path& path, std::span<const ProtocolContent> protocols) {
+  const QByteArray bytes = ProtocolPdf(protocols);
+  SaveFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace telso::exporting
+
+namespace telso::exporting {
+
+struct ProtocolBook::State {
+  explicit State(const std::filesystem::path& target)
+      : path(target),
+        file(target),
+        stream([this](const char* data, std::size_t size) {
+          try {
+            file.Write(std::string_view(data, size));
+            return true;
+          } catch (const std::exception&) {
+            return false;
+          }
+        }),
+        writer(&stream) {
+    writer.setResolution(kPdfResolution);
+    SetProtocolPageLayout(writer);
+    writer.setCreator(kCreator);
+  }
+
+  std::filesystem::path path;
+  graphics::AtomicFile file;
+  PdfActualTextStream stream;
+  QPdfWriter writer;
+  QPainter painter;
+  std::optional<ProtocolContent> first;  // held until a second one comes: the title depends on it
+  std::size_t count = 0;
+};
+
+namespace {
+
+[[noreturn]] void Rethrow(const std::filesystem::path& path) {
+  try {
+    throw;
+  } catch (const graphics::EFCreateError&) {
+    throw ExportError("Cannot create file " + graphics::PathToUtf8(path));
+  } catch (const graphics::EWriteError& error) {
+    throw ExportError(error.what());
+  } catch (const graphics::ETooManyOpenFiles& error) {
+    throw ExportError(error.what());
+  }
+}
+
+}  // namespace
+
+ProtocolBook::ProtocolBook(const std::filesystem::path& path) {
+  try {
+    state_ = std::make_unique<State>(path);
+  } catch (...) {
+    Rethrow(path);
+  }
+}
+
+ProtocolBook::~ProtocolBook() {
+  if (state_ && state_->painter.isActive()) state_->painter.end();
+}
+
+void ProtocolBook::Begin() {
+  if (!state_->painter.begin(&state_->writer)) throw ExportError(kWriteFailure);
+}
+
+void ProtocolBook::Paint(const ProtocolContent& protocol) {
+  State& state = *state_;
+  if (state.count > 0 && !state.writer.newPage()) throw ExportError(kWriteFailure);
+  ProtocolPainter(state.painter, state.writer, protocol, kWriteFailure, &state.stream.Pages()).Paint();
+  ++state.count;
+}
+
+void ProtocolBook::Add(const ProtocolContent& protocol) {
+  State& state = *state_;
+  if (state.count == 0 && !state.first) {
+    state.first = protocol;
+    return;
+  }
+  if (state.first) {
+    Begin();
+    Paint(*state.first);
+    state.first.reset();
+  }
+  Paint(protocol);
+}
+
+bool ProtocolBook::Empty() const { return state_->count == 0 && !state_->first; }
+
+void ProtocolBook::Commit() {
+  State& state = *state_;
+  if (Empty()) throw std::logic_error("ProtocolBook: no protocol");
+  if (state.first) {
+    // One protocol: the document its own save writes, with its title.
+    state.writer.setTitle(state.first->reportLines.value(0));
+    Begin();
+    Paint(*state.first);
+    state.first.reset();
+  }
+  if (!state.painter.end() || !state.stream.Finish()) throw ExportError(kWriteFailure);
+  try {
+    state.file.Commit();
+  } catch (...) {
+    Rethrow(state.path);
+  }
 }
 
 }  // namespace telso::exporting

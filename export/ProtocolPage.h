@@ -29,6 +29,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -77,7 +79,35 @@ void PaintProtocolDocument(QPagedPaintDevice& device, std::span<const ProtocolCo
 // and extracted as they stand, runs of spaces included.
 QByteArray ProtocolPdf(std::span<const ProtocolContent> protocols);
 
+// A document of protocols written while they come, one after another,
+// straight into its file (AtomicFile), so that its memory does not grow
+// with its pages: the bytes of ProtocolPdf for the same protocols. The file
+// appears under its name only on Commit; a book destroyed before vanishes.
+// Throws ExportError: "Cannot create file %s" (the path) when the file
+// cannot be created or put in place, "Stream write error" when its bytes
+// cannot be written, "Too many open files".
+class ProtocolBook {
+ public:
+  explicit ProtocolBook(const std::filesystem::path& path);
+  ~ProtocolBook();
+  ProtocolBook(const ProtocolBook&) = delete;
+  ProtocolBook& operator=(const ProtocolBook&) = delete;
+
+  void Add(const ProtocolContent& protocol);
+  bool Empty() const;
+  // At least one protocol must have been added.
+  void Commit();
+
+ private:
+  struct State;
+  void Begin();
+  void Paint(const ProtocolContent& protocol);
+
+  std::unique_ptr<State> state_;
+};
+
 // ProtocolPdf saved atomically (AtomicFileSave.h).
 void SaveProtocolPdf(const QString& path, std::span<const ProtocolContent> protocols);
+void SaveProtocolPdf(const std::filesystem::path& path, std::span<const ProtocolContent> protocols);
 
 }  // namespace telso::exporting

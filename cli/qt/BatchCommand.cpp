@@ -14,7 +14,16 @@
 // line taken whatever their names, one file once however it is reached),
 // processed in sorted order with a progress line "[i/n] path" on standard
 // error; a file, or a folder that cannot be read, is reported with its path
-// and message and the run goes on. Exit status 1 when any failed.
+// and message and the run goes on. Exit status 1 when any failed. What a run
+// writes is no input for it: the search leaves out the outputs in OUTDIR
+// (names of their form), and the table and the book of an earlier run (a
+// file there that begins as they do).
+//
+// The table and the book never replace an input, an output of this run or
+// an earlier one (a name of the outputs' form in OUTDIR), or each other: the
+// run is refused before anything is written ("Cannot create file" and the
+// name), as it is when either cannot be created. Every path is used as
+// given, byte for byte, whether or not it is UTF-8.
 //
 // Records are analysed, drawn and encoded by a pool of threads (--jobs N,
 // by default one per core this process may run on); their files are written
@@ -30,7 +39,12 @@
 // --pdf writes each record's protocol page (export/ProtocolPage.h) too, as
 // OUTDIR/<tag> OC.pdf under the same number as its text and chart;
 // --pdf-book BOOK.pdf writes one document with the protocols of all records
-// that succeeded, one after another in the order of the files.
+// that succeeded, one after another in the order of the files, painted as
+// each record is named, so that the book's memory does not grow with it.
+//
+// The limit of open files is raised as far as it goes; the workers hold at
+// most what it leaves (DescriptorBudget), and a record that finds no room
+// has its files written when they are named.
 #include "analysis/FailureCause.h"
 #include "analysis/ResultCsv.h"
 #include "analysis/ResultFile.h"
@@ -39,6 +53,7 @@
 #include "cli/CommandLine.h"
 #include "cli/OrderedWork.h"
 #include "cli/QtCommands.h"
+#include "cli/OutputFiles.h"
 #include "export/AnalysisExport.h"
 #include "export/AtomicFileSave.h"
 #include "export/ChartExport.h"
@@ -51,6 +66,7 @@
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/text/ErrorText.h"
+#include "platform/text/Utf8Path.h"
 
 #include <QApplication>
 #include <QFile>
@@ -71,10 +87,12 @@
 #include <clocale>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -123,18 +141,60 @@ void ReadFontConfiguration() {
 #endif
 }
 
-// One output of a record: its bytes, written to a file not yet named.
+// One output of a record: its bytes, written to a file not yet named, or
+// kept until it is named when the worker could hold no file open.
 struct Output {
   QString extension;  // ".txt", ".gif", ".pdf"
   std::string bytes;
   std::unique_ptr<AtomicFile> file;
 };
 
+// The files the workers may hold open at once (each takes a descriptor for
+// itself and one for its folder), so that a low limit of open files leaves
+// room for everything else the run opens: a record that finds none left
+// keeps its bytes, and its files are written when they are named.
+class DescriptorBudget {
+ public:
+  explicit DescriptorBudget(std::size_t files) : left_(files) {}
+  bool Take(std::size_t files) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (left_ < files) return false;
+    left_ -= files;
+    return true;
+  }
+  void Give(std::size_t files) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    left_ += files;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::size_t left_;
+};
+
+// Files taken from the budget, given back with the record's files.
+class DescriptorLease {
+ public:
+  DescriptorLease(DescriptorBudget& budget, std::size_t files) : budget_(budget), files_(files) {}
+  ~DescriptorLease() { budget_.Give(files_); }
+  DescriptorLease(const DescriptorLease&) = delete;
+  DescriptorLease& operator=(const DescriptorLease&) = delete;
+
+ private:
+  DescriptorBudget& budget_;
+  std::size_t files_;
+};
+
+// Descriptors kept for what is not a record's file: the program, Qt, the
+// fonts, standard streams, and one input being read by each worker.
+constexpr std::size_t kDescriptorsKept = 64;
+
 // One record done by a worker: its files written but not yet named.
 struct Processed {
-  std::string error;          // the failure's message, when it failed
-  std::string cause;          // and its likely cause
-  bool cannotCreate = false;  // OUTDIR took no file: the message names the output
+  std::unique_ptr<DescriptorLease> lease;  // given back after the files are closed
+  std::string error;                       // the failure's message, when it failed
+  std::string cause;                       // and its likely cause
+  bool cannotCreate = false;               // OUTDIR took no file: the message names the output
   QString safeTag;
   std::string csvRow;
   std::vector<Output> outputs;                         // the report first
@@ -145,35 +205,46 @@ struct Processed {
 struct Extras {
   bool pdf = false;   // its protocol page beside them
   bool book = false;  // its protocol kept for the book
+  bool csv = false;   // its row of the table
 };
 
-// The names of the outputs: "<tag> OC" or "<tag> OC (n)" in OUTDIR, the tag
-// shortened (by whole characters) so that the longest of the pair's names
-// fits the file system; for each tag the numbers go on from the last one
-// used in the run.
+// The names of the outputs: "<tag> OC" or "<tag> OC (n)" in OUTDIR (its
+// path as given, byte for byte), the tag shortened (by whole characters) so
+// that the longest of the pair's names fits the file system; for each tag
+// the numbers go on from the last one used in the run. A name whose entry
+// cannot be looked at (a folder on the way that may not be searched, a path
+// too long) is not taken for a held one: it fails as "Cannot create file".
 class OutputNames {
  public:
   OutputNames(fs::path dir, std::vector<QString> extensions)
       : dir_(std::move(dir)),
-        dirText_(ToQString(dir_)),
         maxBytes_(graphics::MaxFileNameBytes(dir_)),
         extensions_(std::move(extensions)) {}
 
   // Claims the first number under which every one of the record's files
   // has a free name.
-  QString Claim(Processed& record) {
+  void Claim(Processed& record) {
     auto& outputs = record.outputs;
+    try {
+      for (Output& output : outputs) {
+        if (output.file) continue;
+        output.file = std::make_unique<AtomicFile>(AtomicFile::InFolder{dir_}, AtomicFile::Sync::kEachFile);
+        output.file->Write(output.bytes);
+      }
+    } catch (const graphics::EFCreateError&) {
+      throw graphics::EFCreateError(
+          graphics::CreateFileErrorMessage(graphics::PathToUtf8(Skip(record.safeTag))));
+    }
     for (int n = next_[record.safeTag];; ++n) {
       const QString base = Base(record.safeTag, n);
       std::vector<fs::path> paths;
-      for (const Output& output : outputs)
-        paths.push_back(exporting::FileSystemPath(base + output.extension));
+      for (const Output& output : outputs) paths.push_back(PathOf(base, output.extension));
       if (std::any_of(paths.begin() + 1, paths.end(), Held)) continue;
       std::size_t claimed = 0;
       while (claimed < outputs.size() && outputs[claimed].file->CommitIfFree(paths[claimed])) ++claimed;
       if (claimed == outputs.size()) {
         next_[record.safeTag] = n + 1;
-        return base;
+        return;
       }
       // Another run took one of the names in between: give the names
       // already taken back and go on with fresh copies of those files.
@@ -186,22 +257,26 @@ class OutputNames {
     }
   }
 
-  // The name a record that cannot be written would have had; it is used up
-  // as if written.
-  QString Skip(const QString& safeTag) {
+  // The report's name a record that cannot be written would have had; it is
+  // used up as if written.
+  fs::path Skip(const QString& safeTag) {
     for (int n = next_[safeTag];; ++n) {
       const QString base = Base(safeTag, n);
-      const bool free = std::none_of(extensions_.begin(), extensions_.end(), [&](const QString& extension) {
-        return Held(exporting::FileSystemPath(base + extension));
-      });
+      const bool free = std::none_of(extensions_.begin(), extensions_.end(),
+                                     [&](const QString& extension) { return Held(PathOf(base, extension)); });
       if (free) {
         next_[safeTag] = n + 1;
-        return base;
+        return PathOf(base, extensions_.front());
       }
     }
   }
 
  private:
+  fs::path PathOf(const QString& base, const QString& extension) const {
+    return dir_ / exporting::FileSystemPath(base + extension);
+  }
+
+  // The name without its folder and extension.
   QString Base(const QString& safeTag, int n) const {
     QString suffix = QStringLiteral(" OC");
     if (n > 1) suffix += QStringLiteral(" (%1)").arg(n);
@@ -215,23 +290,97 @@ class OutputNames {
       while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
       tag = QFile::decodeName(bytes.left(cut));
     }
-    return dirText_ + QLatin1Char('/') + tag + suffix;
+    return tag + suffix;
   }
 
   static bool Held(const fs::path& file) {
     std::error_code ec;
-    return fs::symlink_status(file, ec).type() != fs::file_type::not_found;
+    const fs::file_type type = fs::symlink_status(file, ec).type();
+    if (type == fs::file_type::not_found) return false;
+    if (ec) throw graphics::EFCreateError(graphics::CreateFileErrorMessage(graphics::PathToUtf8(file)));
+    return true;
   }
 
   fs::path dir_;
-  QString dirText_;
   std::size_t maxBytes_;
   std::vector<QString> extensions_;  // of every record's files, the report's first
   std::map<QString, int> next_;
 };
 
+// Whether the file at `path` is a regular one that begins with `start`
+// (nothing else is opened, so that a named pipe cannot block).
+bool BeginsWith(const fs::path& path, std::string_view start) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string head(start.size(), '\0');
+  return in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == start;
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) || (a / "").lexically_normal() == (b / "").lexically_normal();
+}
+
+// Whether a file name has the outputs' form: "<tag> OC.ext" or
+// "<tag> OC (n).ext", the extension ".txt", ".gif" or ".pdf" in any case.
+bool HasOutputName(const fs::path& file) {
+  std::string name = file.filename().string();
+  if (name.size() < 8) return false;
+  std::transform(name.end() - 4, name.end(), name.end() - 4,
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string_view extension = std::string_view(name).substr(name.size() - 4);
+  if (extension != ".txt" && extension != ".gif" && extension != ".pdf") return false;
+  std::string_view stem = std::string_view(name).substr(0, name.size() - 4);
+  if (stem.ends_with(')')) {
+    const std::size_t open = stem.rfind(" (");
+    if (open == std::string_view::npos || open + 3 > stem.size()) return false;
+    const std::string_view number = stem.substr(open + 2, stem.size() - open - 3);
+    if (number.empty() ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    stem = stem.substr(0, open);
+  }
+  return stem.size() > 3 && stem.ends_with(" OC");
+}
+
+// Whether `file` lies in OUTDIR under a name of the outputs' form, which
+// is this run's or an earlier one's.
+bool NamedLikeAnOutput(const fs::path& file, const fs::path& outputDir) {
+  return HasOutputName(file) && SameFolder(file.parent_path(), outputDir);
+}
+
+// Whether `found` is `target` itself (a name of it that a search meets).
+bool IsThatFile(const fs::path& found, const std::optional<fs::path>& target) {
+  std::error_code ec;
+  return target && found.filename() == target->filename() && fs::equivalent(found, *target, ec);
+}
+
+// The table and the book replace no input of the run and no output of this
+// run or an earlier one, and not each other: refused before anything is
+// written, with the file's full name.
+void RefuseUnsafeTargets(const std::optional<fs::path>& csv, const std::optional<fs::path>& book,
+                         const fs::path& outputDir, const std::vector<analysis::FoundFile>& items) {
+  const auto refuse = [](const fs::path& file) {
+    throw graphics::EFCreateError(graphics::CreateFileErrorMessage(graphics::PathToUtf8(file)));
+  };
+  for (const std::optional<fs::path>& target : {csv, book}) {
+    if (!target) continue;
+    if (NamedLikeAnOutput(*target, outputDir)) refuse(*target);
+    std::error_code ec;
+    if (fs::symlink_status(*target, ec).type() == fs::file_type::not_found) continue;
+    for (const analysis::FoundFile& item : items) {
+      if (!item.error && ReplacesInput(*target, item.path)) refuse(*target);
+    }
+  }
+  if (csv && book && (csv->lexically_normal() == book->lexically_normal() || ReplacesInput(*book, *csv))) {
+    refuse(*book);
+  }
+}
+
 Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& reading,
-                        const QColor& windowColour, const fs::path& outputDir, Extras extras) {
+                        const QColor& windowColour, const fs::path& outputDir, Extras extras,
+                        DescriptorBudget& budget) {
   Processed done;
   try {
     if (item.error) throw std::runtime_error(*item.error);
@@ -244,7 +393,7 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
         windowColour);
     const std::vector<std::uint8_t> gif = exporting::ImageGifBytes(chart);
     done.safeTag = exporting::SafeFileName(exporting::FromCp1251(result.recordTag));
-    analysis::AppendResultCsvRow(done.csvRow, shown, result, reading.decimalSeparator);
+    if (extras.csv) analysis::AppendResultCsvRow(done.csvRow, shown, result, reading.decimalSeparator);
     done.outputs.push_back({QStringLiteral(".txt"), std::move(report), nullptr});
     done.outputs.push_back({QStringLiteral(".gif"), std::string(gif.begin(), gif.end()), nullptr});
     if (extras.pdf || extras.book) {
@@ -256,15 +405,21 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
       }
       if (extras.book) done.protocol = std::move(protocol);
     }
-    try {
-      const AtomicFile::InFolder folder{outputDir};
-      for (Output& output : done.outputs) {
-        output.file = std::make_unique<AtomicFile>(folder, AtomicFile::Sync::kByCaller);
-        output.file->Write(output.bytes);
+    if (budget.Take(done.outputs.size())) {
+      done.lease = std::make_unique<DescriptorLease>(budget, done.outputs.size());
+      try {
+        const AtomicFile::InFolder folder{outputDir};
+        for (Output& output : done.outputs) {
+          output.file = std::make_unique<AtomicFile>(folder, AtomicFile::Sync::kByCaller);
+          output.file->Write(output.bytes);
+        }
+      } catch (const graphics::EFCreateError&) {
+        done.cannotCreate = true;
+        done.outputs.clear();
+      } catch (const graphics::ETooManyOpenFiles&) {
+        // Written when named, as if there had been no room in the budget.
+        for (Output& output : done.outputs) output.file.reset();
       }
-    } catch (const graphics::EFCreateError&) {
-      done.cannotCreate = true;
-      done.outputs.clear();
     }
   } catch (const std::exception& e) {
     analysis::ShownError shown = analysis::ShowError(e);
@@ -279,14 +434,14 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
 }
 
 int RunBatch(const Arguments& args) {
+  const std::size_t openFileLimit = RaiseOpenFileLimit();
   const CommandLine line(args,
                          {kKeyOption, kDecimalSeparatorOption, "--csv", "--pdf-book", "--output", "--jobs"},
                          {"--pdf"}, {{"-o", "--output"}});
   const RecordOptions options = ParseRecordOptions(line);
   const std::optional<std::string> csvFile = line.Value("--csv");
   const std::optional<std::string> bookFile = line.Value("--pdf-book");
-  const Extras extras{line.Flag("--pdf"), bookFile.has_value()};
-  std::vector<exporting::ProtocolContent> book;
+  const Extras extras{line.Flag("--pdf"), bookFile.has_value(), csvFile.has_value()};
   const std::string output = line.Required("--output", "-o OUTDIR");
   const unsigned jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
   if (line.Operands().empty()) throw UsageError("PATH is missing");
@@ -310,8 +465,26 @@ int RunBatch(const Arguments& args) {
   // set first, so that nothing changes under the helpers.
   exporting::ChooseToolPlatform();
   std::setlocale(LC_ALL, "");
+  // Every path as given, byte for byte.
+  const fs::path outputDir = AbsolutePath(output, "Cannot create file ");
+  std::optional<fs::path> csvPath;
+  std::optional<fs::path> bookPath;
+  if (csvFile) csvPath = AbsolutePath(*csvFile, "Cannot create file ");
+  if (bookFile) bookPath = AbsolutePath(*bookFile, "Cannot create file ");
+  // What the run writes is no record for it: a search leaves out the
+  // outputs in OUTDIR (of this run or an earlier one), and the table and the
+  // book of an earlier run.
+  std::optional<fs::path> earlierTable;
+  std::optional<fs::path> earlierBook;
+  if (csvPath && BeginsWith(*csvPath, analysis::ResultCsvStart())) earlierTable = csvPath;
+  if (bookPath && BeginsWith(*bookPath, "%PDF-")) earlierBook = bookPath;
+  const analysis::LeftOut leftOut = [outputDir, earlierTable, earlierBook](const fs::path& found) {
+    return NamedLikeAnOutput(found, outputDir) || IsThatFile(found, earlierTable) ||
+           IsThatFile(found, earlierBook);
+  };
   std::future<std::vector<analysis::FoundFile>> listing = std::async(
-      std::launch::async, [operands = line.Operands()] { return analysis::CollectResultFiles(operands); });
+      std::launch::async,
+      [operands = line.Operands(), leftOut] { return analysis::CollectResultFiles(operands, leftOut); });
   std::future<void> fontConfiguration = std::async(std::launch::async, ReadFontConfiguration);
   const auto application = exporting::MakeToolApplication();
   const QColor windowColour = exporting::ChartWindowColour();
@@ -319,23 +492,47 @@ int RunBatch(const Arguments& args) {
   // The fonts are looked up once here rather than by every worker at once.
   (void)QFontMetrics(QFont(QStringLiteral("Arial"))).height();
 
-  const fs::path outputDir = AbsolutePath(output, "Cannot create file ");
-  std::error_code ec;
-  fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first record
-
   const std::vector<analysis::FoundFile> items = listing.get();
+  try {
+    RefuseUnsafeTargets(csvPath, bookPath, outputDir, items);
+  } catch (const std::exception& e) {
+    return ReportException(e);
+  }
+  std::error_code ec;
+  // A folder that cannot be made fails at the first record.
+  const bool outputDirMade = fs::create_directories(outputDir, ec);
+  // The table and the book are opened first, so that a place that cannot
+  // take them fails the run before anything is written; the book is written
+  // while the records come, so that its memory does not grow with them.
+  // Both get their names only at the end.
+  std::unique_ptr<AtomicFile> table;
+  std::unique_ptr<exporting::ProtocolBook> book;
+  std::string bookError;
+  try {
+    if (csvPath) table = std::make_unique<AtomicFile>(*csvPath);
+    if (bookPath) book = std::make_unique<exporting::ProtocolBook>(*bookPath);
+  } catch (const std::exception& e) {
+    if (outputDirMade) fs::remove(outputDir, ec);
+    return ReportException(e);
+  }
+
   std::vector<QString> extensions = {QStringLiteral(".txt"), QStringLiteral(".gif")};
   if (extras.pdf) extensions.push_back(QStringLiteral(".pdf"));
   OutputNames names(outputDir, extensions);
-  std::string csv = analysis::ResultCsvStart();
+  std::string csv = csvFile ? analysis::ResultCsvStart() : std::string();
   int failures = 0;
-  OrderedWork<Processed> work(items.size(), jobs, 2 * kRecordsPerSync, [&](std::size_t i) {
-    return ProcessRecord(items[i], reading, windowColour, outputDir, extras);
+  const std::size_t kept = kDescriptorsKept + jobs;
+  DescriptorBudget budget(openFileLimit > kept ? (openFileLimit - kept) / 2 : 0);
+  // The pool keeps a place for every record, so each holds no more than a
+  // pointer to its record until it is done.
+  OrderedWork<std::unique_ptr<Processed>> work(items.size(), jobs, 2 * kRecordsPerSync, [&](std::size_t i) {
+    return std::make_unique<Processed>(
+        ProcessRecord(items[i], reading, windowColour, outputDir, extras, budget));
   });
   for (std::size_t first = 0; first < items.size(); first += kRecordsPerSync) {
     const std::size_t end = std::min(items.size(), first + kRecordsPerSync);
     std::vector<Processed> group;
-    for (std::size_t i = first; i < end; ++i) group.push_back(work.Take(i));
+    for (std::size_t i = first; i < end; ++i) group.push_back(std::move(*work.Take(i)));
     bool synced = true;
     const bool written =
         std::any_of(group.begin(), group.end(), [](const Processed& p) { return !p.outputs.empty(); });
@@ -360,17 +557,29 @@ int RunBatch(const Arguments& args) {
       try {
         if (!record.error.empty()) throw std::runtime_error(record.error);
         if (record.cannotCreate) {
-          throw std::runtime_error("Cannot create file " +
-                                   (names.Skip(record.safeTag) + QStringLiteral(".txt")).toStdString());
+          throw graphics::EFCreateError(
+              graphics::CreateFileErrorMessage(graphics::PathToUtf8(names.Skip(record.safeTag))));
         }
         if (!synced) {
           names.Skip(record.safeTag);
           throw graphics::EWriteError(graphics::kStreamWriteErrorMessage);
         }
         names.Claim(record);
+        // Named: its files are closed and its descriptors given back at once.
+        record.outputs.clear();
+        record.lease.reset();
         csv += record.csvRow;
-        if (record.protocol) book.push_back(std::move(*record.protocol));
+        if (record.protocol && book) {
+          try {
+            book->Add(*record.protocol);
+          } catch (const std::exception& e) {
+            bookError = e.what();
+            book.reset();
+          }
+        }
       } catch (const std::exception& e) {
+        record.outputs.clear();
+        record.lease.reset();
         ++failures;
         writeProgress();
         const analysis::ShownError error = analysis::ShowError(e);
@@ -387,15 +596,17 @@ int RunBatch(const Arguments& args) {
 
   if (csvFile) {
     try {
-      exporting::SaveFileAtomically(ToQString(AbsolutePath(*csvFile, "Cannot create file ")), csv);
+      table->Write(csv);
+      table->Commit();
     } catch (const std::exception& e) {
       return ReportException(e);
     }
   }
   if (bookFile) {
     try {
-      if (book.empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
-      exporting::SaveProtocolPdf(ToQString(AbsolutePath(*bookFile, "Cannot create file ")), book);
+      if (!bookError.empty()) throw std::runtime_error(bookError);
+      if (book->Empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
+      book->Commit();
     } catch (const std::exception& e) {
       return ReportException(e);
     }

@@ -5,8 +5,10 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/QtCommands.h"
+#include "cli/OutputFiles.h"
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
+#include "platform/text/Utf8Path.h"
 
 #include <QApplication>
 #include <QFile>
@@ -49,14 +51,18 @@ int RunChart(const Arguments& args) {
   const std::string output = line.Required("--output", "-o OUT.gif");
   std::string place;  // the file being read, then the one being written
   try {
+    // The output's name as given, byte for byte.
+    const std::filesystem::path target = AbsolutePath(output, "Cannot create file ");
+    place = FullName(output);
+    RefuseToReplaceInput(target, text::PathFromUtf8(file));
+    place.clear();
     const RecordReading reading = ResolveRecordReading(options);
     place = FullName(file);
     const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
     const auto application = exporting::MakeToolApplication();
     const auto picture = exporting::RenderChart5sec(result, reading.decimalSeparator, size);
     place = FullName(output);
-    exporting::SaveSnapshotGif(QFile::decodeName(AbsolutePath(output, "Cannot create file ").c_str()),
-                               *picture);
+    exporting::SaveSnapshotGif(target, *picture);
   } catch (const std::exception& e) {
     return ReportException(e, place);
   }

@@ -5,8 +5,10 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/QtCommands.h"
+#include "cli/OutputFiles.h"
 #include "export/ChartExport.h"
 #include "export/ProtocolPage.h"
+#include "platform/text/Utf8Path.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,6 +27,9 @@ int RunProtocol(const Arguments& args) {
   const std::string output = line.Required("--output", "-o OUT.pdf");
   std::string place;  // the file being read, then the one being written
   try {
+    // The output's name as given, byte for byte.
+    const std::filesystem::path target = AbsolutePath(output, "Cannot create file ");
+    RefuseToReplaceInput(target, text::PathFromUtf8(file));
     const RecordReading reading = ResolveRecordReading(options);
     place = FullName(file);
     const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
@@ -32,8 +37,7 @@ int RunProtocol(const Arguments& args) {
     const exporting::ProtocolContent protocol = exporting::ProtocolOfRecord(
         result, reading.decimalSeparator, QFile::decodeName(std::filesystem::path(file).c_str()));
     place = FullName(output);
-    exporting::SaveProtocolPdf(QFile::decodeName(AbsolutePath(output, "Cannot create file ").c_str()),
-                               {&protocol, 1});
+    exporting::SaveProtocolPdf(target, {&protocol, 1});
   } catch (const std::exception& e) {
     return ReportException(e, place);
   }

@@ -72,6 +72,15 @@ fs::path AbsoluteOf(const fs::path& path) {
 
 [[noreturn]] void CannotWrite() { throw EWriteError(kStreamWriteErrorMessage); }
 
+#ifndef _WIN32
+// A file or folder that could not be opened: for want of descriptors, or
+// because of the place.
+[[noreturn]] void CannotOpen(const fs::path& path) {
+  if (errno == EMFILE || errno == ENFILE) throw ETooManyOpenFiles();
+  CannotCreate(path);
+}
+#endif
+
 // Whether two spellings name one folder, as far as the words go
 // ("/a/b", "/a/b/", "/a/./b//").
 bool SameFolder(const fs::path& a, const fs::path& b) {
@@ -119,6 +128,19 @@ void MakeOrdinary(const fs::path& temporary) {
     ::SetFileAttributesW(temporary.c_str(), ordinary != 0 ? ordinary : FILE_ATTRIBUTE_NORMAL);
 }
 
+// Whether an existing name stands for something other than a file on a
+// disk (a device such as NUL or CON, a pipe). It is opened for no access,
+// which reads and writes nothing.
+bool IsDevice(const fs::path& path, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return true;
+  HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool device = ::GetFileType(handle) != FILE_TYPE_DISK;
+  ::CloseHandle(handle);
+  return device;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const fs::path& target, Sync sync) : target_(AbsoluteOf(target)), sync_(sync) {
@@ -126,7 +148,8 @@ AtomicFile::AtomicFile(const fs::path& target, Sync sync) : target_(AbsoluteOf(t
   if (!IsFileName(target_.filename())) CannotCreate(target_);
   const DWORD attributes = ::GetFileAttributesW(target_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+      ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ||
+       IsDevice(target_, attributes))) {
     CannotCreate(target_);
   }
   OpenTemporary();
@@ -300,6 +323,22 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// What a name in the folder holds, as far as replacing it goes.
+enum class Holder { kNothing, kRegularFile, kLink, kOther };
+
+// A link is replaced by the file, not written through, but only when it
+// leads to a regular file or nowhere: one that leads to a device, a pipe or
+// a folder is taken for what it leads to. Nothing is opened, so that a
+// named pipe cannot block.
+Holder HolderOf(int folderFd, const char* leaf, struct stat& status) {
+  if (::fstatat(folderFd, leaf, &status, AT_SYMLINK_NOFOLLOW) != 0) return Holder::kNothing;
+  if (S_ISREG(status.st_mode)) return Holder::kRegularFile;
+  if (!S_ISLNK(status.st_mode)) return Holder::kOther;
+  struct stat linked {};
+  if (::fstatat(folderFd, leaf, &linked, 0) != 0 || S_ISREG(linked.st_mode)) return Holder::kLink;
+  return Holder::kOther;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const fs::path& target, Sync sync) : target_(AbsoluteOf(target)), sync_(sync) {
@@ -307,18 +346,19 @@ AtomicFile::AtomicFile(const fs::path& target, Sync sync) : target_(AbsoluteOf(t
   const fs::path leaf = target_.filename();
   if (!IsFileName(leaf)) CannotCreate(target_);
   folderFd_ = OpenFolder(folder_);
-  if (folderFd_ < 0) CannotCreate(target_);
+  if (folderFd_ < 0) CannotOpen(target_);
   try {
     if (leaf.native().size() > MaxFileNameBytes(folder_)) CannotCreate(target_);
+    // Only a regular file (or a link) is ever replaced: never a folder, a
+    // device or a named pipe, whoever runs the program.
     struct stat existing {};
-    if (::fstatat(folderFd_, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISDIR(existing.st_mode)) CannotCreate(target_);
-      if (S_ISREG(existing.st_mode)) {
-        // A file we could not open for writing is not replaced either.
-        if (::faccessat(folderFd_, leaf.c_str(), W_OK, AT_EACCESS) != 0) CannotCreate(target_);
-        keptMode_ = existing.st_mode & 07777;
-        keepMode_ = true;
-      }
+    const Holder holder = HolderOf(folderFd_, leaf.c_str(), existing);
+    if (holder == Holder::kOther) CannotCreate(target_);
+    if (holder == Holder::kRegularFile) {
+      // A file we could not open for writing is not replaced either.
+      if (::faccessat(folderFd_, leaf.c_str(), W_OK, AT_EACCESS) != 0) CannotCreate(target_);
+      keptMode_ = existing.st_mode & 07777;
+      keepMode_ = true;
     }
     OpenTemporary();
     if (keepMode_ && ::fchmod(fd_, keptMode_) != 0) CannotCreate(target_);
@@ -331,7 +371,7 @@ AtomicFile::AtomicFile(const fs::path& target, Sync sync) : target_(AbsoluteOf(t
 AtomicFile::AtomicFile(const InFolder& place, Sync sync) : sync_(sync) {
   folder_ = AbsoluteOf(place.folder);
   folderFd_ = OpenFolder(folder_);
-  if (folderFd_ < 0) CannotCreate(folder_);
+  if (folderFd_ < 0) CannotOpen(folder_);
   try {
     OpenTemporary();
   } catch (...) {
@@ -360,7 +400,7 @@ void AtomicFile::OpenTemporary() {
     }
     if (fd_ < 0) temporaryName_.clear();
   }
-  if (fd_ < 0) CannotCreate(target_.empty() ? folder_ : target_);
+  if (fd_ < 0) CannotOpen(target_.empty() ? folder_ : target_);
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
@@ -423,6 +463,12 @@ void AtomicFile::Commit() {
     }
   }
   if (!committed_) {
+    // What the name holds may have changed since the file was opened.
+    struct stat existing {};
+    if (HolderOf(folderFd_, leaf.c_str(), existing) == Holder::kOther) {
+      Discard();
+      CannotCreate(target_);
+    }
     if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, leaf.c_str()) != 0) {
       Discard();
       CannotCreate(target_);

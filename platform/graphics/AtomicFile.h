@@ -17,6 +17,9 @@
 // mode of the regular file it replaces, or the usual mode for new files (0666
 // less the umask). Symbolic links are never followed for a target: a link
 // under the target's name is replaced by the file, not written through.
+// Nothing but a regular file, or a link to one or to nowhere, is ever
+// replaced: a folder, a device or a named pipe under the target's name (or
+// at the end of its link) is refused, and none is opened.
 //
 // Durability: by default the bytes are forced to the device (fsync) before
 // the file gets its name, and the folder after. With Sync::kByCaller the
@@ -24,10 +27,15 @@
 //
 // Errors carry the texts the user reads:
 //   EFCreateError "Cannot create file %s" (the full path): the folder does
-//     not exist or cannot take a file, the target is a folder or a read-only
-//     file, the name is too long, or the file cannot be put in place;
+//     not exist or cannot take a file, the target is a folder, a device, a
+//     named pipe or a read-only file, the name is too long, or the file
+//     cannot be put in place;
 //   EWriteError "Stream write error": the bytes or their sync failed (a full
-//     device).
+//     device);
+//   ETooManyOpenFiles "Too many open files": the process or the system has
+//     no file descriptor left for the file or its folder. Nothing is wrong
+//     with the place then, so it is not an EFCreateError; a caller may try
+//     again once it has closed files.
 // On Windows the temporary file has a name always and is hidden while it is
 // written; it becomes an ordinary file (neither hidden nor temporary) before
 // it replaces the target through ReplaceFileW / MoveFileExW, with the paths
@@ -37,10 +45,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace telso::graphics {
+
+inline constexpr const char* kTooManyOpenFilesMessage = "Too many open files";
+
+class ETooManyOpenFiles : public std::runtime_error {
+ public:
+  ETooManyOpenFiles() : std::runtime_error(kTooManyOpenFilesMessage) {}
+};
 
 class AtomicFile {
  public:

@@ -37,9 +37,9 @@ class ResultSearchTest : public ::testing::Test {
   }
 
   // The list as "path" or "path: error" lines, paths relative to the folder.
-  std::string Listed(const std::vector<std::string>& arguments) const {
+  std::string Listed(const std::vector<std::string>& arguments, const LeftOut& leftOut = nullptr) const {
     std::string text;
-    for (const FoundFile& found : CollectResultFiles(arguments)) {
+    for (const FoundFile& found : CollectResultFiles(arguments, leftOut)) {
       std::string path = found.path.string();
       if (path.starts_with(dir_.string() + "/")) path = "/" + path.substr(dir_.string().size() + 1);
       text += path + (found.error ? ": " + *found.error : "") + "\n";
@@ -62,6 +62,22 @@ TEST_F(ResultSearchTest, EachFileOnceHoweverItIsReached) {
   EXPECT_EQ(Listed({"in", "./in/a.txt", (dir_ / "in/sub/b.CRY").string(), "in/../in/sub/b.CRY"}),
             "/in/sub/b.CRY\n"  // the absolute spelling sorts first and stays
             "in/a.txt\n");
+}
+
+// Files and folders left out wherever a search meets them, a folder named
+// as an argument too; a file named as an argument is taken all the same.
+TEST_F(ResultSearchTest, LeftOutFilesAndFoldersAreNotSearched) {
+  PutFile(dir_ / "in/a.txt", "a");
+  PutFile(dir_ / "in/out/a OC.txt", "report");
+  PutFile(dir_ / "in/out/deep/b.txt", "b");
+  PutFile(dir_ / "in/table.txt", "table");
+  ::chdir(dir_.c_str());
+  const LeftOut leftOut = [](const fs::path& path) {
+    return path.filename() == "out" || path.filename() == "table.txt";
+  };
+  EXPECT_EQ(Listed({"in"}, leftOut), "in/a.txt\n");
+  EXPECT_EQ(Listed({"in/out", "in/table.txt"}, leftOut), "in/table.txt\n");
+  EXPECT_EQ(Listed({"in/out"}), "in/out/a OC.txt\nin/out/deep/b.txt\n");
 }
 
 // For a user without rights (root reads every folder).

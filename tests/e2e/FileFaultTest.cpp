@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -529,6 +530,232 @@ TEST_F(FileFaultTest, BatchOnManyThreadsEqualsOneThread) {
   for (const char* jobs : {"0", "-1", "x", "257"}) {
     EXPECT_EQ(RunCli(with({"--jobs", jobs, "-o", "x", "in"})).exitCode, 2) << jobs;
   }
+}
+
+// What a name holds: the kind of node, or nothing.
+std::string NodeOf(const fs::path& path) {
+  struct stat s {};
+  if (::lstat(path.c_str(), &s) != 0) return "nothing";
+  if (S_ISLNK(s.st_mode)) return "link to " + fs::read_symlink(path).string();
+  if (S_ISFIFO(s.st_mode)) return "pipe";
+  if (S_ISCHR(s.st_mode)) return "device " + std::to_string(s.st_rdev);
+  if (S_ISDIR(s.st_mode)) return "folder";
+  return "file " + FileBytes(path);
+}
+
+// No output replaces an input of its run, an output of this run or an
+// earlier one, or the run's other table or book: refused before anything
+// is written, with the name; so are a table and a book that cannot be
+// created.
+TEST_F(FileFaultTest, NoOutputReplacesAnInputOrAnotherOutput) {
+  const std::vector<std::string> batch = {"batch", "--key", std::string(kKey), "--decimal-separator", ","};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = batch;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  ASSERT_EQ(RunCli(with({"--pdf", "-o", "earlier", "a.txt"})).exitCode, 0);
+  PutFile(dir_ / "in/b.txt", samples_[1].bytes);
+  const std::string picture = FileBytes(dir_ / "pic.bmp");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    fs::path refused;
+  };
+  const std::vector<Case> cases = {
+      {"book over an input", with({"--pdf-book", "a.txt", "-o", "new", "a.txt"}), dir_ / "a.txt"},
+      {"table over an input found in a folder", with({"--csv", "in/b.txt", "-o", "new", "in"}),
+       dir_ / "in/b.txt"},
+      {"table over an input by another spelling", with({"--csv", "./in//b.txt", "-o", "new", "in"}),
+       dir_ / "./in//b.txt"},
+      {"table over an earlier output",
+       with({"--csv", "earlier/OC-2026-0001 OC.txt", "-o", "earlier", "a.txt"}),
+       dir_ / "earlier/OC-2026-0001 OC.txt"},
+      {"book under the name of this run's output",
+       with({"--pdf-book", "earlier/OC-2026-0001 OC (2).pdf", "--pdf", "-o", "earlier", "a.txt"}),
+       dir_ / "earlier/OC-2026-0001 OC (2).pdf"},
+      {"book over the table", with({"--csv", "t.csv", "--pdf-book", "t.csv", "-o", "new", "a.txt"}),
+       dir_ / "t.csv"},
+      {"protocol over its record",
+       {"protocol", "--key", std::string(kKey), "a.txt", "-o", "a.txt"},
+       dir_ / "a.txt"},
+      {"chart over its record",
+       {"chart", "--key", std::string(kKey), "./a.txt", "-o", "a.txt"},
+       dir_ / "a.txt"},
+      {"book in a missing folder", with({"--pdf-book", "missing/b.pdf", "-o", "new", "a.txt"}),
+       dir_ / "missing/b.pdf"},
+      {"table in a missing folder", with({"--csv", "missing/t.csv", "-o", "new", "a.txt"}),
+       dir_ / "missing/t.csv"},
+      {"gif over its picture", {"gif", "pic.bmp", "-o", "./pic.bmp"}, dir_ / "./pic.bmp"},
+      {"reduction over its picture", {"reduce", "pic.bmp", "-o", "pic.bmp"}, dir_ / "pic.bmp"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> before = Entries(dir_);
+    const std::vector<std::string> earlier = Entries(dir_ / "earlier");
+    const Run run = RunCli(c.args);
+    ExpectFailureKeeps(c.what, run.exitCode, run.err, "Cannot create file " + c.refused.string(), dir_,
+                       before,
+                       {{"a.txt", samples_[0].bytes}, {"in/b.txt", samples_[1].bytes}, {"pic.bmp", picture}});
+    EXPECT_EQ(Entries(dir_ / "earlier"), earlier) << c.what;
+  }
+}
+
+// A device, a named pipe or a link to one under an output's name is never
+// replaced and never blocks a run; the refusal names it.
+TEST_F(FileFaultTest, NoWriterReplacesADeviceOrAPipe) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0666), 0);
+  fs::create_symlink("/dev/null", dir_ / "to-null");
+  fs::create_symlink(dir_ / "pipe", dir_ / "to-pipe");
+  std::vector<std::string> targets = {"pipe", "to-null", "to-pipe"};
+  if (::mknod((dir_ / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) targets.push_back("null");
+  std::vector<Writer> writers;
+  for (const Writer& writer : Writers()) {
+    if (writer.replaces && std::string(writer.name) != "samples") writers.push_back(writer);
+  }
+  writers.push_back({"book",
+                     [](const fs::path& t) {
+                       return std::vector<std::string>{
+                           "batch", "--key",      std::string(kKey), "--decimal-separator",
+                           ",",     "--pdf-book", t.string(),        "-o",
+                           "out",   "a.txt"};
+                     },
+                     true});
+  writers.push_back({"protocol",
+                     [](const fs::path& t) {
+                       return std::vector<std::string>{
+                           "protocol", "--key", std::string(kKey), "--decimal-separator", ",",
+                           "a.txt",    "-o",    t.string()};
+                     },
+                     true});
+  for (const Writer& writer : writers) {
+    for (const std::string& name : targets) {
+      const std::string before = NodeOf(dir_ / name);
+      const Run run = RunCli(writer.args(dir_ / name), "timeout 60");
+      const std::string what = std::string(writer.name) + " to " + name;
+      EXPECT_EQ(run.exitCode, 1) << what << "\n" << run.err;
+      EXPECT_NE(run.err.find("Cannot create file " + (dir_ / name).string() + ".\n"), std::string::npos)
+          << what << "\n"
+          << run.err;
+      EXPECT_EQ(NodeOf(dir_ / name), before) << what;
+      ResetOutputFolder();
+    }
+  }
+  EXPECT_EQ(NodeOf("/dev/null"), "device " + std::to_string(::makedev(1, 3)));
+}
+
+// Output names are the bytes given, whether or not they are UTF-8: no
+// other file is written, none replaced.
+TEST_F(FileFaultTest, OutputNamesAreTheBytesGiven) {
+  const std::string replacement = "\xEF\xBF\xBD";  // what a name decoded as UTF-8 would turn a bad byte into
+  for (const std::string& name : {"bad" + replacement + ".pdf", "c" + replacement + ".gif", "o" + replacement,
+                                  "t" + replacement + ".csv", "b" + replacement + ".pdf"}) {
+    PutFile(dir_ / name, "theirs");
+  }
+  const std::vector<std::string> common = {"--key", std::string(kKey), "--decimal-separator", ","};
+  auto with = [&](const std::string& command, std::vector<std::string> extra) {
+    std::vector<std::string> args = {command};
+    args.insert(args.end(), common.begin(), common.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  for (const auto& args :
+       {with("protocol", {"a.txt", "-o", "bad\xFF.pdf"}), with("chart", {"a.txt", "-o", "c\xFE.gif"}),
+        with("batch", {"--pdf", "--csv", "t\xFA.csv", "--pdf-book", "b\xF9.pdf", "-o", "o\xFB", "a.txt"})}) {
+    const Run run = RunCli(args);
+    EXPECT_EQ(run.exitCode, 0) << args.front() << "\n" << run.err;
+  }
+  EXPECT_TRUE(FileBytes(dir_ / "bad\xFF.pdf").starts_with("%PDF-"));
+  EXPECT_TRUE(telso::testing::HasSnapshotLayout(telso::testing::ReadBytes(dir_ / "c\xFE.gif"), 1023, 369));
+  EXPECT_EQ(FileBytes(dir_ / "o\xFB/OC-2026-0001 OC.txt"), ReportOf(samples_[0].bytes));
+  EXPECT_EQ(Entries(dir_ / "o\xFB").size(), 3u);
+  EXPECT_TRUE(FileBytes(dir_ / "t\xFA.csv").starts_with(telso::analysis::ResultCsvStart()));
+  EXPECT_TRUE(FileBytes(dir_ / "b\xF9.pdf").starts_with("%PDF-"));
+  for (const std::string& name : {"bad" + replacement + ".pdf", "c" + replacement + ".gif",
+                                  "t" + replacement + ".csv", "b" + replacement + ".pdf"}) {
+    EXPECT_EQ(FileBytes(dir_ / name), "theirs") << name;
+  }
+  EXPECT_EQ(FileBytes(dir_ / ("o" + replacement)), "theirs");
+}
+
+// An OUTDIR whose names cannot be looked at (a path too long for the
+// system; for a user without rights, a folder on the way that may not be
+// searched) fails each record as "Cannot create file", and ends.
+TEST_F(FileFaultTest, OutputFolderThatCannotBeLookedIntoFails) {
+  std::string deep = "deep";
+  while (deep.size() < 4200) deep += "/" + std::string(200, 'd');
+  ASSERT_EQ(std::system(("cd " + Quote(dir_.string()) + " && mkdir -p " + Quote(deep)).c_str()), 0);
+  const std::vector<std::string> batch = {"batch", "--key", std::string(kKey), "--decimal-separator", ","};
+  auto into = [&](const std::string& folder) {
+    std::vector<std::string> args = batch;
+    args.insert(args.end(), {"-o", folder, "a.txt"});
+    return args;
+  };
+  Run run = RunCli(into(deep), "timeout 60");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(
+      run.err.find("a.txt: Cannot create file " + (dir_ / deep / "OC-2026-0001 OC.txt").string() + ".\n"),
+      std::string::npos)
+      << run.err.substr(0, 300);
+
+  std::string asUser;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null") != 0)
+      GTEST_SKIP() << "root without setpriv to drop rights";
+    asUser = "timeout 60 setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
+  fs::permissions(dir_, fs::perms::all);
+  fs::create_directories(dir_ / "locked/out");
+  ::chmod((dir_ / "locked").c_str(), 0);
+  run = RunCli(into("locked/out"), asUser.empty() ? "timeout 60" : asUser);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(
+      run.err.find("a.txt: Cannot create file " + (dir_ / "locked/out/OC-2026-0001 OC.txt").string() + ".\n"),
+      std::string::npos)
+      << run.err;
+}
+
+// A low limit of open files costs no record.
+TEST_F(FileFaultTest, FewOpenFilesAllowedFailNoRecord) {
+  for (int i = 0; i < 40; ++i) {
+    PutFile(dir_ / "in" / ("r" + std::to_string(100 + i) + ".txt"),
+            WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()], "OC-FD-" + std::to_string(i)));
+  }
+  const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--pdf", "--jobs",
+                          "4", "-o", "out", "in"},
+                         "ulimit -n 32 &&");
+  EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+  EXPECT_EQ(run.err.find("Cannot create file"), std::string::npos);
+  EXPECT_EQ(Entries(dir_ / "out").size(), 120u);
+}
+
+// OUTDIR inside an input folder or the folder itself, and a table there: a
+// second run reads neither the outputs nor the table as records.
+TEST_F(FileFaultTest, OutputsInsideAnInputFolderAreNoRecords) {
+  PutFile(dir_ / "in/b.txt", samples_[1].bytes);
+  PutFile(dir_ / "in/c.txt", samples_[2].bytes);
+  const std::vector<std::string> args = {"batch",      "--key", std::string(kKey), "--decimal-separator",
+                                         ",",          "--csv", "in/table.txt",    "-o",
+                                         "in/reports", "in"};
+  for (int run = 1; run <= 2; ++run) {
+    const Run done = RunCli(args);
+    EXPECT_EQ(done.exitCode, 0) << run << "\n" << done.err;
+    EXPECT_NE(done.err.find("[1/2] in/b.txt\n[2/2] in/c.txt\n"), std::string::npos) << run << "\n"
+                                                                                    << done.err;
+    EXPECT_EQ(done.err.find("/3]"), std::string::npos) << run << "\n" << done.err;
+  }
+  EXPECT_EQ(Entries(dir_ / "in/reports").size(), 8u);
+  const std::string table = FileBytes(dir_ / "in/table.txt");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3);
+
+  // OUTDIR the input folder itself: its records are read, its reports are not.
+  PutFile(dir_ / "both/b.txt", samples_[1].bytes);
+  for (int run = 1; run <= 2; ++run) {
+    const Run done =
+        RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "-o", "both", "both"});
+    EXPECT_EQ(done.exitCode, 0) << run << "\n" << done.err;
+    EXPECT_NE(done.err.find("[1/1] both/b.txt\n"), std::string::npos) << run << "\n" << done.err;
+  }
+  EXPECT_EQ(Entries(dir_ / "both").size(), 5u);
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,6 +113,70 @@ TEST_P(AtomicFileTest, LinksAreReplacedNotFollowed) {
   }
   EXPECT_EQ(FileBytes(dir_ / "elsewhere"), "theirs");
   EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+}
+
+// What a name holds: its kind of node and, for a device, its numbers.
+std::string NodeOf(const fs::path& path) {
+  struct stat s {};
+  if (::lstat(path.c_str(), &s) != 0) return "nothing";
+  if (S_ISLNK(s.st_mode)) return "link";
+  if (S_ISFIFO(s.st_mode)) return "pipe";
+  if (S_ISCHR(s.st_mode)) return "device " + std::to_string(s.st_rdev);
+  if (S_ISDIR(s.st_mode)) return "folder";
+  return S_ISREG(s.st_mode) ? "file" : "other";
+}
+
+// Nothing but a regular file is replaced: a device node, a named pipe and
+// links to them or to a folder are refused with the target's name, stay as
+// they were, and nothing is opened (a pipe without a reader would block).
+TEST_P(AtomicFileTest, DevicesPipesAndLinksToThemAreNeverReplaced) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0666), 0);
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink("/dev/null", dir_ / "to-null");
+  fs::create_symlink(dir_ / "pipe", dir_ / "to-pipe");
+  fs::create_symlink(dir_ / "folder", dir_ / "to-folder");
+  std::vector<std::string> targets = {"pipe", "to-null", "to-pipe", "to-folder"};
+  // A device node of its own (the null device's numbers) where the system lets us make one.
+  if (::mknod((dir_ / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) targets.push_back("null");
+  std::map<std::string, std::string> before;
+  for (const std::string& name : targets) before[name] = NodeOf(dir_ / name);
+  const std::vector<std::string> entries = Entries(dir_);
+  for (const std::string& name : targets) {
+    try {
+      WriteFileAtomically(dir_ / name, std::string_view("lost"));
+      ADD_FAILURE() << name << ": written";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file " + (dir_ / name).string());
+    }
+    EXPECT_EQ(NodeOf(dir_ / name), before[name]) << name;
+  }
+  EXPECT_EQ(Entries(dir_), entries);
+  EXPECT_EQ(NodeOf("/dev/null"), "device " + std::to_string(::makedev(1, 3)));
+}
+
+// Without a descriptor left, the writer says so and blames no place; the
+// old file is kept.
+TEST_P(AtomicFileTest, NoDescriptorLeftIsNotAFileThatCannotBeCreated) {
+  PutFile(dir_ / "out.txt", "old");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> held;
+  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+  std::string message;
+  try {
+    WriteFileAtomically(dir_ / "out.txt", std::string_view("new"));
+  } catch (const std::exception& e) {
+    message =
+        dynamic_cast<const ETooManyOpenFiles*>(&e) != nullptr ? e.what() : "other: " + std::string(e.what());
+  }
+  for (const int fd : held) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(message, "Too many open files");
+  EXPECT_EQ(FileBytes(dir_ / "out.txt"), "old");
+  EXPECT_EQ(Entries(dir_), std::vector<std::string>{"out.txt"});
 }
 
 struct CreateFault {

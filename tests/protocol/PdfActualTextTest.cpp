@@ -17,6 +17,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace telso::testing {
 namespace {
@@ -114,6 +118,54 @@ TEST(PdfActualTextTest, LeavesWhatItDoesNotRecogniseAsItIs) {
       EXPECT_EQ(result, c.document);
     }
   }
+}
+
+// The creation time in a document, which differs between two documents
+// written at different seconds, blanked.
+QByteArray WithoutCreationTime(QByteArray pdf) {
+  const qsizetype at = pdf.indexOf("/CreationDate (D:");
+  if (at >= 0) {
+    for (qsizetype i = at + 17; i < pdf.size() && pdf.at(i) != ')'; ++i) pdf[i] = '0';
+  }
+  return pdf;
+}
+
+// A book written while its protocols come is the document ProtocolPdf
+// makes of them all: one protocol (with its title), several, one that
+// takes two pages; it appears only when committed.
+TEST(PdfActualTextTest, ABookWrittenAsItGoesIsTheWholeDocument) {
+  const auto samples = analysis::MakeSampleResultFiles("qjvxkzmwp");
+  std::vector<exporting::ProtocolContent> protocols;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    protocols.push_back(exporting::ProtocolOfRecord(analysis::AnalyseRecord(samples[i].plain, ','), ',',
+                                                    QStringLiteral("record %1.txt").arg(i)));
+  }
+  exporting::ProtocolContent overflowing = protocols[1];
+  for (int i = 0; i < 80; ++i) overflowing.reportLines.append(QStringLiteral("  строка %1   x").arg(i));
+  protocols.insert(protocols.begin() + 2, overflowing);
+  const fs::path file = fs::temp_directory_path() / ("telso-book-" + std::to_string(::getpid()) + ".pdf");
+  for (const std::size_t count : {std::size_t{1}, protocols.size()}) {
+    SCOPED_TRACE(count);
+    const std::span<const exporting::ProtocolContent> some(protocols.data(), count);
+    {
+      exporting::ProtocolBook book(file);
+      for (const auto& protocol : some) book.Add(protocol);
+      EXPECT_FALSE(fs::exists(file));
+      book.Commit();
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const QByteArray written = QByteArray::fromStdString(bytes);
+    EXPECT_TRUE(CrossReferenceIsExact(written));
+    EXPECT_EQ(WithoutCreationTime(written), WithoutCreationTime(exporting::ProtocolPdf(some)));
+    fs::remove(file);
+  }
+  {
+    exporting::ProtocolBook dropped(file);
+    dropped.Add(protocols[0]);
+    dropped.Add(protocols[1]);
+  }
+  EXPECT_FALSE(fs::exists(file));
 }
 
 }  // namespace
