@@ -1,7 +1,6 @@
 #include "app/ErrorReport.h"
 
 #include "platform/graphics/Exceptions.h"
-#include "platform/text/ErrorText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,11 +61,8 @@ void SetPlacedErrorReporter(PlacedErrorReporter reporter) {
 }
 
 void ReportError(std::string_view message, const QString& place) {
-  const std::string text = telso::text::VisibleText(telso::text::ErrorReportText(message));
-  const QByteArray name = place.toUtf8();
-  const std::string placeLine =
-      telso::text::ErrorPlaceLine(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
-  CurrentReporter()(FromUtf8(text), FromUtf8(placeLine));
+  const shell::ErrorMessage report = shell::ErrorMessageFor(message, exporting::ToUtf8(place));
+  CurrentReporter()(FromUtf8(report.text), FromUtf8(report.place));
 }
 
 void ReportCurrentException(const QString& place) {
@@ -77,7 +73,7 @@ void ReportCurrentException(const QString& place) {
   } catch (const std::exception& error) {
     ReportError(error.what(), place);
   } catch (...) {
-    ReportError("Unknown error", place);
+    ReportError(shell::kUnknownErrorMessage, place);
   }
 }
 

@@ -3,13 +3,16 @@
 // title, with the critical icon and OK; the program then carries on.
 //
 // The box's text is the message by the full-stop rule
-// (platform/text/ErrorText.h); beneath it the box names the file the
+// (shell/ErrorMessage.h, as every window shows it); beneath it the box names the file the
 // command worked on, when it got that far: the result file of Data, the
 // target of a save. Characters that would not show (control characters of
 // a garbled file) appear as "\xHH" escapes in both. A cancel
 // (graphics::EAbort) is silent. Tests install their own reporter to collect
 // the texts instead of showing boxes.
 #pragma once
+
+#include "export/Utf8String.h"
+#include "shell/ErrorMessage.h"
 
 #include <QString>
 
@@ -20,7 +23,7 @@ class QMessageBox;
 
 namespace telso::app {
 
-inline const QString kApplicationTitle = QStringLiteral("TELSO.OC.An");
+inline const QString kApplicationTitle = exporting::FromUtf8(shell::kApplicationTitle);
 
 // Receives the report text, the full-stop rule already applied.
 using ErrorReporter = std::function<void(const QString& text)>;

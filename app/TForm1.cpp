@@ -14,9 +14,13 @@
 #include "export/Cp1251String.h"
 #include "export/ProtocolExport.h"
 #include "export/ProtocolPage.h"
+#include "export/Utf8String.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/NumberFormat.h"
+#include "shell/HoverCaption.h"
+#include "shell/OverviewTable.h"
+#include "shell/ProposedFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,7 +56,7 @@ constexpr QPoint kStartHintPosition(12, 12);
 const QString kCaption = QStringLiteral("TELSO - Методика \"Оперативный счет\"");
 const QString kOpenDialogTitle = QStringLiteral("Данные по методике \"Оперативный счет\"");
 const QString kOpenDialogFilter = QStringLiteral("Data files (*.txt;*.cry)|*.TXT;*CRY");
-const QString kDataFolder = QStringLiteral("Data");
+const QString kDataFolder = exporting::FromUtf8(shell::kDataFolder);
 const QString kAboutCommand = QStringLiteral("О программе");
 
 std::filesystem::path ToPath(const QString& file) {
@@ -186,7 +190,7 @@ void TForm1::CreateMenus() {
   for (const auto& step : steps) {
     auto* shortcut = new QShortcut(QKeySequence(step.keys), this);
     connect(shortcut, &QShortcut::activated, this, [this, by = step.step] {
-      if (mmOpen->isEnabled()) RunCommandAt(errorPlace_, [this, by] { StepResultFile(by); });
+      if (state_.States().overview) RunCommandAt(errorPlace_, [this, by] { StepResultFile(by); });
     });
   }
 }
@@ -327,14 +331,7 @@ void TForm1::FormCreate() {
   DecodeMemo_.clear();
   meAnalysis->clear();
   Chart5sec->raise();
-  mmSave->menuAction()->setEnabled(false);
-  // The protocol items go with Save; the print shortcut reaches its item
-  // even while the menu is closed.
-  mmSaveProtocol->setEnabled(false);
-  mmPrint->setEnabled(false);
-  mmOpen->setEnabled(false);
-  mmOverview->setEnabled(false);
-  paWork->hide();
+  ApplyStates();
   SaveDialog_.filter = exporting::kSaveDialogFilter;
   OpenDialog1.filter = kOpenDialogFilter;
 }
@@ -385,9 +382,26 @@ void TForm1::mmAboutClick() {
 }
 
 void TForm1::EnableData() {
-  mmOpen->setEnabled(true);
-  mmOverview->setEnabled(true);
-  startHint_->hide();
+  state_.AboutConfirmed();
+  ApplyStates();
+}
+
+void TForm1::ApplyStates() {
+  const shell::CommandStates states = state_.States();
+  mmOpen->setEnabled(states.data);
+  mmOverview->setEnabled(states.overview);
+  mmSave->menuAction()->setEnabled(states.save);
+  // The protocol items go with Save; the print shortcut reaches its item
+  // even while the menu is closed.
+  mmSaveProtocol->setEnabled(states.save);
+  mmPrint->setEnabled(states.save);
+  startHint_->setVisible(states.startHint);
+  if (states.workPanel) {
+    // From now on the area holds the chart and the report at no less than
+    // their designed size; until then there is nothing to scroll to.
+    clientScroll_->widget()->setMinimumSize(kClientSize);
+  }
+  paWork->setVisible(states.workPanel);
 }
 
 void TForm1::mmOpenClick() {
@@ -428,13 +442,8 @@ void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalS
 
   exporting::FillChart5sec(*Chart5sec, result, decimalSeparator);
 
-  mmSave->menuAction()->setEnabled(true);
-  mmSaveProtocol->setEnabled(true);
-  mmPrint->setEnabled(true);
-  // From now on the area holds the chart and the report at no less than
-  // their designed size; until then there is nothing to scroll to.
-  clientScroll_->widget()->setMinimumSize(kClientSize);
-  paWork->show();
+  state_.RecordApplied();
+  ApplyStates();
 }
 
 void TForm1::mmOverviewClick() {
@@ -453,17 +462,14 @@ void TForm1::mmOverviewClick() {
 void TForm1::StepResultFile(int step) {
   if (overview_ == nullptr) return;
   const QStringList files = overview_->OrderedFiles();
-  qsizetype at = -1;
-  for (qsizetype i = 0; i < files.size() && at < 0; ++i) {
-    if (ComparablePath(files[i]) == openedFile_) at = i;
-  }
-  if (at < 0) {
-    at = step > 0 ? -1 : files.size();  // from outside the list: its first or last file
-  }
-  const qsizetype next = at + step;
-  if (next < 0 || next >= files.size()) return;
-  overview_->SelectFile(files[next]);
-  OpenResultFile(files[next]);
+  std::vector<std::string> comparable;
+  comparable.reserve(static_cast<std::size_t>(files.size()));
+  for (const QString& file : files) comparable.push_back(exporting::ToUtf8(ComparablePath(file)));
+  const shell::StepOutcome outcome = shell::StepThrough(comparable, exporting::ToUtf8(openedFile_), step);
+  if (!outcome.target) return;
+  const QString& next = files[static_cast<qsizetype>(*outcome.target)];
+  overview_->SelectFile(next);
+  OpenResultFile(next);
 }
 
 void TForm1::mmSaveAnalysisClick() {
@@ -523,10 +529,19 @@ void TForm1::mmPrintClick() {
 }
 
 void TForm1::Chart5secMouseMove(QPoint position) {
-  if (!chart::InPlotRectangle(Chart5sec->PlotRect(), position)) return;
-  const int hit = Chart5sec->HitTest(exporting::kSeries5sec, position);
-  Chart5sec->SetBottomAxisCaption(hit < 0 ? exporting::kBottomAxisCaption
-                                          : Chart5sec->PointLabel(exporting::kSeries5sec, hit));
+  const bool inPlot = chart::InPlotRectangle(Chart5sec->PlotRect(), position);
+  ApplyCaption(shell::CaptionAfterPointerMove(
+      inPlot, inPlot ? Chart5sec->HitTest(exporting::kSeries5sec, position) : -1));
+}
+
+void TForm1::ApplyCaption(shell::CaptionChange change) {
+  switch (change.action) {
+    case shell::caKeep: break;
+    case shell::caAxisTitle: Chart5sec->SetBottomAxisCaption(exporting::kBottomAxisCaption); break;
+    case shell::caPointLabel:
+      Chart5sec->SetBottomAxisCaption(Chart5sec->PointLabel(exporting::kSeries5sec, change.point));
+      break;
+  }
 }
 
 void TForm1::ShowPointerFeedback(QPoint position) {

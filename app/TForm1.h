@@ -2,15 +2,18 @@
 // solving-time chart and the analysis report, and the window menu with
 // "О программе".
 //
-// States: Data and Save start disabled and the work panel hidden; only the
-// About box's OK enables Data; the first completed Data command enables
-// Save and shows the panel; nothing disables them again. A Data command
-// applies a record's complete analysis or, when it fails, nothing at all.
+// States (shell/WindowState.h): Data and Save start disabled and the work
+// panel hidden; only the About box's OK enables Data; the first completed
+// Data command enables Save and shows the panel; nothing disables them
+// again. A Data command applies a record's complete analysis or, when it
+// fails, nothing at all.
 #pragma once
 
 #include "analysis/AnalysisResult.h"
 #include "export/FileDialogs.h"
 #include "export/ProtocolPage.h"
+#include "shell/HoverCaption.h"
+#include "shell/WindowState.h"
 
 #include <QMainWindow>
 
@@ -148,6 +151,9 @@ class TForm1 : public QMainWindow {
   void DefaultSystemCommand(unsigned command);
   // decimalSeparator: the one the record was read with, for the chart too.
   void ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator);
+  void ApplyCaption(shell::CaptionChange change);
+  // Sets the controls' states from state_.
+  void ApplyStates();
   // The protocol of the record on screen with the report as the memo holds it.
   exporting::ProtocolContent CurrentProtocol() const;
 
@@ -175,6 +181,7 @@ class TForm1 : public QMainWindow {
   QString errorPlace_;  // the file the running command works on
   bool snapshotRunning_ = false;
 
+  shell::WindowState state_;
   QString ProgramDir_;
   std::string DataKey_;
   std::string DecodeMemo_;

@@ -3,6 +3,8 @@
 #include "analysis/ResultFile.h"
 #include "analysis/ResultFolder.h"
 #include "app/TAboutBox.h"
+#include "export/Utf8String.h"
+#include "shell/OverviewTable.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -36,10 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Обзор данных");
-const char* const kColumnTitles[analysis::ovColumnCount] = {
-    "Файл",   "Шифр",    "Испытуемый", "Обследование", "Среднее", "Ст. откл.",
-    "Ошибок", "Время 1", "Время 2",    "Время 3",      "Время 4", "Время 5"};
+const QString kCaption = exporting::FromUtf8(shell::kOverviewCaption);
 const QColor kErrorColour(255, 0, 0);  // clRed, as the chart marks a wrong answer
 constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
@@ -105,22 +104,24 @@ class FileTable : public QTableView {
 
 }  // namespace
 
-// The rows as the table shows them: the pure overview table arranged by
-// the header's sorting and the filter text.
+// The rows as the table shows them: the overview table (shell/OverviewTable.h)
+// arranged by the header's sorting and the filter text.
 class OverviewModel : public QAbstractTableModel {
  public:
   OverviewModel(char decimalSeparator, QObject* parent)
-      : QAbstractTableModel(parent), separator_(decimalSeparator) {}
+      : QAbstractTableModel(parent), table_(decimalSeparator) {}
 
   void SetRows(std::vector<analysis::OverviewRow> rows) {
-    rows_ = std::move(rows);
-    Arrange();
+    beginResetModel();
+    table_.SetRows(std::move(rows));
+    endResetModel();
   }
   void SetFilter(const QString& filter) {
-    order_.filter = filter.trimmed().toStdString();
-    Arrange();
+    beginResetModel();
+    table_.SetFilter(exporting::ToUtf8(filter));
+    endResetModel();
   }
-  const analysis::OverviewRow& RowAt(int row) const { return rows_[shown_[static_cast<std::size_t>(row)]]; }
+  const analysis::OverviewRow& RowAt(int row) const { return table_.ShownRow(static_cast<std::size_t>(row)); }
   QString PathAt(int row) const { return FromNative(RowAt(row).path); }
   int RowOf(const QString& path) const {
     for (int r = 0; r < rowCount(); ++r) {
@@ -128,10 +129,11 @@ class OverviewModel : public QAbstractTableModel {
     }
     return -1;
   }
-  int AllRows() const { return static_cast<int>(rows_.size()); }
+  int AllRows() const { return static_cast<int>(table_.AllCount()); }
+  QString CountText() const { return exporting::FromUtf8(table_.CountText()); }
 
   int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : static_cast<int>(table_.ShownCount());
   }
   int columnCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : analysis::ovColumnCount;
@@ -140,7 +142,8 @@ class OverviewModel : public QAbstractTableModel {
     if (!index.isValid()) return {};
     const analysis::OverviewRow& row = RowAt(index.row());
     switch (role) {
-      case Qt::DisplayRole: return Utf8(analysis::OverviewCellText(row, index.column(), separator_));
+      case Qt::DisplayRole:
+        return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
       case Qt::ToolTipRole:
         return row.failed && index.column() != analysis::ovFile ? Utf8(row.message) : QVariant();
       case Qt::ForegroundRole: return row.failed ? QVariant(kErrorColour) : QVariant();
@@ -158,25 +161,16 @@ class OverviewModel : public QAbstractTableModel {
     // A column clicked for the first time sorts upwards.
     if (role == Qt::InitialSortOrderRole) return static_cast<int>(Qt::AscendingOrder);
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromUtf8(kColumnTitles[section]);
+    return exporting::FromUtf8(shell::OverviewColumnTitle(section));
   }
   void sort(int column, Qt::SortOrder order) override {
-    order_.column = column;
-    order_.ascending = order == Qt::AscendingOrder;
-    Arrange();
-  }
-
- private:
-  void Arrange() {
     beginResetModel();
-    shown_ = analysis::ArrangeOverview(rows_, order_, separator_);
+    table_.SortBy(column, order == Qt::AscendingOrder);
     endResetModel();
   }
 
-  char separator_;
-  std::vector<analysis::OverviewRow> rows_;
-  analysis::OverviewOrder order_;
-  std::vector<std::size_t> shown_;
+ private:
+  shell::OverviewTable table_;
 };
 
 TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
@@ -217,7 +211,7 @@ void TOverviewForm::CreateWatcher() {
 }
 
 void TOverviewForm::CreateControls() {
-  auto* filterLabel = new QLabel(QStringLiteral("Фильтр:"), this);
+  auto* filterLabel = new QLabel(exporting::FromUtf8(shell::kOverviewFilterLabel), this);
   edFilter = new QLineEdit(this);
   edFilter->setObjectName(QStringLiteral("edFilter"));
   edFilter->setClearButtonEnabled(true);
@@ -267,7 +261,7 @@ void TOverviewForm::CreateControls() {
     }
     tvFiles->verticalScrollBar()->setValue(*scrolled);
     if (!selected->isEmpty()) SelectFile(*selected);
-    lbCount->setText(QStringLiteral("Файлов: %1 из %2").arg(model_->rowCount()).arg(model_->AllRows()));
+    lbCount->setText(model_->CountText());
   });
   connect(edFilter, &QLineEdit::textChanged, this, [this](const QString& text) { model_->SetFilter(text); });
 
@@ -279,7 +273,7 @@ void TOverviewForm::CreateControls() {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(tvFiles, 1);
-  lbCount->setText(QStringLiteral("Файлов: 0 из 0"));
+  lbCount->setText(model_->CountText());
 }
 
 QStringList TOverviewForm::OrderedFiles() const {

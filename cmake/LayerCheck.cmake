@@ -4,6 +4,8 @@
 #   platform/graphics  + platform/text
 #   analysis           + platform/text, platform/graphics
 #   gif                + platform/text, platform/graphics
+#   shell              + platform/text, platform/graphics, analysis: what
+#                      every window decides (states, names, texts), no toolkit
 #   platform/chart     + the core folders above, and Qt
 #   export             + platform/chart, and Qt
 #   app                + export, and Qt
@@ -13,7 +15,7 @@
 #                      (no Qt, no export, no platform/chart)
 #
 # Each folder may include its own headers and those listed for it; the core
-# (the first four) includes no Qt header. tests/, bench/ and fuzz/ may
+# (the first five) includes no Qt header. tests/, bench/ and fuzz/ may
 # include anything. Every breach is named with its file and line.
 #
 #   cmake -DTELSO_SOURCE_DIR=<root> -P LayerCheck.cmake
@@ -22,11 +24,12 @@ if(NOT TELSO_SOURCE_DIR)
   message(FATAL_ERROR "LayerCheck: set TELSO_SOURCE_DIR to the source root")
 endif()
 
-set(core platform/text platform/graphics analysis gif)
+set(core platform/text platform/graphics analysis gif shell)
 set(allowed_platform/text platform/text)
 set(allowed_platform/graphics platform/graphics platform/text)
 set(allowed_analysis analysis platform/text platform/graphics)
 set(allowed_gif gif platform/text platform/graphics)
+set(allowed_shell shell platform/text platform/graphics analysis)
 set(allowed_platform/chart platform/chart ${core})
 set(allowed_export export platform/chart ${core})
 set(allowed_app app export platform/chart ${core})

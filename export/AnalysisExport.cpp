@@ -3,8 +3,9 @@
 #include "analysis/ReportFileBytes.h"
 
 #include "export/AtomicFileSave.h"
-#include "export/SafeFileName.h"
+#include "export/Utf8String.h"
 #include "platform/text/Cp1251.h"
+#include "shell/ProposedFiles.h"
 
 #include <QDir>
 #include <QTextBlock>
@@ -40,7 +41,8 @@ QStringList DocumentLines(const QTextDocument& document) {
 }
 
 QString ProposedAnalysisPath(const QString& programDir, const QString& recordTag) {
-  return programDir + kResultsFolder + QDir::separator() + SafeFileName(recordTag) + kAnalysisNameSuffix;
+  return FromUtf8(
+      shell::ProposedResultPath(ToUtf8(programDir), ToUtf8(recordTag), shell::kAnalysisNameSuffix));
 }
 
 bool SaveAnalysis(QWidget* parent, FileDialogs& dialogs, FileDialogState& saveDialog,

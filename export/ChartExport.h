@@ -23,7 +23,9 @@
 #pragma once
 
 #include "export/FileDialogs.h"
+#include "export/Utf8String.h"
 #include "platform/graphics/Bitmap.h"
+#include "shell/ProposedFiles.h"
 
 #include <QSize>
 #include <QString>
@@ -39,9 +41,9 @@ class QWidget;
 namespace telso::exporting {
 
 inline const QString kChartDialogTitle = QStringLiteral("Запись времени ответов в gif-файл");
-inline const QString kChartNameSuffix = QStringLiteral(" OC.gif");
+inline const QString kChartNameSuffix = FromUtf8(shell::kChartNameSuffix);
 // Compared with the chosen name's end byte for byte, case-sensitively.
-inline const QString kGifExtension = QStringLiteral(".gif");
+inline const QString kGifExtension = FromUtf8(shell::kGifExtension);
 // kReplaceQuestion (FileDialogs.h) is asked when ".gif" was appended and
 // the extended name is an existing file.
 

@@ -1,7 +1,8 @@
 #include "export/ProtocolExport.h"
 
 #include "export/AnalysisExport.h"
-#include "export/SafeFileName.h"
+#include "export/Utf8String.h"
+#include "shell/ProposedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,12 +13,11 @@
 namespace telso::exporting {
 
 QString ProposedProtocolPath(const QString& programDir, const QString& recordTag) {
-  return programDir + kResultsFolder + QDir::separator() + SafeFileName(recordTag) + kProtocolNameSuffix;
+  return FromUtf8(
+      shell::ProposedResultPath(ToUtf8(programDir), ToUtf8(recordTag), shell::kProtocolNameSuffix));
 }
 
-QString WithPdfExtension(const QString& chosen) {
-  return chosen.endsWith(kPdfExtension, Qt::CaseInsensitive) ? chosen : chosen + kPdfExtension;
-}
+QString WithPdfExtension(const QString& chosen) { return FromUtf8(shell::WithPdfExtension(ToUtf8(chosen))); }
 
 ConfirmReplace AskBeforeReplacingProtocol(QWidget* parent) {
   return [parent](const QString& path) {
@@ -32,7 +32,7 @@ bool SaveProtocol(QWidget* parent, FileDialogs& dialogs, FileDialogState& protoc
                   const std::function<ProtocolContent()>& protocol) {
   protocolDialog.title = kProtocolDialogTitle;
   protocolDialog.filter = kProtocolDialogFilter;
-  protocolDialog.initialFolder = programDir + kResultsFolder;
+  protocolDialog.initialFolder = FromUtf8(shell::ResultsFolder(ToUtf8(programDir)));
   protocolDialog.fileName = ProposedProtocolPath(programDir, recordTag);
   const auto chosen = dialogs.GetSaveFileName(parent, protocolDialog);
   if (!chosen) return false;

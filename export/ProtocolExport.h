@@ -29,8 +29,8 @@ namespace telso::exporting {
 
 inline const QString kProtocolDialogTitle = QStringLiteral("Запись протокола обследования в PDF-файл");
 inline const QString kProtocolDialogFilter = QStringLiteral("PDF files (*.pdf)|*.pdf");
-inline const QString kProtocolNameSuffix = QStringLiteral(" OC.pdf");
-inline const QString kPdfExtension = QStringLiteral(".pdf");
+inline const QString kProtocolNameSuffix = FromUtf8(shell::kProtocolNameSuffix);
+inline const QString kPdfExtension = FromUtf8(shell::kPdfExtension);
 
 // programDir + "Results" + separator + SafeFileName(recordTag) + " OC.pdf".
 QString ProposedProtocolPath(const QString& programDir, const QString& recordTag);

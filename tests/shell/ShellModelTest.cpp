@@ -1,0 +1,137 @@
+// The windows' common part, without a window: states, proposed names, the
+// error text, the hover caption and the overview's arrangement and stepping.
+#include "shell/ErrorMessage.h"
+#include "shell/HoverCaption.h"
+#include "shell/OverviewTable.h"
+#include "shell/ProposedFiles.h"
+#include "shell/WindowState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace telso::shell {
+namespace {
+
+TEST(WindowStateTest, OnlyTheAboutBoxEnablesDataAndOnlyARecordEnablesSave) {
+  WindowState state;
+  EXPECT_EQ(state.States(), (CommandStates{false, false, false, false, true}));
+  state.RecordApplied();  // a record cannot come before Data, but would enable only Save
+  EXPECT_EQ(state.States(), (CommandStates{false, false, true, true, true}));
+  WindowState started;
+  started.AboutConfirmed();
+  EXPECT_EQ(started.States(), (CommandStates{true, true, false, false, false}));
+  started.RecordApplied();
+  started.AboutConfirmed();
+  EXPECT_EQ(started.States(), (CommandStates{true, true, true, true, false}));
+}
+
+struct SafeNameCase {
+  const char* tag;
+  const char* safe;
+};
+class SafeFileNameTest : public testing::TestWithParam<SafeNameCase> {};
+
+TEST_P(SafeFileNameTest, KeepsTheNameInsideItsFolder) {
+  EXPECT_EQ(SafeFileName(GetParam().tag), GetParam().safe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, SafeFileNameTest,
+                         testing::Values(SafeNameCase{"OC-17 Иванов", "OC-17 Иванов"},
+                                         SafeNameCase{"../../etc/x", "____etc_x"},
+                                         SafeNameCase{"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i"},
+                                         SafeNameCase{".hidden", "_hidden"}, SafeNameCase{"a...b", "a_.b"},
+                                         SafeNameCase{"tab\there\x7f", "tab_here_"},
+                                         SafeNameCase{"c1\xc2\x85x \xc2\xa0y", "c1_x \xc2\xa0y"},
+                                         SafeNameCase{"", ""}));
+
+TEST(ProposedFilesTest, EverySaveProposesTheResultsFolder) {
+  const std::string dir = std::string("/opt/oc") + kPathSeparator;
+  const std::string results = "/opt/oc" + std::string(1, kPathSeparator) + "Results";
+  EXPECT_EQ(DataFolder(dir), "/opt/oc" + std::string(1, kPathSeparator) + "Data");
+  EXPECT_EQ(ResultsFolder(dir), results);
+  EXPECT_EQ(ProposedResultPath(dir, "OC-1", kAnalysisNameSuffix), results + kPathSeparator + "OC-1 OC.txt");
+  EXPECT_EQ(ProposedResultPath(dir, "a/b", kChartNameSuffix), results + kPathSeparator + "a_b OC.gif");
+  EXPECT_EQ(ProposedResultPath(dir, "x", kProtocolNameSuffix), results + kPathSeparator + "x OC.pdf");
+  EXPECT_EQ(CannotCreateFileMessage(results + "/x OC.txt"), "Cannot create file " + results + "/x OC.txt");
+}
+
+TEST(ProposedFilesTest, ExtensionsAreAppendedByTheirOwnRule) {
+  EXPECT_EQ(WithGifExtension("a.gif"), "a.gif");
+  EXPECT_EQ(WithGifExtension("a.GIF"), "a.GIF.gif");
+  EXPECT_EQ(WithGifExtension("a"), "a.gif");
+  EXPECT_EQ(WithPdfExtension("a.PDF"), "a.PDF");
+  EXPECT_EQ(WithPdfExtension("a.pd"), "a.pd.pdf");
+}
+
+TEST(ProposedFilesTest, FolderAndNameOfAPath) {
+  EXPECT_EQ(FolderOf("/a/b/c.txt"), "/a/b");
+  EXPECT_EQ(FileNameOf("/a/b/c.txt"), "c.txt");
+  EXPECT_EQ(FolderOf("/c.txt"), "/");
+  EXPECT_EQ(FolderOf("c.txt"), "");
+  EXPECT_EQ(FileNameOf("c.txt"), "c.txt");
+}
+
+TEST(ErrorMessageTest, FullStopRuleAndPlaceLine) {
+  EXPECT_EQ(ErrorMessageFor("Cannot open file", "/d/a.txt").text, "Cannot open file.");
+  EXPECT_EQ(ErrorMessageFor("Cannot open file", "/d/a.txt").place, "Файл: /d/a.txt");
+  EXPECT_EQ(ErrorMessageFor("Done.").text, "Done.");
+  EXPECT_EQ(ErrorMessageFor("Done.").place, "");
+  EXPECT_EQ(ErrorMessageFor("a\tb").text, "a\\x09b.");
+}
+
+TEST(HoverCaptionTest, PointerDecidesTheBottomTitle) {
+  EXPECT_EQ(CaptionAfterPointerMove(false, 2), (CaptionChange{caKeep, -1}));
+  EXPECT_EQ(CaptionAfterPointerMove(true, -1), (CaptionChange{caAxisTitle, -1}));
+  EXPECT_EQ(CaptionAfterPointerMove(true, 3), (CaptionChange{caPointLabel, 3}));
+  EXPECT_EQ(CaptionAfterRecordApplied(), (CaptionChange{caAxisTitle, -1}));
+}
+
+analysis::OverviewRow Failed(const char* file, const char* message) {
+  return analysis::MakeFailedOverviewRow(std::string("/d/") + file, file, message);
+}
+
+TEST(OverviewTableTest, FilterIsTrimmedAndCountShowsBoth) {
+  OverviewTable table(',');
+  table.SetRows({Failed("b.txt", "Bad b"), Failed("a.txt", "Bad a"), Failed("c.cry", "Other")});
+  EXPECT_EQ(table.CountText(), "Файлов: 3 из 3");
+  EXPECT_EQ(table.CellText(0, analysis::ovFile), "a.txt");  // sorted by file at once
+  table.SetFilter("  bad ");
+  EXPECT_EQ(table.ShownCount(), 2U);
+  EXPECT_EQ(table.CountText(), "Файлов: 2 из 3");
+  table.SortBy(analysis::ovFile, false);
+  EXPECT_EQ(table.ShownRow(0).file, "b.txt");
+  EXPECT_EQ(table.CellText(0, analysis::ovTag), "Bad b.");
+  EXPECT_EQ(OverviewColumnTitle(analysis::ovExamination), "Обследование");
+  EXPECT_EQ(OverviewColumnTitle(analysis::ovColumnCount), "");
+}
+
+struct StepCase {
+  const char* opened;
+  int step;
+  int target;  // -1: none
+  bool pastEnd;
+};
+class StepThroughTest : public testing::TestWithParam<StepCase> {};
+
+TEST_P(StepThroughTest, MovesWithinTheShownOrder) {
+  const std::vector<std::string> files = {"/d/a", "/d/b", "/d/c"};
+  const StepCase& c = GetParam();
+  const StepOutcome outcome = StepThrough(files, c.opened, c.step);
+  EXPECT_EQ(outcome.target ? static_cast<int>(*outcome.target) : -1, c.target);
+  EXPECT_EQ(outcome.pastEnd, c.pastEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StepThroughTest,
+                         testing::Values(StepCase{"/d/a", 1, 1, false}, StepCase{"/d/b", -1, 0, false},
+                                         StepCase{"/d/c", 1, -1, true}, StepCase{"/d/a", -1, -1, true},
+                                         StepCase{"/x", 1, 0, false}, StepCase{"", -1, 2, false}));
+
+TEST(StepThroughTest, NothingToStepToInAnEmptyList) {
+  EXPECT_EQ(StepThrough({}, "", 1).target, std::nullopt);
+  EXPECT_TRUE(StepThrough({}, "", -1).pastEnd);
+}
+
+}  // namespace
+}  // namespace telso::shell
