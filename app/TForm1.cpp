@@ -441,6 +441,8 @@ void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalS
   meAnalysis->setUpdatesEnabled(true);
 
   exporting::FillChart5sec(*Chart5sec, result, decimalSeparator);
+  // A label of the record before would stay under this record's chart.
+  ApplyCaption(shell::CaptionAfterRecordApplied());
 
   state_.RecordApplied();
   ApplyStates();

@@ -359,6 +359,23 @@ TEST_F(MainWindowTest, HoverWritesThePointLabelIntoTheBottomAxisTitle) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(MainWindowTest, TheNextRecordStartsWithTheAxisTitleNotTheLastLabel) {
+  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  MoveMouse(chart()->PointPixel(0, 2));
+  ASSERT_EQ(chart()->BottomAxisCaption(), "Ответ: 7, Ключи: 8");
+  auto next = GoodRecord();
+  next[2] = "OC-0002";
+  RunData(WriteRecord("b.txt", Join(next)));
+  EXPECT_EQ(chart()->BottomAxisCaption(), "Номер задачи");
+  // A record that fails changes nothing, the title included.
+  MoveMouse(chart()->PointPixel(0, 0));
+  auto bad = GoodRecord();
+  bad[9] = "x";
+  RunData(WriteRecord("bad.txt", Join(bad)));
+  EXPECT_EQ(chart()->BottomAxisCaption(), "Ответ: 12, Ключи: 12");
+  EXPECT_EQ(errors.size(), 1);
+}
+
 TEST_F(MainWindowTest, SaveAnalysisWritesTheRecordBytesUntilTheReportIsEdited) {
   auto record = GoodRecord();
   record[2] = "../OC/0002";
