@@ -49,7 +49,9 @@ bool SaveAnalysis(QWidget* parent, FileDialogs& dialogs, FileDialogState& saveDi
                   const QString& programDir, const QString& recordTag,
                   const std::function<std::string()>& fileBytes) {
   saveDialog.title = kAnalysisDialogTitle;
+  saveDialog.initialFolder = FromUtf8(shell::ResultsFolder(ToUtf8(programDir)));
   saveDialog.fileName = ProposedAnalysisPath(programDir, recordTag);
+  RequireProposedFolder(saveDialog.fileName);
   const auto chosen = dialogs.GetSaveFileName(parent, saveDialog);
   if (!chosen) return false;
   SaveFileAtomically(*chosen, fileBytes());

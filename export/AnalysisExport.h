@@ -7,6 +7,10 @@
 // characters that a record can hold), and the memo's lines once the user
 // has edited them (a character Windows-1251 cannot hold becomes "?").
 //
+// The dialog starts in the Results folder every time; when that folder is
+// missing, the command throws "Cannot create file" for the proposed name
+// instead of showing the dialog (RequireProposedFolder, FileDialogs.h).
+//
 // Throws ExportError (see AtomicFileSave.h); a cancelled dialog writes
 // nothing.
 #pragma once

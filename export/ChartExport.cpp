@@ -95,6 +95,7 @@ bool SaveChartSnapshot(QWidget& chart, FileDialogs& dialogs, FileDialogState& sa
   saveDialog.initialFolder = ChartDialogFolder(programDir);
   saveDialog.title = kChartDialogTitle;
   saveDialog.fileName = ProposedChartPath(programDir, recordTag);
+  RequireProposedFolder(saveDialog.fileName);
   const auto chosen = dialogs.GetSaveFileName(window, saveDialog);
   if (!chosen) return false;
 

@@ -17,7 +17,8 @@
 // write failure leaves an existing file untouched and no empty or partial
 // file behind.
 //
-// Throws the GIF encoder's graphics exceptions (gif/GifMessages.h) and
+// A missing Results folder is reported as for Save > Analysis, before any
+// dialog. Throws the GIF encoder's graphics exceptions (gif/GifMessages.h) and
 // ExportError "Cannot create file %s" (the full path) / "Stream write error"
 // (AtomicFileSave.h). A cancelled dialog or a "No" writes nothing.
 #pragma once

@@ -34,6 +34,7 @@ bool SaveProtocol(QWidget* parent, FileDialogs& dialogs, FileDialogState& protoc
   protocolDialog.filter = kProtocolDialogFilter;
   protocolDialog.initialFolder = FromUtf8(shell::ResultsFolder(ToUtf8(programDir)));
   protocolDialog.fileName = ProposedProtocolPath(programDir, recordTag);
+  RequireProposedFolder(protocolDialog.fileName);
   const auto chosen = dialogs.GetSaveFileName(parent, protocolDialog);
   if (!chosen) return false;
 

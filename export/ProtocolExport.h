@@ -9,7 +9,8 @@
 // replacing it, as Save > Chart does.
 //
 // Saving is atomic (AtomicFileSave.h): a failure leaves an existing file
-// untouched and no partial file. Throws ExportError; a cancelled dialog or a
+// untouched and no partial file. A missing Results folder is reported as
+// for Save > Analysis, before any dialog. Throws ExportError; a cancelled dialog or a
 // "No" writes nothing.
 #pragma once
 

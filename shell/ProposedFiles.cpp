@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace telso::shell {
 namespace {
@@ -101,6 +103,15 @@ std::string FolderOf(std::string_view path) {
 std::string FileNameOf(std::string_view path) {
   const std::size_t at = LastSeparator(path);
   return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
+}
+
+std::optional<std::string> MissingFolderReport(std::string_view proposedPath) {
+  const std::string folder = FolderOf(proposedPath);
+  const std::u8string name(folder.begin(), folder.end());
+  std::error_code error;
+  if (!folder.empty() && std::filesystem::is_directory(std::filesystem::path(name), error))
+    return std::nullopt;
+  return CannotCreateFileMessage(proposedPath);
 }
 
 std::string CannotCreateFileMessage(std::string_view path) {

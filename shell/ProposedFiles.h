@@ -9,6 +9,7 @@
 // the file that cannot be created, never replaced by another folder.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,11 @@ std::string WithPdfExtension(std::string_view chosen);
 std::string FolderOf(std::string_view path);
 // The last part of a path.
 std::string FileNameOf(std::string_view path);
+
+// The report for a proposed name whose folder is missing (the Save
+// commands say so instead of showing their dialog elsewhere); nothing when
+// the folder is there.
+std::optional<std::string> MissingFolderReport(std::string_view proposedPath);
 
 // "Cannot create file %s": what a save reports for a file it cannot create,
 // also when the folder it is proposed in is missing.

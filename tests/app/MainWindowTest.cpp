@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -30,6 +31,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -404,6 +406,36 @@ TEST_F(MainWindowTest, SaveAnalysisWritesTheRecordBytesUntilTheReportIsEdited) {
   EXPECT_EQ(errors[0], "Cannot create file " + dir.filePath("no folder/x.txt") + ".");
 }
 
+class SaveWithoutResultsTable : public MainWindowTest, public testing::WithParamInterface<const char*> {};
+
+// Without the Results folder a save neither lands elsewhere nor shows a
+// dialog that starts elsewhere: it names the file it cannot create.
+TEST_P(SaveWithoutResultsTable, NamesTheProposedFileAndWritesNothing) {
+  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  ASSERT_TRUE(QDir(dir.filePath("Results")).removeRecursively());
+  const std::size_t shown = dialogs->shown.size();
+  dialogs->answers.push_back(dir.filePath("Data/elsewhere"));
+  form.findChild<QAction*>(GetParam())->trigger();
+  EXPECT_EQ(dialogs->shown.size(), shown);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].startsWith("Cannot create file " + dir.path() + "/Results" + QDir::separator() +
+                                   "OC-0001 OC."))
+      << errors[0].toStdString();
+  EXPECT_EQ(QDir(dir.filePath("Data")).entryList(QDir::Files), QStringList{"a.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveWithoutResultsTable,
+                         testing::Values("mmSaveAnalysis", "mmSaveChart5sec", "mmSaveProtocol"));
+
+TEST_F(MainWindowTest, EverySaveStartsInTheResultsFolder) {
+  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  for (const char* action : {"mmSaveAnalysis", "mmSaveChart5sec", "mmSaveProtocol"}) {
+    form.findChild<QAction*>(action)->trigger();  // cancelled
+    EXPECT_EQ(dialogs->shown.back().initialFolder, dir.path() + "/Results") << action;
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 struct LayoutCase {
   const char* name;
   QSize client;
@@ -695,6 +727,11 @@ TEST_F(MainWindowTest, SaveDialogIsReadableAndAsksTheOneReplaceQuestion) {
   EXPECT_FALSE(qtDialogs.GetOpenFileName(nullptr, state).has_value());
   EXPECT_EQ(secondSize, QSize(900, 600));
   EXPECT_EQ(secondNameColumn, 321);
+
+  // Nothing of the dialogs is kept for the next run.
+  QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+  EXPECT_TRUE(settings.allKeys().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(settings.fileName())) << settings.fileName().toStdString();
 }
 
 }  // namespace

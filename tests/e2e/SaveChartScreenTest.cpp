@@ -7,6 +7,8 @@
 #include "analysis/ResultFile.h"
 #include "app/ErrorReport.h"
 #include "app/TForm1.h"
+#include "export/ChartExport.h"
+#include "export/Cp1251String.h"
 #include "export/ScreenCapture.h"
 #include "platform/chart/LineChart.h"
 
@@ -249,7 +251,10 @@ TEST_F(SaveChartOnScreen, AMissingResultsFolderIsReportedAndNothingIsWritten) {
   ShowRecord();
   ASSERT_TRUE(QDir(dir.filePath("Results")).removeRecursively());
   SaveAs("chart");
-  EXPECT_EQ(errors, QStringList{"Cannot create file " + dir.filePath("Results/chart.gif") + "."});
+  // The proposed name: the dialog does not come up in some other folder.
+  const QString proposed =
+      exporting::ProposedChartPath(dir.path() + "/", exporting::FromCp1251(form.RecordTag()));
+  EXPECT_EQ(errors, QStringList{"Cannot create file " + proposed + "."});
   EXPECT_FALSE(QDir(dir.filePath("Results")).exists());
 }
 

@@ -194,6 +194,7 @@ TEST(ProtocolSaveTest, AppendsPdfWhenMissingAndAsksBeforeReplacingTheExtendedNam
     QFile file(dir.filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
   };
+  QDir(dir.path()).mkdir("Results");  // the folder the dialog is proposed in
   write("old.pdf", "old");
   write("keep.pdf", "keep");
   const struct {
