@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -523,6 +524,11 @@ void TForm1::mmPrintClick() {
   exporting::SetProtocolPageLayout(printer);
   printer.setDocName(FromCp1251(RecordTag_) + exporting::kProtocolNameSuffix);
   QPrintDialog dialog(&printer, this);
+  // Printing to a file proposes what Save > Protocol proposes, not a file
+  // in the home folder.
+  if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+    file->setText(exporting::ProposedProtocolPath(ProgramDir_, FromCp1251(RecordTag_)));
+  }
   if (dialog.exec() != QDialog::Accepted) return;
   const QString pdfFile =
       printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
