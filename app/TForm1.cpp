@@ -40,6 +40,7 @@
 #include <QShortcut>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -54,6 +55,8 @@ using exporting::FromCp1251;
 
 constexpr QSize kClientSize = kDesignedClientSize;
 constexpr QPoint kStartHintPosition(12, 12);
+constexpr int kNoticeWidth = 460;
+constexpr int kNoticeMs = 4000;
 const QString kCaption = QStringLiteral("TELSO - Методика \"Оперативный счет\"");
 const QString kOpenDialogTitle = QStringLiteral("Данные по методике \"Оперативный счет\"");
 const QString kOpenDialogFilter = QStringLiteral("Data files (*.txt;*.cry)|*.TXT;*CRY");
@@ -177,6 +180,19 @@ void TForm1::CreateMenus() {
   connect(mmPrint, &QAction::triggered, this, [this] { RunCommand([this] { mmPrintClick(); }); });
   mmSave->addAction(mmPrint);
 
+  // The free right end of the menu bar: short notices that go by themselves.
+  notice_ = new QLabel(MainMenu1);
+  notice_->setObjectName(QStringLiteral("Notice"));
+  notice_->setTextFormat(Qt::PlainText);
+  notice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  notice_->setContentsMargins(0, 0, 8, 0);
+  notice_->setFixedWidth(kNoticeWidth);
+  MainMenu1->setCornerWidget(notice_, Qt::TopRightCorner);
+  noticeTimer_ = new QTimer(this);
+  noticeTimer_->setSingleShot(true);
+  noticeTimer_->setInterval(kNoticeMs);
+  connect(noticeTimer_, &QTimer::timeout, notice_, &QLabel::clear);
+
   mmOverview = new QAction(OverviewIcon(), QStringLiteral("Обзор"), this);
   mmOverview->setObjectName(QStringLiteral("mmOverview"));
   mmOverview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -254,6 +270,12 @@ void TForm1::CreateWindowMenu() {
     connect(shortcut, &QShortcut::activated, this, &TForm1::PopUpWindowMenu);
   }
 #endif
+}
+
+void TForm1::ShowNotice(const QString& text) {
+  notice_->setText(notice_->fontMetrics().elidedText(text, Qt::ElideMiddle, kNoticeWidth - 8));
+  notice_->setToolTip(text);
+  noticeTimer_->start();
 }
 
 void TForm1::PopUpWindowMenu() {
@@ -454,7 +476,12 @@ void TForm1::mmOverviewClick() {
     overview_ =
         new TOverviewForm({ProgramDir_ + kDataFolder, DataKey_, text::RegionalDecimalSeparator()}, this);
     connect(overview_, &TOverviewForm::openRequested, this, [this](const QString& file) {
-      RunCommandAt(errorPlace_, [this, &file] { OpenResultFile(file); });
+      RunCommandAt(errorPlace_, [this, &file] {
+        OpenResultFile(file);
+        // The record just opened comes to the front, over the overview.
+        raise();
+        activateWindow();
+      });
     });
   }
   overview_->show();
@@ -463,15 +490,30 @@ void TForm1::mmOverviewClick() {
 }
 
 void TForm1::StepResultFile(int step) {
-  if (overview_ == nullptr) return;
-  const QStringList files = overview_->OrderedFiles();
+  QStringList files;
+  if (overview_ != nullptr) {
+    files = overview_->OrderedFiles();
+  } else {
+    // Not opened yet: the overview's first order, by name.
+    for (const std::filesystem::path& file : shell::FilesInNameOrder(ToPath(ProgramDir_ + kDataFolder))) {
+#ifdef Q_OS_WIN
+      files.append(QString::fromStdWString(file.native()));
+#else
+      files.append(QFile::decodeName(file.c_str()));
+#endif
+    }
+  }
   std::vector<std::string> comparable;
   comparable.reserve(static_cast<std::size_t>(files.size()));
   for (const QString& file : files) comparable.push_back(exporting::ToUtf8(ComparablePath(file)));
   const shell::StepOutcome outcome = shell::StepThrough(comparable, exporting::ToUtf8(openedFile_), step);
-  if (!outcome.target) return;
+  if (!outcome.target) {
+    QApplication::beep();
+    ShowNotice(exporting::FromUtf8(shell::EndNotice(step)));
+    return;
+  }
   const QString& next = files[static_cast<qsizetype>(*outcome.target)];
-  overview_->SelectFile(next);
+  if (overview_ != nullptr) overview_->SelectFile(next);
   OpenResultFile(next);
 }
 

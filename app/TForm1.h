@@ -35,6 +35,7 @@ class QScrollArea;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+class QTimer;
 class QToolButton;
 
 namespace telso::chart {
@@ -116,11 +117,14 @@ class TForm1 : public QMainWindow {
   // unchanged.
   void OpenResultFile(const QString& file);
   // Opens the file `step` places after (before, when negative) the one
-  // opened last, in the overview's current order; at either end nothing.
+  // opened last, in the overview's current order (by name before it was
+  // first opened); at either end a beep and a notice.
   void StepResultFile(int step);
   TOverviewForm* Overview() const { return overview_; }
   // Opens the window menu below its button.
   void PopUpWindowMenu();
+  // Shows a short text at the right end of the menu bar for a few seconds.
+  void ShowNotice(const QString& text);
 
  public slots:
   void mmOpenClick();
@@ -178,6 +182,8 @@ class TForm1 : public QMainWindow {
   QString openedFile_;                 // the file the last open was for
   QScrollArea* clientScroll_ = nullptr;
   QLabel* startHint_ = nullptr;
+  QLabel* notice_ = nullptr;
+  QTimer* noticeTimer_ = nullptr;
   QString errorPlace_;  // the file the running command works on
   bool snapshotRunning_ = false;
 

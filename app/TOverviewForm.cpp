@@ -5,6 +5,7 @@
 #include "app/TAboutBox.h"
 #include "export/Utf8String.h"
 #include "shell/OverviewTable.h"
+#include "shell/WindowPlacement.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -17,18 +18,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -85,11 +90,13 @@ QStringList FoldersUnder(const fs::path& folder) {
   return folders;
 }
 
-// A table that also opens the current row on Enter.
+// A table that also opens the current row on Enter and tells when its
+// width changes.
 class FileTable : public QTableView {
  public:
   using QTableView::QTableView;
   std::function<void()> onEnter;
+  std::function<void()> onResize;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -100,7 +107,13 @@ class FileTable : public QTableView {
     }
     QTableView::keyPressEvent(event);
   }
+  void resizeEvent(QResizeEvent* event) override {
+    QTableView::resizeEvent(event);
+    if (onResize) onResize();
+  }
 };
+
+bool IsTextColumn(int column) { return !analysis::IsNumericColumn(column); }
 
 }  // namespace
 
@@ -144,8 +157,11 @@ class OverviewModel : public QAbstractTableModel {
     switch (role) {
       case Qt::DisplayRole:
         return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
+      // The whole text of a cell that may be cut short in the middle.
       case Qt::ToolTipRole:
-        return row.failed && index.column() != analysis::ovFile ? Utf8(row.message) : QVariant();
+        if (row.failed && index.column() != analysis::ovFile) return Utf8(row.message);
+        if (!IsTextColumn(index.column())) return {};
+        return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
       case Qt::ForegroundRole: return row.failed ? QVariant(kErrorColour) : QVariant();
       case Qt::TextAlignmentRole:
         return analysis::IsNumericColumn(index.column()) && !row.failed
@@ -232,6 +248,8 @@ void TOverviewForm::CreateControls() {
   tvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
   tvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tvFiles->setWordWrap(false);
+  // Names of one group differ at their ends: cut in the middle, they stay apart.
+  tvFiles->setTextElideMode(Qt::ElideMiddle);
   tvFiles->verticalHeader()->hide();
   tvFiles->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   tvFiles->verticalHeader()->setDefaultSectionSize(tvFiles->fontMetrics().height() + 6);
@@ -242,6 +260,10 @@ void TOverviewForm::CreateControls() {
   tvFiles->setSortingEnabled(true);
   tvFiles->sortByColumn(analysis::ovFile, Qt::AscendingOrder);
   table->onEnter = [this] { OpenCurrent(); };
+  table->onResize = [this] { StretchColumns(); };
+  edFilter->installEventFilter(this);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   connect(tvFiles, &QTableView::doubleClicked, this, [this] { OpenCurrent(); });
 
   // A reset of the rows keeps the chosen file chosen and the view where it was.
@@ -296,14 +318,71 @@ void TOverviewForm::OpenCurrent() {
   if (current.isValid()) emit openRequested(model_->PathAt(current.row()));
 }
 
+// In the filter box, Enter opens the current row (or the first shown) and
+// Down goes on into the list.
+bool TOverviewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edFilter && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QModelIndex current = tvFiles->currentIndex();
+    const std::optional<std::size_t> row = shell::RowForEnter(
+        current.isValid() ? std::optional<std::size_t>(static_cast<std::size_t>(current.row()))
+                          : std::nullopt,
+        static_cast<std::size_t>(model_->rowCount()));
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if ((enter || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
+      if (row) {
+        const QModelIndex index = model_->index(static_cast<int>(*row), analysis::ovFile);
+        tvFiles->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tvFiles->scrollTo(index);
+        if (enter) {
+          OpenCurrent();
+        } else {
+          tvFiles->setFocus();
+        }
+      }
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// Once measured, the columns keep their widths; a wider table gives the
+// room left over to the text columns, which are the ones cut short.
+void TOverviewForm::StretchColumns() {
+  QHeaderView* header = tvFiles->horizontalHeader();
+  if (naturalWidths_.size() != static_cast<std::size_t>(analysis::ovColumnCount)) return;
+  int total = 0;
+  for (const int width : naturalWidths_) total += width;
+  const int spare = std::max(0, tvFiles->viewport()->width() - total);
+  int textColumns = 0;
+  for (int c = 0; c < analysis::ovColumnCount; ++c) textColumns += IsTextColumn(c) ? 1 : 0;
+  int given = 0;
+  int seen = 0;
+  for (int c = 0; c < analysis::ovColumnCount; ++c) {
+    int width = naturalWidths_[static_cast<std::size_t>(c)];
+    if (IsTextColumn(c)) {
+      ++seen;
+      const int share = seen == textColumns ? spare - given : spare / textColumns;
+      width += share;
+      given += share;
+    }
+    header->resizeSection(c, width);
+  }
+}
+
 void TOverviewForm::showEvent(QShowEvent* event) {
   if (!placed_ && parentWidget() != nullptr) {
-    // First shown: over the middle of the main window, within its screen.
+    // First shown: over the middle of the main window, whole on its screen.
     const QRect screen = parentWidget()->screen()->availableGeometry();
-    resize(size().boundedTo(screen.size() * 9 / 10));
-    QRect frame(QPoint(), size());
-    frame.moveCenter(parentWidget()->frameGeometry().center());
-    move(frame.topLeft());
+    const QRect over = parentWidget()->frameGeometry();
+    const QSize frameExtra = frameGeometry().size() - size();
+    const shell::ScreenRect placed =
+        shell::PlacedOver({over.x(), over.y(), over.width(), over.height()},
+                          {screen.x(), screen.y(), screen.width(), screen.height()},
+                          width() + frameExtra.width(), height() + frameExtra.height());
+    resize(placed.width - frameExtra.width(), placed.height - frameExtra.height());
+    move(placed.x, placed.y);
     placed_ = true;
   }
   QWidget::showEvent(event);
@@ -466,6 +545,11 @@ void TOverviewForm::FinishScan(std::uint64_t generation) {
   ShowRows();
   if (first) {
     tvFiles->resizeColumnsToContents();
+    naturalWidths_.clear();
+    for (int c = 0; c < analysis::ovColumnCount; ++c) {
+      naturalWidths_.push_back(tvFiles->horizontalHeader()->sectionSize(c));
+    }
+    StretchColumns();
     loadedOnce_ = true;
   }
   if (!Loading()) emit loaded();

@@ -1,5 +1,7 @@
 #include "shell/OverviewTable.h"
 
+#include "analysis/ResultFolder.h"
+
 #include <string>
 
 namespace telso::shell {
@@ -41,14 +43,16 @@ void OverviewTable::SortBy(int column, bool ascending) {
 }
 
 std::string OverviewTable::CellText(std::size_t shown, int column) const {
-  return analysis::OverviewCellText(ShownRow(shown), column, separator_);
+  return analysis::OverviewCellText(ShownRow(shown), column, separator_, kOverviewDecimals);
 }
 
 std::string OverviewTable::CountText() const {
   return "Файлов: " + std::to_string(shown_.size()) + " из " + std::to_string(rows_.size());
 }
 
-void OverviewTable::Arrange() { shown_ = analysis::ArrangeOverview(rows_, order_, separator_); }
+void OverviewTable::Arrange() {
+  shown_ = analysis::ArrangeOverview(rows_, order_, separator_, kOverviewDecimals);
+}
 
 StepOutcome StepThrough(const std::vector<std::string>& files, std::string_view opened, int step) {
   const auto count = static_cast<long long>(files.size());
@@ -60,6 +64,29 @@ StepOutcome StepThrough(const std::vector<std::string>& files, std::string_view 
   const long long next = at + step;
   if (next < 0 || next >= count) return {std::nullopt, true};
   return {static_cast<std::size_t>(next), false};
+}
+
+std::vector<std::filesystem::path> FilesInNameOrder(const std::filesystem::path& dataFolder) {
+  std::vector<analysis::OverviewRow> rows;
+  for (const analysis::FoundFile& found : analysis::FindResultFiles(dataFolder)) {
+    if (found.error) continue;
+    const std::u8string relative = found.path.lexically_relative(dataFolder).u8string();
+    std::string shown(relative.begin(), relative.end());
+    if (shown.empty() || shown == ".") {
+      const std::u8string whole = found.path.u8string();
+      shown.assign(whole.begin(), whole.end());
+    }
+    rows.push_back(analysis::MakeFailedOverviewRow(found.path, shown, ""));
+  }
+  std::vector<std::filesystem::path> files;
+  for (const std::size_t r : analysis::ArrangeOverview(rows, {}, '.')) files.push_back(rows[r].path);
+  return files;
+}
+
+std::optional<std::size_t> RowForEnter(std::optional<std::size_t> current, std::size_t shownCount) {
+  if (current && *current < shownCount) return current;
+  if (shownCount == 0) return std::nullopt;
+  return 0;
 }
 
 }  // namespace telso::shell

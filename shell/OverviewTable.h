@@ -3,13 +3,15 @@
 // filter text, the column titles, the count line, and the stepping from the
 // record opened last to the next or previous file in that arrangement.
 //
-// Texts are UTF-8. Paths are compared as the window spells them; the
-// window passes one spelling per file (a clean absolute path).
+// Texts are UTF-8; the mean, the deviation and the times show two decimals,
+// as the report has them. Paths are compared as the window spells them;
+// the window passes one spelling per file (a clean absolute path).
 #pragma once
 
 #include "analysis/Overview.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,9 @@ namespace telso::shell {
 
 inline constexpr std::string_view kOverviewCaption = "Обзор данных";
 inline constexpr std::string_view kOverviewFilterLabel = "Фильтр:";
+
+// The decimals of the table's numbers.
+inline constexpr int kOverviewDecimals = 2;
 
 // The title of a column (analysis::TOverviewColumn).
 std::string_view OverviewColumnTitle(int column);
@@ -63,5 +68,21 @@ struct StepOutcome {
   bool pastEnd = false;               // the step would leave the list
 };
 StepOutcome StepThrough(const std::vector<std::string>& files, std::string_view opened, int step);
+
+// The result files under the Data folder in the overview's first order (by
+// the name shown, a file in a subfolder with its folder), for stepping
+// before the overview has been opened.
+std::vector<std::filesystem::path> FilesInNameOrder(const std::filesystem::path& dataFolder);
+
+// What the window says at either end of the stepping.
+inline constexpr std::string_view kFirstFileNotice = "Это первый файл списка";
+inline constexpr std::string_view kLastFileNotice = "Это последний файл списка";
+inline constexpr std::string_view EndNotice(int step) {
+  return step < 0 ? kFirstFileNotice : kLastFileNotice;
+}
+
+// The row Enter in the filter box opens: the current one, else the first
+// shown; none when no row is shown.
+std::optional<std::size_t> RowForEnter(std::optional<std::size_t> current, std::size_t shownCount);
 
 }  // namespace telso::shell

@@ -4,10 +4,13 @@
 #include "shell/HoverCaption.h"
 #include "shell/OverviewTable.h"
 #include "shell/ProposedFiles.h"
+#include "shell/WindowPlacement.h"
 #include "shell/WindowState.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,38 @@ TEST(StepThroughTest, NothingToStepToInAnEmptyList) {
   EXPECT_EQ(StepThrough({}, "", 1).target, std::nullopt);
   EXPECT_TRUE(StepThrough({}, "", -1).pastEnd);
 }
+
+TEST(OverviewTableTest, EnterInTheFilterOpensTheCurrentOrTheFirstRow) {
+  EXPECT_EQ(RowForEnter(2, 3), std::optional<std::size_t>(2));
+  EXPECT_EQ(RowForEnter(std::nullopt, 3), std::optional<std::size_t>(0));
+  EXPECT_EQ(RowForEnter(5, 3), std::optional<std::size_t>(0));  // a row filtered away
+  EXPECT_EQ(RowForEnter(std::nullopt, 0), std::nullopt);
+  EXPECT_EQ(EndNotice(1), kLastFileNotice);
+  EXPECT_EQ(EndNotice(-1), kFirstFileNotice);
+}
+
+struct PlacementCase {
+  const char* name;
+  ScreenRect over, screen;
+  int width, height;
+  ScreenRect placed;
+};
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+class PlacedOverTest : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacedOverTest, CentredButWholeOnTheScreen) {
+  const PlacementCase& c = GetParam();
+  EXPECT_EQ(PlacedOver(c.over, c.screen, c.width, c.height), c.placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PlacedOverTest,
+    testing::Values(
+        PlacementCase{"centred", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1200, 560, {360, 260, 1200, 560}},
+        // No window manager: the main window at the origin, smaller than the new one.
+        PlacementCase{"pushed in", {0, 0, 1024, 750}, {0, 0, 1024, 768}, 1200, 560, {51, 95, 921, 560}},
+        PlacementCase{
+            "other screen", {1900, 100, 400, 300}, {1920, 0, 1280, 1024}, 600, 400, {1920, 50, 600, 400}}));
 
 }  // namespace
 }  // namespace telso::shell
