@@ -143,26 +143,29 @@ void TForm1::CreateMenus() {
   style->setParent(MainMenu1);
   MainMenu1->setStyle(style);
 
-  mmOpen = new QAction(DataIcon(), QStringLiteral("Data"), this);
+  // The captions as designed, with their first letters as access keys.
+  mmOpen = new QAction(DataIcon(), QStringLiteral("&Data"), this);
   mmOpen->setObjectName(QStringLiteral("mmOpen"));
+  mmOpen->setShortcut(kDataShortcut);
+  mmOpen->setToolTip(kDataToolTip);
   connect(mmOpen, &QAction::triggered, this,
           [this] { RunCommandAt(errorPlace_, [this] { mmOpenClick(); }); });
   MainMenu1->addAction(mmOpen);
 
-  mmSave = new QMenu(QStringLiteral("Save"), this);
+  mmSave = new QMenu(QStringLiteral("&Save"), this);
   mmSave->setObjectName(QStringLiteral("mmSave"));
   mmSave->setFont(DialogFont());
   mmSave->setIcon(SaveIcon());
   mmSave->menuAction()->setObjectName(QStringLiteral("mmSaveAction"));
   MainMenu1->addMenu(mmSave);
 
-  mmSaveAnalysis = new QAction(AnalysisIcon(), QStringLiteral("Analysis"), this);
+  mmSaveAnalysis = new QAction(AnalysisIcon(), QStringLiteral("&Analysis"), this);
   mmSaveAnalysis->setObjectName(QStringLiteral("mmSaveAnalysis"));
   connect(mmSaveAnalysis, &QAction::triggered, this,
           [this] { RunCommandAt(errorPlace_, [this] { mmSaveAnalysisClick(); }); });
   mmSave->addAction(mmSaveAnalysis);
 
-  mmSaveChart5sec = new QAction(ChartIcon(), QStringLiteral("Chart"), this);
+  mmSaveChart5sec = new QAction(ChartIcon(), QStringLiteral("&Chart"), this);
   mmSaveChart5sec->setObjectName(QStringLiteral("mmSaveChart5sec"));
   connect(mmSaveChart5sec, &QAction::triggered, this,
           [this] { RunCommandAt(errorPlace_, [this] { btSaveClick(); }); });

@@ -61,14 +61,18 @@ inline constexpr unsigned SysCmdAbout = 1025;
 // managers leave to the program where they keep Alt+Space for their own menu.
 inline constexpr auto kWindowMenuShortcut = Qt::ALT | Qt::Key_Space;
 inline constexpr auto kWindowMenuSecondShortcut = Qt::CTRL | Qt::ALT | Qt::Key_Space;
+// Data's key: Ctrl+O is the overview's.
+inline constexpr auto kDataShortcut = Qt::CTRL | Qt::Key_D;
+inline const QString kDataToolTip = QStringLiteral("Открыть файл результатов (Ctrl+D)");
 // How to start, shown in the empty work area while Data is disabled.
 #ifdef Q_OS_WIN
-inline const QString kStartHint =
-    QStringLiteral("Чтобы начать, откройте «О программе» в системном меню окна (Alt+Space) и нажмите OK.");
+inline const QString kStartHint = QStringLiteral(
+    "Чтобы начать, откройте «О программе» в системном меню окна (Alt+Space) и нажмите OK; "
+    "затем Data (Ctrl+D) открывает файл результатов.");
 #else
 inline const QString kStartHint = QStringLiteral(
     "Чтобы начать, откройте «О программе» в меню окна (значок слева в строке меню, "
-    "Ctrl+Alt+Space) и нажмите OK.");
+    "Ctrl+Alt+Space) и нажмите OK; затем Data (Ctrl+D) открывает файл результатов.");
 #endif
 inline const QString kWindowMenuToolTip =
     QStringLiteral("Меню окна: «О программе» и команды окна (Alt+Space или Ctrl+Alt+Space)");

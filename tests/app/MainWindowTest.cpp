@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -32,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -506,6 +508,48 @@ TEST_F(MainWindowTest, ShownWindowPlacesTheControlsAsDesignedAndGrowsThemWithThe
   EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
   EXPECT_TRUE(errors.isEmpty());
+}
+
+// How many pixels of the highlight colour an item of the menu bar shows.
+int HighlightPixels(QMenuBar* bar, QAction* action) {
+  const QImage image = bar->grab(bar->actionGeometry(action)).toImage();
+  const QColor highlight = bar->palette().color(QPalette::Highlight);
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == highlight ? 1 : 0;
+  }
+  return count;
+}
+
+TEST_F(MainWindowTest, KeyboardReachesTheMenuBarWithAccessKeysAHighlightAndDatasKey) {
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.EnableData();
+  auto* bar = form.findChild<QMenuBar*>("MainMenu1");
+  // The designed captions, their first letters as access keys.
+  EXPECT_EQ(mmOpen()->text(), "&Data");
+  EXPECT_EQ(mmSave()->text(), "&Save");
+  EXPECT_EQ(form.findChild<QAction*>("mmSaveAnalysis")->text(), "&Analysis");
+  EXPECT_EQ(form.findChild<QAction*>("mmSaveChart5sec")->text(), "&Chart");
+  EXPECT_EQ(bar->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, bar), 1);
+  EXPECT_EQ(HighlightPixels(bar, mmOpen()), 0);
+
+  // Alt alone: the first item is current and looks so.
+  bar->setActiveAction(nullptr);
+  QApplication::setActiveWindow(&form);
+  QTest::keyClick(form.windowHandle(), Qt::Key_Alt);
+  QApplication::processEvents();
+  ASSERT_EQ(bar->activeAction(), mmOpen());
+  EXPECT_GT(HighlightPixels(bar, mmOpen()), 100);
+  QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+
+  // Data's own key; Ctrl+O stays the overview's.
+  EXPECT_EQ(mmOpen()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+  EXPECT_TRUE(kStartHint.contains("Ctrl+D"));
+  const std::size_t shown = dialogs->shown.size();
+  QTest::keyClick(form.windowHandle(), Qt::Key_D, Qt::ControlModifier);
+  ASSERT_EQ(dialogs->shown.size(), shown + 1);
+  EXPECT_EQ(dialogs->shown.back().initialFolder, dir.path() + "/Data");
 }
 
 TEST_F(MainWindowTest, StartHintAndWindowMenuButtonShowTheWayIn) {
