@@ -36,8 +36,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStringList>
 #include <QTextDocument>
 #include <QTimer>
@@ -246,13 +248,12 @@ void TForm1::CreateWindowMenu() {
     RunCommand([this, command] { WMSysCommand(command); });
   });
   connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
-    const bool maximised = isMaximized();
-    const bool minimised = isMinimized();
+    const shell::WindowCommands commands = shell::WindowCommandsFor(ShownMaximised(), isMinimized());
     for (QAction* action : windowMenu_->actions()) {
       const unsigned command = action->data().toUInt();
-      if (command == SC_RESTORE) action->setEnabled(maximised || minimised);
-      if (command == SC_MAXIMIZE) action->setEnabled(!maximised);
-      if (command == SC_MINIMIZE) action->setEnabled(!minimised);
+      if (command == SC_RESTORE) action->setEnabled(commands.restore);
+      if (command == SC_MAXIMIZE) action->setEnabled(commands.maximize);
+      if (command == SC_MINIMIZE) action->setEnabled(commands.minimize);
     }
   });
 
@@ -389,11 +390,37 @@ void TForm1::WMSysCommand(unsigned command) {
   DefaultSystemCommand(command);
 }
 
+bool TForm1::ShownMaximised() const {
+  const QRect frame = frameGeometry();
+  const QRect available = screen()->availableGeometry();
+  return shell::IsShownMaximised(isMaximized(), {frame.x(), frame.y(), frame.width(), frame.height()},
+                                 {available.x(), available.y(), available.width(), available.height()});
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Where no window manager hands the keyboard to a new window, the window
+  // asks for it, so that keys reach it before it is first clicked.
+  if (!event->spontaneous() && !activatedOnce_) {
+    activatedOnce_ = true;
+    activateWindow();
+  }
+}
+
 void TForm1::DefaultSystemCommand(unsigned command) {
   switch (command) {
     case SC_RESTORE: showNormal(); break;
     case SC_MINIMIZE: showMinimized(); break;
-    case SC_MAXIMIZE: showMaximized(); break;
+    case SC_MAXIMIZE:
+      if (isMaximized() && !ShownMaximised()) {
+        // Maximised in name only (no window manager carried it out): the
+        // window fills the screen's free area itself.
+        setGeometry(screen()->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
+      } else {
+        showMaximized();
+      }
+      break;
     case SC_CLOSE: close(); break;
     default: break;
   }

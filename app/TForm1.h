@@ -147,6 +147,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
@@ -157,6 +158,8 @@ class TForm1 : public QMainWindow {
   void CreateWorkPanel();
   void ShowAboutBox();
   void DefaultSystemCommand(unsigned command);
+  // Maximised as the user sees it (shell::IsShownMaximised).
+  bool ShownMaximised() const;
   // decimalSeparator: the one the record was read with, for the chart too.
   void ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator);
   void ApplyCaption(shell::CaptionChange change);
@@ -190,6 +193,7 @@ class TForm1 : public QMainWindow {
   QTimer* noticeTimer_ = nullptr;
   QString errorPlace_;  // the file the running command works on
   bool snapshotRunning_ = false;
+  bool activatedOnce_ = false;
 
   shell::WindowState state_;
   QString ProgramDir_;

@@ -12,4 +12,14 @@ CommandStates WindowState::States() const {
   return states;
 }
 
+WindowCommands WindowCommandsFor(bool maximised, bool minimised) {
+  return {maximised || minimised, !minimised, !maximised};
+}
+
+bool IsShownMaximised(bool stateMaximised, const ScreenRect& frame, const ScreenRect& available) {
+  return stateMaximised && frame.x <= available.x && frame.y <= available.y &&
+         frame.x + frame.width >= available.x + available.width &&
+         frame.y + frame.height >= available.y + available.height;
+}
+
 }  // namespace telso::shell

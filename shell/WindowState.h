@@ -9,6 +9,8 @@
 // that fails changes nothing.
 #pragma once
 
+#include "shell/WindowPlacement.h"
+
 namespace telso::shell {
 
 struct CommandStates {
@@ -33,5 +35,19 @@ class WindowState {
   bool aboutConfirmed_ = false;
   bool recordApplied_ = false;
 };
+
+// The window commands of the window menu that apply now.
+struct WindowCommands {
+  bool restore = false;
+  bool minimize = true;
+  bool maximize = true;
+  friend bool operator==(const WindowCommands&, const WindowCommands&) = default;
+};
+WindowCommands WindowCommandsFor(bool maximised, bool minimised);
+
+// Whether the window is maximised as the user sees it: its state says so
+// and its frame covers the free area of its screen. Where no window manager
+// carries the state out, the state alone says nothing.
+bool IsShownMaximised(bool stateMaximised, const ScreenRect& frame, const ScreenRect& available);
 
 }  // namespace telso::shell

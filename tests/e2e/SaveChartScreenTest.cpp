@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -283,6 +285,38 @@ TEST_F(SaveChartOnScreen, APartOffTheScreenCarriesNoChartPixels) {
   const QImage offScreen =
       decoded.image.copy(QRect(QPoint(shown.width(), 0), decoded.image.size() - QSize(shown.width(), 0)));
   EXPECT_EQ(CountColour(offScreen, Qt::black), offScreen.width() * offScreen.height());
+}
+
+// This X server runs no window manager: the window must take the keys by
+// itself, and its window menu must go by what the screen shows.
+TEST_F(SaveChartOnScreen, WithoutAWindowManagerKeysReachTheWindowAndItsMenuMaximises) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this test on an X server";
+  form.EnableData();
+  form.showMaximized();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // Real keys through the X server, to whichever window has its focus.
+  ASSERT_TRUE(WaitUntil([&] {
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+d"});
+    QCoreApplication::processEvents();
+    return !form.RecordTag().empty();
+  }));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+
+  auto* menu = form.findChild<QMenu*>("WindowMenu");
+  ASSERT_NE(menu, nullptr);
+  const auto enabled = [&](const char* name) {
+    emit menu->aboutToShow();
+    return menu->findChild<QAction*>(name) != nullptr ? menu->findChild<QAction*>(name)->isEnabled()
+                                                      : form.findChild<QAction*>(name)->isEnabled();
+  };
+  const QRect available = form.screen()->availableGeometry();
+  ASSERT_NE(form.frameGeometry(), available);  // maximised in name only
+  EXPECT_TRUE(enabled("WindowMaximize"));
+  EXPECT_FALSE(enabled("WindowRestore"));
+  form.WMSysCommand(SC_MAXIMIZE);
+  EXPECT_TRUE(WaitUntil([&] { return form.frameGeometry() == available; }));
+  EXPECT_FALSE(enabled("WindowMaximize"));
+  EXPECT_TRUE(enabled("WindowRestore"));
 }
 
 }  // namespace

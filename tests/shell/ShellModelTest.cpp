@@ -30,6 +30,17 @@ TEST(WindowStateTest, OnlyTheAboutBoxEnablesDataAndOnlyARecordEnablesSave) {
   EXPECT_EQ(started.States(), (CommandStates{true, true, true, true, false}));
 }
 
+TEST(WindowStateTest, TheWindowMenuGoesByWhatTheScreenShows) {
+  EXPECT_EQ(WindowCommandsFor(false, false), (WindowCommands{false, true, true}));
+  EXPECT_EQ(WindowCommandsFor(true, false), (WindowCommands{true, true, false}));
+  EXPECT_EQ(WindowCommandsFor(false, true), (WindowCommands{true, false, true}));
+  const ScreenRect screen{0, 0, 1024, 768};
+  EXPECT_TRUE(IsShownMaximised(true, {0, 0, 1024, 768}, screen));
+  EXPECT_TRUE(IsShownMaximised(true, {-4, -4, 1032, 776}, screen));  // a frame beyond the edges
+  EXPECT_FALSE(IsShownMaximised(true, {0, 0, 1024, 752}, screen));   // no window manager did it
+  EXPECT_FALSE(IsShownMaximised(false, {0, 0, 1024, 768}, screen));
+}
+
 struct SafeNameCase {
   const char* tag;
   const char* safe;
