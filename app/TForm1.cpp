@@ -451,8 +451,8 @@ void TForm1::ApplyStates() {
   startHint_->setVisible(states.startHint);
   if (states.workPanel) {
     // From now on the area holds the chart and the report at no less than
-    // their designed size; until then there is nothing to scroll to.
-    clientScroll_->widget()->setMinimumSize(kClientSize);
+    // their least size; until then there is nothing to scroll to.
+    clientScroll_->widget()->setMinimumSize(kMinimumClientSize);
   }
   paWork->setVisible(states.workPanel);
 }

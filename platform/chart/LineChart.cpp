@@ -175,7 +175,15 @@ bool ChartPicture::SetHighlightedPoint(int series, int point) {
   return true;
 }
 
-void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle& style) const {
+void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle& givenStyle) const {
+  // On a screen of more device pixels per pixel (a scaled desktop), lines
+  // keep their width in pixels rather than thinning to one device pixel.
+  // (The scale between the painter's own coordinates and the device's, so
+  // that a rendering into a scaled image counts as well.)
+  const qreal world = painter.worldTransform().m11();
+  const qreal ratio = world != 0 ? painter.deviceTransform().m11() / world : 1.0;
+  ChartPaintStyle style = givenStyle;
+  if (ratio > 1.0 && style.lineWidth == 0) style.lineWidth = 1.0;
   const Layout layout = ComputeLayout(client);
   const QRect& plot = layout.plot;
   const int width = client.width();
@@ -266,9 +274,11 @@ void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle&
       const int reach = half + (highlighted ? kHighlightGrowPixels : 0);
       const QPoint centre = pixels[k].toPoint();
       const QRect marker(centre.x() - reach, centre.y() - reach, 2 * reach + 1, 2 * reach + 1);
-      painter.fillRect(marker, ToQColor(series.PointColour(k)));
-      painter.setPen(Qt::black);
-      painter.drawRect(marker.adjusted(0, 0, -1, -1));
+      // The outline as a filled square under the fill: both are then
+      // rounded alike, so on a scaled screen the fill neither sticks out of
+      // the outline nor leaves a gap inside it.
+      painter.fillRect(marker, Qt::black);
+      painter.fillRect(marker.adjusted(1, 1, -1, -1), ToQColor(series.PointColour(k)));
     }
   }
   painter.restore();

@@ -465,7 +465,11 @@ INSTANTIATE_TEST_SUITE_P(
             "maximised_1600x981", {1600, 981}, {0, 0, 1600, 2}, {1, 1, 1599, 496}, {1, 497, 1599, 484}},
         LayoutCase{"twice", {2048, 1459}, {0, 0, 2048, 2}, {1, 1, 2047, 738}, {1, 739, 2047, 720}},
         LayoutCase{"wider_only", {1920, 730}, {0, 0, 1920, 2}, {1, 1, 1919, 369}, {1, 370, 1919, 360}},
-        LayoutCase{"smaller_scrolls", {800, 500}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 360}}));
+        // Lower than designed: the report gives up its rows first, down to 120 of them.
+        LayoutCase{
+            "maximised_1024x768", {1024, 705}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 335}},
+        LayoutCase{"lowest", {1024, 490}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 120}},
+        LayoutCase{"smaller_scrolls", {800, 400}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 120}}));
 
 // The client area of a shown window of the given client size.
 void ShowWithClientSize(TForm1& form, QSize client) {
@@ -499,11 +503,21 @@ TEST_F(MainWindowTest, ShownWindowPlacesTheControlsAsDesignedAndGrowsThemWithThe
   EXPECT_GT(chart()->PlotRect().height(), designedPlot.height() + 100);
   EXPECT_EQ(meAnalysis()->font().pixelSize(), 16);
 
-  // Smaller than designed: the controls keep their size and the area scrolls.
-  ShowWithClientSize(form, {700, 500});
+  // Smaller than the least layout: the controls keep their size and the area scrolls.
+  ShowWithClientSize(form, {700, 400});
   EXPECT_EQ(chart()->geometry(), QRect(1, 1, 1023, 369));
   EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  // 1024 wide and lower than designed (a maximised window on a 1024 x 768
+  // screen): no scrolling, the report shrinks and keeps its own scroll bar
+  // beside the chart's right edge.
+  for (const int height : {705, 556}) {
+    ShowWithClientSize(form, {1024, height});
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << height;
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << height;
+    EXPECT_EQ(chart()->geometry(), QRect(1, 1, 1023, 369));
+    EXPECT_EQ(meAnalysis()->geometry(), QRect(1, 370, 1023, height - 370));
+  }
   ShowWithClientSize(form, {1024, 730});
   EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
