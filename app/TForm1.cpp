@@ -57,7 +57,7 @@ using exporting::FromCp1251;
 
 constexpr QSize kClientSize = kDesignedClientSize;
 constexpr QPoint kStartHintPosition(12, 12);
-constexpr int kNoticeWidth = 460;
+constexpr int kNoticeWidth = 300;
 constexpr int kNoticeMs = 4000;
 const QString kCaption = QStringLiteral("TELSO - Методика \"Оперативный счет\"");
 const QString kOpenDialogTitle = QStringLiteral("Данные по методике \"Оперативный счет\"");
@@ -280,6 +280,10 @@ void TForm1::ShowNotice(const QString& text) {
   notice_->setText(notice_->fontMetrics().elidedText(text, Qt::ElideMiddle, kNoticeWidth - 8));
   notice_->setToolTip(text);
   noticeTimer_->start();
+}
+
+void TForm1::ShowSavedNotice(const QString& path) {
+  ShowNotice(exporting::FromUtf8(shell::SavedNotice(exporting::ToUtf8(QDir::toNativeSeparators(path)))));
 }
 
 void TForm1::PopUpWindowMenu() {
@@ -550,11 +554,12 @@ void TForm1::StepResultFile(int step) {
 void TForm1::mmSaveAnalysisClick() {
   const QTextDocument& document = *meAnalysis->document();
   try {
-    exporting::SaveAnalysis(
+    const bool saved = exporting::SaveAnalysis(
         this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_), [this, &document] {
           return document.isModified() ? exporting::AnalysisFileBytes(exporting::DocumentLines(document))
                                        : reportBytes_;
         });
+    if (saved) ShowSavedNotice(SaveDialog_.fileName);
   } catch (...) {
     // Only an accepted dialog leads to a failure: its name is the target.
     errorPlace_ = QDir::toNativeSeparators(SaveDialog_.fileName);
@@ -571,8 +576,10 @@ void TForm1::btSaveClick() {
     ~Resume() { running = false; }
   } resume{snapshotRunning_};
   try {
-    exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
-                                 exporting::AskBeforeReplacing(this));
+    if (exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
+                                     exporting::AskBeforeReplacing(this))) {
+      ShowSavedNotice(exporting::WithGifExtension(SaveDialog_.fileName));
+    }
   } catch (...) {
     errorPlace_ = QDir::toNativeSeparators(exporting::WithGifExtension(SaveDialog_.fileName));
     throw;
@@ -587,8 +594,11 @@ exporting::ProtocolContent TForm1::CurrentProtocol() const {
 }
 
 void TForm1::mmSaveProtocolClick() {
-  exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag_),
-                          exporting::AskBeforeReplacingProtocol(this), [this] { return CurrentProtocol(); });
+  if (exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag_),
+                              exporting::AskBeforeReplacingProtocol(this),
+                              [this] { return CurrentProtocol(); })) {
+    ShowSavedNotice(exporting::WithPdfExtension(ProtocolDialog_.fileName));
+  }
 }
 
 void TForm1::mmPrintClick() {
@@ -606,6 +616,7 @@ void TForm1::mmPrintClick() {
       printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
   exporting::PrintProtocol(printer, pdfFile, CurrentProtocol(),
                            "Cannot print on " + printer.printerName().toStdString());
+  if (!pdfFile.isEmpty()) ShowSavedNotice(pdfFile);
 }
 
 void TForm1::Chart5secMouseMove(QPoint position) {

@@ -129,6 +129,8 @@ class TForm1 : public QMainWindow {
   void PopUpWindowMenu();
   // Shows a short text at the right end of the menu bar for a few seconds.
   void ShowNotice(const QString& text);
+  // «Сохранено: <name>» after a save.
+  void ShowSavedNotice(const QString& path);
 
  public slots:
   void mmOpenClick();

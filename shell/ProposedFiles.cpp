@@ -114,6 +114,8 @@ std::optional<std::string> MissingFolderReport(std::string_view proposedPath) {
   return CannotCreateFileMessage(proposedPath);
 }
 
+std::string SavedNotice(std::string_view path) { return "Сохранено: " + FileNameOf(path); }
+
 std::string CannotCreateFileMessage(std::string_view path) {
   return graphics::CreateFileErrorMessage(std::string(path));
 }

@@ -65,6 +65,10 @@ std::string FileNameOf(std::string_view path);
 // the folder is there.
 std::optional<std::string> MissingFolderReport(std::string_view proposedPath);
 
+// What the window says for a few seconds after a save: "Сохранено: " and
+// the saved file's name (without its folder).
+std::string SavedNotice(std::string_view path);
+
 // "Cannot create file %s": what a save reports for a file it cannot create,
 // also when the folder it is proposed in is missing.
 std::string CannotCreateFileMessage(std::string_view path);

@@ -429,6 +429,26 @@ TEST_P(SaveWithoutResultsTable, NamesTheProposedFileAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Saves, SaveWithoutResultsTable,
                          testing::Values("mmSaveAnalysis", "mmSaveChart5sec", "mmSaveProtocol"));
 
+TEST_F(MainWindowTest, ASaveIsConfirmedAtTheRightEndOfTheMenuBar) {
+  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  auto* notice = form.findChild<QLabel*>("Notice");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), "");
+  form.findChild<QAction*>("mmSaveAnalysis")->trigger();  // cancelled: nothing said
+  EXPECT_EQ(notice->text(), "");
+  dialogs->answers.push_back(dir.filePath("Results/OC-0001 OC.txt"));
+  form.findChild<QAction*>("mmSaveAnalysis")->trigger();
+  EXPECT_EQ(notice->text(), "Сохранено: OC-0001 OC.txt");
+  dialogs->answers.push_back(dir.filePath("Results/picture"));
+  form.findChild<QAction*>("mmSaveChart5sec")->trigger();
+  EXPECT_EQ(notice->text(), "Сохранено: picture.gif");
+  EXPECT_EQ(form.windowTitle(), "TELSO - Методика \"Оперативный счет\"");
+  // It stands in the menu bar's free right end, not over its items.
+  auto* bar = form.findChild<QMenuBar*>("MainMenu1");
+  EXPECT_EQ(bar->cornerWidget(Qt::TopRightCorner), notice);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 TEST_F(MainWindowTest, EverySaveStartsInTheResultsFolder) {
   RunData(WriteRecord("a.txt", Join(GoodRecord())));
   for (const char* action : {"mmSaveAnalysis", "mmSaveChart5sec", "mmSaveProtocol"}) {
