@@ -58,6 +58,7 @@ using exporting::FromCp1251;
 constexpr QSize kClientSize = kDesignedClientSize;
 constexpr QPoint kStartHintPosition(12, 12);
 constexpr int kNoticeWidth = 300;
+constexpr const char* kRecentFileProperty = "recentFile";
 constexpr int kNoticeMs = 4000;
 const QString kCaption = QStringLiteral("TELSO - Методика \"Оперативный счет\"");
 const QString kOpenDialogTitle = QStringLiteral("Данные по методике \"Оперативный счет\"");
@@ -240,10 +241,21 @@ void TForm1::CreateWindowMenu() {
     if (item.command == SC_CLOSE) action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   }
   windowMenu_->addSeparator();
+  // The records opened in this run, reopened as Data would.
+  recentMenu_ = windowMenu_->addMenu(exporting::FromUtf8(shell::kRecentRecordsCaption));
+  recentMenu_->setObjectName(QStringLiteral("RecentRecords"));
+  recentMenu_->setFont(DialogFont());
+  recentMenu_->menuAction()->setEnabled(false);
+  connect(recentMenu_, &QMenu::triggered, this, [this](QAction* action) {
+    const QString file = action->property(kRecentFileProperty).toString();
+    RunCommandAt(errorPlace_, [this, &file] { OpenResultFile(file); });
+  });
+  windowMenu_->addSeparator();
   QAction* about = windowMenu_->addAction(kAboutCommand);
   about->setObjectName(QStringLiteral("WindowAbout"));
   about->setData(SysCmdAbout);
   connect(windowMenu_, &QMenu::triggered, this, [this](QAction* action) {
+    if (action->property(kRecentFileProperty).isValid()) return;  // the recent records' own
     const unsigned command = action->data().toUInt();
     RunCommand([this, command] { WMSysCommand(command); });
   });
@@ -284,6 +296,17 @@ void TForm1::ShowNotice(const QString& text) {
 
 void TForm1::ShowSavedNotice(const QString& path) {
   ShowNotice(exporting::FromUtf8(shell::SavedNotice(exporting::ToUtf8(QDir::toNativeSeparators(path)))));
+}
+
+void TForm1::ShowRecentRecords() {
+  if (recentMenu_ == nullptr) return;
+  recentMenu_->clear();
+  const auto& records = recent_.Records();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    QAction* action = recentMenu_->addAction(exporting::FromUtf8(shell::RecentRecordCaption(i, records[i])));
+    action->setProperty(kRecentFileProperty, exporting::FromUtf8(records[i].path));
+  }
+  recentMenu_->menuAction()->setEnabled(!records.empty() && state_.States().data);
 }
 
 void TForm1::PopUpWindowMenu() {
@@ -481,6 +504,9 @@ void TForm1::OpenResultFile(const QString& file) {
   const analysis::AnalysisResult result = analysis::AnalyseRecord(DecodeMemo_, separator);
   ApplyAnalysis(result, separator);
   protocol_ = exporting::ProtocolOfRecord(result, separator, file);
+  recent_.Opened(exporting::ToUtf8(QDir::toNativeSeparators(openedFile_)),
+                 exporting::ToUtf8(FromCp1251(RecordTag_)));
+  ShowRecentRecords();
 }
 
 void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator) {

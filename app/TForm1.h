@@ -13,6 +13,7 @@
 #include "export/FileDialogs.h"
 #include "export/ProtocolPage.h"
 #include "shell/HoverCaption.h"
+#include "shell/RecentRecords.h"
 #include "shell/WindowState.h"
 
 #include <QMainWindow>
@@ -131,6 +132,8 @@ class TForm1 : public QMainWindow {
   void ShowNotice(const QString& text);
   // «Сохранено: <name>» after a save.
   void ShowSavedNotice(const QString& path);
+  // The window menu's list of the records opened in this run.
+  void ShowRecentRecords();
 
  public slots:
   void mmOpenClick();
@@ -186,6 +189,7 @@ class TForm1 : public QMainWindow {
   exporting::FileDialogState ProtocolDialog_;
   QToolButton* windowMenuButton_ = nullptr;
   QMenu* windowMenu_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
   QAction* mmOverview = nullptr;
   TOverviewForm* overview_ = nullptr;  // made when first opened, kept while hidden
   QString openedFile_;                 // the file the last open was for
@@ -198,6 +202,7 @@ class TForm1 : public QMainWindow {
   bool activatedOnce_ = false;
 
   shell::WindowState state_;
+  shell::RecentRecords recent_;
   QString ProgramDir_;
   std::string DataKey_;
   std::string DecodeMemo_;

@@ -449,6 +449,41 @@ TEST_F(MainWindowTest, ASaveIsConfirmedAtTheRightEndOfTheMenuBar) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+#ifndef Q_OS_WIN
+TEST_F(MainWindowTest, TheWindowMenuReopensTheRecordsOfThisRun) {
+  auto* recent = form.findChild<QMenu*>("RecentRecords");
+  ASSERT_NE(recent, nullptr);
+  EXPECT_FALSE(recent->menuAction()->isEnabled());  // nothing opened yet
+  const QString a = WriteRecord("a.txt", Join(GoodRecord()));
+  auto other = GoodRecord();
+  other[2] = "OC-&2";
+  const QString b = WriteRecord("b.txt", Join(other));
+  auto bad = GoodRecord();
+  bad[9] = "x";
+  RunData(a);
+  RunData(b);
+  RunData(WriteRecord("bad.txt", Join(bad)));  // fails: not listed
+  RunData(a);                                  // again: moves to the top
+  ASSERT_EQ(errors.size(), 1);
+  ASSERT_TRUE(recent->menuAction()->isEnabled());
+  QStringList captions;
+  for (QAction* action : recent->actions()) captions.append(action->text());
+  EXPECT_EQ(captions, (QStringList{"&1 OC-0001 — a.txt", "&2 OC-&&2 — b.txt"}));
+  // Chosen from the menu, as Data would open it; the window menu's own
+  // commands are not run.
+  const QRect before = form.geometry();
+  recent->actions().at(1)->trigger();
+  EXPECT_EQ(form.RecordTag(), "OC-&2");
+  EXPECT_EQ(form.geometry(), before);
+  EXPECT_EQ(recent->actions().at(0)->text(), "&1 OC-&&2 — b.txt");
+  // The menu's last item stays «О программе», behind a separator.
+  auto* menu = form.findChild<QMenu*>("WindowMenu");
+  EXPECT_EQ(menu->actions().last()->text(), "О программе");
+  EXPECT_TRUE(menu->actions().at(menu->actions().size() - 2)->isSeparator());
+  EXPECT_EQ(errors.size(), 1);
+}
+#endif
+
 TEST_F(MainWindowTest, EverySaveStartsInTheResultsFolder) {
   RunData(WriteRecord("a.txt", Join(GoodRecord())));
   for (const char* action : {"mmSaveAnalysis", "mmSaveChart5sec", "mmSaveProtocol"}) {

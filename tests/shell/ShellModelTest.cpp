@@ -4,6 +4,7 @@
 #include "shell/HoverCaption.h"
 #include "shell/OverviewTable.h"
 #include "shell/ProposedFiles.h"
+#include "shell/RecentRecords.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowState.h"
 
@@ -145,6 +146,18 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepThroughTest,
 TEST(StepThroughTest, NothingToStepToInAnEmptyList) {
   EXPECT_EQ(StepThrough({}, "", 1).target, std::nullopt);
   EXPECT_TRUE(StepThrough({}, "", -1).pastEnd);
+}
+
+TEST(RecentRecordsTest, NewestFirstOnceEachAndShort) {
+  RecentRecords recent;
+  for (int i = 0; i < 10; ++i) recent.Opened("/d/" + std::to_string(i) + ".txt", "OC-" + std::to_string(i));
+  recent.Opened("/d/5.txt", "OC-5");
+  ASSERT_EQ(recent.Records().size(), RecentRecords::kLongest);
+  EXPECT_EQ(recent.Records()[0], (RecentRecord{"/d/5.txt", "OC-5"}));
+  EXPECT_EQ(recent.Records()[1].path, "/d/9.txt");
+  EXPECT_EQ(recent.Records().back().path, "/d/2.txt");
+  EXPECT_EQ(RecentRecordCaption(0, {"/d/a&b.txt", "T&1"}), "&1 T&&1 — a&&b.txt");
+  EXPECT_EQ(RecentRecordCaption(9, {"/d/x.txt", ""}), "10 x.txt");
 }
 
 TEST(OverviewTableTest, EnterInTheFilterOpensTheCurrentOrTheFirstRow) {
