@@ -12,6 +12,7 @@
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
+#include "export/OverviewExport.h"
 #include "export/ProtocolExport.h"
 #include "export/ProtocolPage.h"
 #include "export/Utf8String.h"
@@ -19,6 +20,7 @@
 #include "platform/text/Cp1251.h"
 #include "platform/text/NumberFormat.h"
 #include "shell/HoverCaption.h"
+#include "shell/OverviewCsv.h"
 #include "shell/OverviewTable.h"
 #include "shell/ProposedFiles.h"
 
@@ -535,6 +537,8 @@ void TForm1::mmOverviewClick() {
   if (overview_ == nullptr) {
     overview_ =
         new TOverviewForm({ProgramDir_ + kDataFolder, DataKey_, text::RegionalDecimalSeparator()}, this);
+    connect(overview_, &TOverviewForm::exportRequested, this,
+            [this] { RunCommandAt(errorPlace_, [this] { SaveOverviewClick(); }); });
     connect(overview_, &TOverviewForm::openRequested, this, [this](const QString& file) {
       RunCommandAt(errorPlace_, [this, &file] {
         OpenResultFile(file);
@@ -547,6 +551,23 @@ void TForm1::mmOverviewClick() {
   overview_->show();
   overview_->raise();
   overview_->activateWindow();
+}
+
+void TForm1::SaveOverviewClick() {
+  const QString dataFolder = ProgramDir_ + kDataFolder;
+  const std::string key = DataKey_;
+  try {
+    const QString saved = exporting::SaveOverviewCsv(
+        overview_, *dialogs_, OverviewDialog_, ProgramDir_, exporting::AskBeforeReplacing(overview_), [&] {
+          BusyCursor busy;
+          return shell::OverviewCsv(exporting::ToUtf8(dataFolder), key, text::RegionalDecimalSeparator());
+        });
+    if (!saved.isEmpty()) ShowSavedNotice(saved);
+  } catch (...) {
+    errorPlace_ = QDir::toNativeSeparators(
+        exporting::FromUtf8(shell::WithCsvExtension(exporting::ToUtf8(OverviewDialog_.fileName))));
+    throw;
+  }
 }
 
 void TForm1::StepResultFile(int step) {

@@ -143,6 +143,8 @@ class TForm1 : public QMainWindow {
   void mmPrintClick();
   void mmAboutClick();
   void mmOverviewClick();
+  // The overview's CSV file, saved from the overview window.
+  void SaveOverviewClick();
   void Chart5secMouseMove(QPoint position);
   // Beside the pointer: the tooltip with the label of the point under it and
   // its marker drawn larger; both go when no point is under it. Not while a
@@ -187,6 +189,7 @@ class TForm1 : public QMainWindow {
   QAction* mmSaveProtocol = nullptr;
   QAction* mmPrint = nullptr;
   exporting::FileDialogState ProtocolDialog_;
+  exporting::FileDialogState OverviewDialog_;
   QToolButton* windowMenuButton_ = nullptr;
   QMenu* windowMenu_ = nullptr;
   QMenu* recentMenu_ = nullptr;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -287,11 +288,18 @@ void TOverviewForm::CreateControls() {
   });
   connect(edFilter, &QLineEdit::textChanged, this, [this](const QString& text) { model_->SetFilter(text); });
 
+  btExport = new QPushButton(QStringLiteral("Сохранить CSV…"), this);
+  btExport->setObjectName(QStringLiteral("btExport"));
+  btExport->setToolTip(QStringLiteral("Таблица всех записей папки Data, как её печатает summary --csv"));
+  btExport->setAutoDefault(false);
+  connect(btExport, &QPushButton::clicked, this, &TOverviewForm::exportRequested);
+
   auto* top = new QHBoxLayout();
   top->addWidget(filterLabel);
   top->addWidget(edFilter, 1);
   top->addWidget(pbLoading);
   top->addWidget(lbCount);
+  top->addWidget(btExport);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(tvFiles, 1);

@@ -39,6 +39,7 @@ class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QTableView;
 class QTimer;
 
@@ -70,6 +71,8 @@ class TOverviewForm : public QWidget {
   void openRequested(const QString& file);
   // The rows were read (again) after a change of the folder.
   void loaded();
+  // The user asked for the overview as a CSV file.
+  void exportRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,6 +113,7 @@ class TOverviewForm : public QWidget {
   QLineEdit* edFilter = nullptr;
   QProgressBar* pbLoading = nullptr;
   QLabel* lbCount = nullptr;
+  QPushButton* btExport = nullptr;
   QTableView* tvFiles = nullptr;
   OverviewModel* model_ = nullptr;
   QFileSystemWatcher* watcher_ = nullptr;

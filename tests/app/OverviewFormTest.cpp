@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -313,6 +315,39 @@ TEST_F(OverviewFormTest, StepsByNameBeforeTheOverviewWasOpenedAndSaysSoAtTheEnds
   EXPECT_EQ(form.RecordTag(), "OC-B");
   EXPECT_EQ(form.findChild<QLabel*>("Notice")->text(), "Это первый файл списка");
   EXPECT_EQ(errors.size(), 2);
+}
+
+TEST_F(OverviewFormTest, SavesTheSameCsvAsTheCommandLineSummary) {
+  form.EnableData();
+  TOverviewForm* overview = OpenOverview();
+  ASSERT_NE(overview, nullptr);
+  auto* button = overview->findChild<QPushButton*>("btExport");
+  ASSERT_NE(button, nullptr);
+  dialogs->answers.push_back(dir.filePath("Results/обзор"));
+  button->click();
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(dialogs->shown.back().fileName, dir.path() + "/Results/Обзор данных.csv");
+  EXPECT_EQ(dialogs->shown.back().initialFolder, dir.path() + "/Results");
+  QFile saved(dir.filePath("Results/обзор.csv"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.readAll();
+
+  QProcess cli;
+  cli.start(
+      QStringLiteral(TELSO_CLI_PATH),
+      {"summary", "--key", QString::fromLatin1(kKey.data(), kKey.size()), "--csv", dir.path() + "/Data"});
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  EXPECT_EQ(bytes, cli.readAllStandardOutput());
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+  EXPECT_EQ(bytes.count("\r\n"), 3);  // the header and the two records that read
+  EXPECT_EQ(form.findChild<QLabel*>("Notice")->text(), "Сохранено: обзор.csv");
+
+  // Without the Results folder: the proposed name cannot be created.
+  ASSERT_TRUE(QDir(dir.filePath("Results")).removeRecursively());
+  button->click();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors[0],
+            "Cannot create file " + dir.path() + "/Results" + QDir::separator() + "Обзор данных.csv.");
 }
 
 }  // namespace
