@@ -6,6 +6,8 @@
 
 #include "analysis/ResultFile.h"
 #include "app/ErrorReport.h"
+#include "app/TAboutBox.h"
+#include "app/TApplication.h"
 #include "app/TForm1.h"
 #include "export/ChartExport.h"
 #include "export/Cp1251String.h"
@@ -317,6 +319,37 @@ TEST_F(SaveChartOnScreen, WithoutAWindowManagerKeysReachTheWindowAndItsMenuMaxim
   EXPECT_TRUE(WaitUntil([&] { return form.frameGeometry() == available; }));
   EXPECT_FALSE(enabled("WindowMaximize"));
   EXPECT_TRUE(enabled("WindowRestore"));
+}
+
+// Each window that appears takes the keys and hands them back when it goes,
+// as a window manager would: the About box's Enter, then Data's key.
+TEST_F(SaveChartOnScreen, WithoutAWindowManagerNewWindowsTakeTheKeysAndGiveThemBack) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this test on an X server";
+  static const bool installed = [] {
+    ActivateShownWindows(*qApp);
+    return true;
+  }();
+  ASSERT_TRUE(installed);
+  TAboutBox about([this] { form.EnableData(); });
+  form.SetAboutBox(&about);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.WMSysCommand(SysCmdAbout);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  const auto key = [](const char* keys) {
+    QProcess::execute(QStringLiteral("xdotool"), {"key", keys});
+    QCoreApplication::processEvents();
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    key("Return");
+    return about.isHidden();
+  }));
+  ASSERT_TRUE(form.findChild<QAction*>("mmOpen")->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] {
+    key("ctrl+d");
+    return !form.RecordTag().empty();
+  }));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
 }  // namespace
