@@ -18,8 +18,9 @@ class WindowActivator : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const bool shown = event->type() == QEvent::Show;
-    if ((!shown && event->type() != QEvent::Hide) || !watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
+    if (!shown && event->type() != QEvent::Hide) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr) return false;
     const Qt::WindowType type = widget->windowType();
     if (!widget->isWindow() || (type != Qt::Window && type != Qt::Dialog)) return false;
     if (shown) {

@@ -329,8 +329,8 @@ void TOverviewForm::OpenCurrent() {
 // In the filter box, Enter opens the current row (or the first shown) and
 // Down goes on into the list.
 bool TOverviewForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edFilter && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
+  const auto* key = event->type() == QEvent::KeyPress ? dynamic_cast<const QKeyEvent*>(event) : nullptr;
+  if (watched == edFilter && key != nullptr) {
     const QModelIndex current = tvFiles->currentIndex();
     const std::optional<std::size_t> row = shell::RowForEnter(
         current.isValid() ? std::optional<std::size_t>(static_cast<std::size_t>(current.row()))
