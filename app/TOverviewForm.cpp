@@ -355,6 +355,24 @@ bool TOverviewForm::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+// First read: the window grows to show every column, as far as its screen
+// allows, staying whole on it.
+void TOverviewForm::WidenToColumns() {
+  int total = tvFiles->verticalScrollBar()->sizeHint().width();
+  for (const int width : naturalWidths_) total += width;
+  const int missing = total - tvFiles->viewport()->width();
+  if (missing <= 0 || !isVisible()) return;
+  const QRect screenArea = screen()->availableGeometry();
+  const QRect frame = frameGeometry();
+  const QSize frameExtra = frame.size() - size();
+  const shell::ScreenRect placed =
+      shell::PlacedOver({frame.x(), frame.y(), frame.width(), frame.height()},
+                        {screenArea.x(), screenArea.y(), screenArea.width(), screenArea.height()},
+                        frame.width() + missing, frame.height());
+  resize(placed.width - frameExtra.width(), height());
+  move(placed.x, placed.y);
+}
+
 // Once measured, the columns keep their widths; a wider table gives the
 // room left over to the text columns, which are the ones cut short.
 void TOverviewForm::StretchColumns() {
@@ -557,6 +575,7 @@ void TOverviewForm::FinishScan(std::uint64_t generation) {
     for (int c = 0; c < analysis::ovColumnCount; ++c) {
       naturalWidths_.push_back(tvFiles->horizontalHeader()->sectionSize(c));
     }
+    WidenToColumns();
     StretchColumns();
     loadedOnce_ = true;
   }

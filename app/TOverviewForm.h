@@ -108,6 +108,7 @@ class TOverviewForm : public QWidget {
   void WatchSome();
   void OpenCurrent();
   void StretchColumns();
+  void WidenToColumns();
 
   OverviewOptions options_;
   QLineEdit* edFilter = nullptr;
