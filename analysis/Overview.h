@@ -11,7 +11,7 @@
 // without regard to letter case (Latin and Cyrillic), with runs of digits
 // compared as numbers ("2" before "10"); the examination line sorts by the
 // first date it holds ("14.12.2026 10:42": day, month, year, then the time),
-// lines with a date before those without. Rows without a
+// in ascending order lines with a date before those without. Rows without a
 // value in the sorting column (failing files) come after the others in
 // either direction; ties keep the rows' own order.
 //

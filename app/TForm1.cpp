@@ -608,7 +608,8 @@ void TForm1::mmSaveAnalysisClick() {
         });
     if (saved) ShowSavedNotice(SaveDialog_.fileName);
   } catch (...) {
-    // Only an accepted dialog leads to a failure: its name is the target.
+    // The target: the name the dialog returned, or the proposed one when
+    // its folder is missing.
     errorPlace_ = QDir::toNativeSeparators(SaveDialog_.fileName);
     throw;
   }
