@@ -1,7 +1,10 @@
 // The windows' common part, without a window: states, proposed names, the
 // error text, the hover caption and the overview's arrangement and stepping.
+#include "analysis/SampleRecords.h"
+#include "platform/text/Utf8Path.h"
 #include "shell/ErrorMessage.h"
 #include "shell/HoverCaption.h"
+#include "shell/OverviewCsv.h"
 #include "shell/OverviewTable.h"
 #include "shell/ProposedFiles.h"
 #include "shell/RecentRecords.h"
@@ -10,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -191,6 +196,64 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"pushed in", {0, 0, 1024, 750}, {0, 0, 1024, 768}, 1200, 560, {51, 95, 921, 560}},
         PlacementCase{
             "other screen", {1900, 100, 400, 300}, {1920, 0, 1280, 1024}, 600, 400, {1920, 50, 600, 400}}));
+
+// A Data folder of the sample records, two copies under a subfolder, a file
+// that fails and one that is no result file.
+class DataFolderTest : public testing::Test {
+ protected:
+  DataFolderTest() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    root_ = std::filesystem::temp_directory_path() / (std::string("telso-shell-") + test->name());
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(data() / "b");
+    analysis::WriteSampleResultFiles(data(), kKey);
+    const std::string bytes = analysis::MakeSampleResultFiles(kKey).at(0).bytes;
+    Write(data() / "b" / "2.txt", bytes);
+    Write(data() / "b" / "10.txt", bytes);
+    Write(data() / "bad.txt", "x");
+    Write(data() / "picture.gif", bytes);
+  }
+  ~DataFolderTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  static void Write(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  std::filesystem::path data() const { return root_ / "Data"; }
+
+  static constexpr std::string_view kKey = "qjvxkzmwp";
+  std::filesystem::path root_;
+};
+
+TEST_F(DataFolderTest, StepsGoByTheNamesAsTheOverviewFirstSortsThem) {
+  std::vector<std::string> names;
+  for (const auto& file : FilesInNameOrder(data())) {
+    names.push_back(file.lexically_relative(data()).generic_string());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"b/2.txt", "b/10.txt", "bad.txt", "OC-2026-0001.txt",
+                                             "OC-2026-0002.txt", "OC-2026-0003.txt", "OC-2026-0004.cry"}));
+}
+
+TEST_F(DataFolderTest, TheCsvHasARowForEachRecordThatReadsInPathOrder) {
+  const std::string csv = OverviewCsv(text::Utf8FromPath(data()), kKey, ',');
+  ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF"));
+  std::size_t rows = 0;
+  for (std::size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2)) ++rows;
+  EXPECT_EQ(rows, 1U + 4U + 2U);  // the header, the samples, the two copies
+  EXPECT_EQ(csv.find("bad.txt"), std::string::npos);
+  EXPECT_EQ(csv.find("picture.gif"), std::string::npos);
+  const std::size_t first = csv.find("OC-2026-0001.txt");
+  const std::size_t ten = csv.find(text::Utf8FromPath(data() / "b" / "10.txt"));
+  const std::size_t two = csv.find(text::Utf8FromPath(data() / "b" / "2.txt"));
+  ASSERT_NE(ten, std::string::npos);
+  EXPECT_LT(first, ten);  // byte order of the paths, as the command-line tool lists them
+  EXPECT_LT(ten, two);
+  EXPECT_EQ(WithCsvExtension("a"), "a.csv");
+  EXPECT_EQ(WithCsvExtension("a.CSV"), "a.CSV");
+  EXPECT_EQ(ProposedOverviewCsvPath(std::string("/p") + kPathSeparator),
+            std::string("/p") + kPathSeparator + "Results" + kPathSeparator + "Обзор данных.csv");
+}
 
 }  // namespace
 }  // namespace telso::shell
