@@ -5,6 +5,7 @@
 #include "platform/text/ErrorText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 
 namespace telso::analysis {
@@ -174,22 +175,70 @@ OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file, 
 
 bool IsNumericColumn(int column) { return column >= ovMean && column < ovColumnCount; }
 
-std::string OverviewCellText(const OverviewRow& row, int column, char decimalSeparator) {
+std::string OverviewCellText(const OverviewRow& row, int column, char decimalSeparator, int decimals) {
   if (column == ovFile) return row.file;
   if (row.failed) return column == ovTag ? row.message : std::string();
   if (column == ovWrong) return std::to_string(row.wrong);
-  if (IsNumericColumn(column)) return ShortestNumberText(NumberOf(row, column), decimalSeparator);
+  if (IsNumericColumn(column)) {
+    if (decimals < 0) return ShortestNumberText(NumberOf(row, column), decimalSeparator);
+    std::array<char, 64> buffer{};
+    const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, NumberOf(row, column));
+    std::string text(buffer.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    return text;
+  }
   return TextOf(row, column);
 }
 
+std::optional<std::array<int, 5>> FirstDateIn(std::string_view text) {
+  const auto digits = [&](std::size_t& i, std::size_t least, std::size_t most) -> std::optional<int> {
+    std::size_t n = 0;
+    int value = 0;
+    while (i < text.size() && n < most && text[i] >= '0' && text[i] <= '9') {
+      value = value * 10 + (text[i] - '0');
+      ++i;
+      ++n;
+    }
+    if (n < least) return std::nullopt;
+    return value;
+  };
+  for (std::size_t start = 0; start < text.size(); ++start) {
+    if (text[start] < '0' || text[start] > '9') continue;
+    if (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') continue;
+    std::size_t i = start;
+    const auto day = digits(i, 1, 2);
+    if (!day || i >= text.size() || text[i] != '.') continue;
+    ++i;
+    const auto month = digits(i, 1, 2);
+    if (!month || i >= text.size() || text[i] != '.') continue;
+    ++i;
+    const auto year = digits(i, 4, 4);
+    if (!year || (i < text.size() && text[i] >= '0' && text[i] <= '9')) continue;
+    if (*day < 1 || *day > 31 || *month < 1 || *month > 12) continue;
+    std::array<int, 5> key = {*year, *month, *day, 0, 0};
+    std::size_t t = i;
+    if (t < text.size() && text[t] == ' ') {
+      ++t;
+      const auto hour = digits(t, 1, 2);
+      if (hour && t < text.size() && text[t] == ':') {
+        ++t;
+        const auto minute = digits(t, 2, 2);
+        if (minute) key[3] = *hour, key[4] = *minute;
+      }
+    }
+    return key;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::size_t> ArrangeOverview(const std::vector<OverviewRow>& rows, const OverviewOrder& order,
-                                         char decimalSeparator) {
+                                         char decimalSeparator, int decimals) {
   std::vector<std::size_t> picked;
   const std::u32string filter = FoldedText(order.filter);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     bool keep = filter.empty();
     for (int column = 0; !keep && column < ovColumnCount; ++column) {
-      keep = FoldedText(OverviewCellText(rows[r], column, decimalSeparator)).find(filter) !=
+      keep = FoldedText(OverviewCellText(rows[r], column, decimalSeparator, decimals)).find(filter) !=
              std::u32string::npos;
     }
     if (keep) picked.push_back(r);
@@ -197,15 +246,24 @@ std::vector<std::size_t> ArrangeOverview(const std::vector<OverviewRow>& rows, c
 
   const int column = order.column >= 0 && order.column < ovColumnCount ? order.column : ovFile;
   std::vector<std::u32string> keys;
+  std::vector<std::optional<std::array<int, 5>>> dates;
   if (!IsNumericColumn(column)) {
     keys.resize(rows.size());
     for (const std::size_t r : picked) keys[r] = FoldedText(TextOf(rows[r], column));
+  }
+  if (column == ovExamination) {
+    dates.resize(rows.size());
+    for (const std::size_t r : picked) dates[r] = FirstDateIn(TextOf(rows[r], column));
   }
   const auto compare = [&](std::size_t a, std::size_t b) {
     if (IsNumericColumn(column)) {
       const double x = NumberOf(rows[a], column);
       const double y = NumberOf(rows[b], column);
       return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (!dates.empty()) {
+      if (dates[a].has_value() != dates[b].has_value()) return dates[a].has_value() ? -1 : 1;
+      if (dates[a] && *dates[a] != *dates[b]) return *dates[a] < *dates[b] ? -1 : 1;
     }
     const int natural = CompareNatural(keys[a], keys[b]);
     if (natural != 0) return natural;

@@ -5,10 +5,13 @@
 //
 // The table is a plain value: rows in the order they were found, and an
 // order (sorting column, direction, filter text) that picks and arranges
-// them. Texts are UTF-8. Numbers are shown in their shortest exact form with
-// the decimal separator the records were read with, and they sort as
-// numbers. Texts sort without regard to letter case (Latin and Cyrillic),
-// with runs of digits compared as numbers ("2" before "10"). Rows without a
+// them. Texts are UTF-8. Numbers are shown in their shortest exact form (or
+// with a fixed number of decimals, as a window shows them) with the decimal
+// separator the records were read with, and they sort as numbers. Texts sort
+// without regard to letter case (Latin and Cyrillic), with runs of digits
+// compared as numbers ("2" before "10"); the examination line sorts by the
+// first date it holds ("14.12.2026 10:42": day, month, year, then the time),
+// in ascending order lines with a date before those without. Rows without a
 // value in the sorting column (failing files) come after the others in
 // either direction; ties keep the rows' own order.
 //
@@ -22,6 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,9 +72,14 @@ OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file, 
 // Whether the column holds numbers (shown right-aligned, sorted as numbers).
 bool IsNumericColumn(int column);
 
+// Shortest exact form of numbers (OverviewCellText's `decimals`).
+inline constexpr int kShortestNumbers = -1;
+
 // The text of a cell. A failing row shows its file and, in the tag column,
-// its message; its other cells are empty.
-std::string OverviewCellText(const OverviewRow& row, int column, char decimalSeparator);
+// its message; its other cells are empty. `decimals`: the decimals of the
+// mean, the deviation and the times (the number of wrong answers is whole).
+std::string OverviewCellText(const OverviewRow& row, int column, char decimalSeparator,
+                             int decimals = kShortestNumbers);
 
 struct OverviewOrder {
   int column = ovFile;
@@ -78,9 +87,15 @@ struct OverviewOrder {
   std::string filter;
 };
 
-// The indices of the rows that pass the filter, arranged by the order.
+// The indices of the rows that pass the filter (matched against the cells
+// as OverviewCellText shows them with `decimals`), arranged by the order.
 std::vector<std::size_t> ArrangeOverview(const std::vector<OverviewRow>& rows, const OverviewOrder& order,
-                                         char decimalSeparator);
+                                         char decimalSeparator, int decimals = kShortestNumbers);
+
+// The first date in a text, "d.m.yyyy" (day and month of one or two
+// digits), with the time "h:mm" when one follows after a space, as a
+// comparable key: year, month, day, hour, minute. Nothing without a date.
+std::optional<std::array<int, 5>> FirstDateIn(std::string_view text);
 
 // The rows as an aligned text table for a terminal: a header line, then one
 // line per row, columns two spaces apart, numbers right-aligned, widths

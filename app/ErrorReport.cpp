@@ -2,7 +2,6 @@
 
 #include "analysis/FailureCause.h"
 #include "platform/graphics/Exceptions.h"
-#include "platform/text/ErrorText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -67,11 +66,8 @@ void SetPlacedErrorReporter(PlacedErrorReporter reporter) {
 }
 
 void ReportError(std::string_view message, const QString& place, std::string_view cause) {
-  const std::string text = telso::text::VisibleText(telso::text::ErrorReportText(message));
-  const QByteArray name = place.toUtf8();
-  const std::string details = telso::text::ErrorDetailLines(
-      message, cause, std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
-  CurrentReporter()(FromUtf8(text), FromUtf8(details));
+  const shell::ErrorMessage report = shell::ErrorMessageFor(message, exporting::ToUtf8(place), cause);
+  CurrentReporter()(FromUtf8(report.text), FromUtf8(report.place));
 }
 
 void ReportCurrentException(const QString& place) {
@@ -83,7 +79,7 @@ void ReportCurrentException(const QString& place) {
     const analysis::ShownError shown = analysis::ShowError(error);
     ReportError(shown.message, place, shown.cause);
   } catch (...) {
-    ReportError("Unknown error", place);
+    ReportError(shell::kUnknownErrorMessage, place);
   }
 }
 

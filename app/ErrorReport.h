@@ -3,16 +3,19 @@
 // title, with the critical icon and OK; the program then carries on.
 //
 // The box's text is the message by the full-stop rule
-// (platform/text/ErrorText.h), in the program's own words (a failed
-// allocation reads "Out of memory"); beneath it the likely cause when it is
-// known (a record that does not read, a file that does not open:
-// analysis/FailureCause.h), then the file the command worked on, when it
-// got that far and the message does not name it already: the result file
+// (shell/ErrorMessage.h, as every window shows it), in the program's own
+// words (a failed allocation reads "Out of memory"); beneath it the likely
+// cause when it is known (a record that does not read, a file that does not
+// open: analysis/FailureCause.h), then the file the command worked on, when
+// it got that far and the message does not name it already: the result file
 // of Data, the target of a save. Characters that would not show (control
 // characters of a garbled file) appear as "\xHH" escapes in all. A cancel
 // (graphics::EAbort) is silent. Tests install their own reporter to collect
 // the texts instead of showing boxes.
 #pragma once
+
+#include "export/Utf8String.h"
+#include "shell/ErrorMessage.h"
 
 #include <QString>
 
@@ -23,7 +26,7 @@ class QMessageBox;
 
 namespace telso::app {
 
-inline const QString kApplicationTitle = QStringLiteral("TELSO.OC.An");
+inline const QString kApplicationTitle = exporting::FromUtf8(shell::kApplicationTitle);
 
 // Receives the report text, the full-stop rule already applied.
 using ErrorReporter = std::function<void(const QString& text)>;

@@ -14,10 +14,30 @@ const QStyleOptionMenuItem* WithIconAndText(const QStyleOption* option) {
   return item != nullptr && !item->icon.isNull() && !item->text.isEmpty() ? item : nullptr;
 }
 
+// The caption as it shows: an access key marker "&" is no character of it.
+QString ShownCaption(const QString& text) {
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
 }  // namespace
 
 void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const {
+  const auto* menuItem = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+  if (element == CE_MenuBarItem && menuItem != nullptr && (menuItem->state & State_Selected) &&
+      (menuItem->state & State_Enabled) && !(menuItem->state & State_Sunken)) {
+    // Stock styles highlight only an open item; the one the keyboard or the
+    // pointer is on looks the same.
+    QStyleOptionMenuItem current(*menuItem);
+    current.state |= State_Sunken;
+    drawControl(element, &current, painter, widget);
+    return;
+  }
   const QStyleOptionMenuItem* item = WithIconAndText(option);
   if (element != CE_MenuBarItem || item == nullptr) {
     QProxyStyle::drawControl(element, option, painter, widget);
@@ -34,7 +54,7 @@ void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* optio
   const QPixmap pixmap =
       item->icon.pixmap(QSize(kIconSize, kIconSize), 1.0, enabled ? QIcon::Normal : QIcon::Disabled);
   const QFontMetrics metrics(item->font);
-  const int width = kIconSize + kIconGap + metrics.horizontalAdvance(item->text);
+  const int width = kIconSize + kIconGap + metrics.horizontalAdvance(ShownCaption(item->text));
   const int left = item->rect.center().x() - width / 2 + 1;
   painter->drawPixmap(left, item->rect.center().y() - kIconSize / 2 + 1, pixmap);
   const QRect textRect(left + kIconSize + kIconGap, item->rect.top(),
@@ -51,9 +71,16 @@ QSize MenuBarStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     return QProxyStyle::sizeFromContents(type, option, size, widget);
   }
   const QFontMetrics metrics(item->font);
-  const QSize content(kIconSize + kIconGap + metrics.horizontalAdvance(item->text),
+  const QSize content(kIconSize + kIconGap + metrics.horizontalAdvance(ShownCaption(item->text)),
                       std::max(kIconSize, metrics.height()));
   return QProxyStyle::sizeFromContents(type, option, content, widget);
+}
+
+int MenuBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const {
+  // Alt alone moves into the menu bar, and the access keys show.
+  if (hint == SH_MenuBar_AltKeyNavigation || hint == SH_UnderlineShortcut) return 1;
+  return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
 }  // namespace telso::app

@@ -1,5 +1,7 @@
 // Menu bar items that show their small picture and their caption side by
-// side; the stock styles show only the picture when an item has one.
+// side; the stock styles show only the picture when an item has one. The
+// item the keyboard (after Alt) or the pointer is on is highlighted as an
+// open one is, and the captions' access keys are underlined.
 #pragma once
 
 #include <QProxyStyle>
@@ -14,6 +16,8 @@ class MenuBarStyle : public QProxyStyle {
                    const QWidget* widget) const override;
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override;
 };
 
 }  // namespace telso::app

@@ -143,6 +143,9 @@ void TAboutBox::ShowNonModal() {
     move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   }
   show();
+  // Newly shown, it takes the keys (Enter is OK), also where no window
+  // manager would hand them over.
+  activateWindow();
 }
 
 void TAboutBox::BringToFront() {

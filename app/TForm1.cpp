@@ -14,11 +14,17 @@
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
+#include "export/OverviewExport.h"
 #include "export/ProtocolExport.h"
 #include "export/ProtocolPage.h"
+#include "export/Utf8String.h"
 #include "platform/chart/LineChart.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/NumberFormat.h"
+#include "shell/HoverCaption.h"
+#include "shell/OverviewCsv.h"
+#include "shell/OverviewTable.h"
+#include "shell/ProposedFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,16 +33,20 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -51,10 +61,13 @@ using exporting::FromCp1251;
 
 constexpr QSize kClientSize = kDesignedClientSize;
 constexpr QPoint kStartHintPosition(12, 12);
+constexpr int kNoticeWidth = 300;
+constexpr const char* kRecentFileProperty = "recentFile";
+constexpr int kNoticeMs = 4000;
 const QString kCaption = QStringLiteral("TELSO - Методика \"Оперативный счет\"");
 const QString kOpenDialogTitle = QStringLiteral("Данные по методике \"Оперативный счет\"");
 const QString kOpenDialogFilter = QStringLiteral("Data files (*.txt;*.cry)|*.TXT;*CRY");
-const QString kDataFolder = QStringLiteral("Data");
+const QString kDataFolder = exporting::FromUtf8(shell::kDataFolder);
 const QString kAboutCommand = QStringLiteral("О программе");
 
 std::filesystem::path ToPath(const QString& file) {
@@ -139,26 +152,29 @@ void TForm1::CreateMenus() {
   style->setParent(MainMenu1);
   MainMenu1->setStyle(style);
 
-  mmOpen = new QAction(DataIcon(), QStringLiteral("Data"), this);
+  // The captions as designed, with their first letters as access keys.
+  mmOpen = new QAction(DataIcon(), QStringLiteral("&Data"), this);
   mmOpen->setObjectName(QStringLiteral("mmOpen"));
+  mmOpen->setShortcut(kDataShortcut);
+  mmOpen->setToolTip(kDataToolTip);
   connect(mmOpen, &QAction::triggered, this,
           [this] { RunCommandAt(errorPlace_, [this] { mmOpenClick(); }); });
   MainMenu1->addAction(mmOpen);
 
-  mmSave = new QMenu(QStringLiteral("Save"), this);
+  mmSave = new QMenu(QStringLiteral("&Save"), this);
   mmSave->setObjectName(QStringLiteral("mmSave"));
   mmSave->setFont(DialogFont());
   mmSave->setIcon(SaveIcon());
   mmSave->menuAction()->setObjectName(QStringLiteral("mmSaveAction"));
   MainMenu1->addMenu(mmSave);
 
-  mmSaveAnalysis = new QAction(AnalysisIcon(), QStringLiteral("Analysis"), this);
+  mmSaveAnalysis = new QAction(AnalysisIcon(), QStringLiteral("&Analysis"), this);
   mmSaveAnalysis->setObjectName(QStringLiteral("mmSaveAnalysis"));
   connect(mmSaveAnalysis, &QAction::triggered, this,
           [this] { RunCommandAt(errorPlace_, [this] { mmSaveAnalysisClick(); }); });
   mmSave->addAction(mmSaveAnalysis);
 
-  mmSaveChart5sec = new QAction(ChartIcon(), QStringLiteral("Chart"), this);
+  mmSaveChart5sec = new QAction(ChartIcon(), QStringLiteral("&Chart"), this);
   mmSaveChart5sec->setObjectName(QStringLiteral("mmSaveChart5sec"));
   connect(mmSaveChart5sec, &QAction::triggered, this,
           [this] { RunCommandAt(errorPlace_, [this] { btSaveClick(); }); });
@@ -176,6 +192,19 @@ void TForm1::CreateMenus() {
   connect(mmPrint, &QAction::triggered, this, [this] { RunCommand([this] { mmPrintClick(); }); });
   mmSave->addAction(mmPrint);
 
+  // The free right end of the menu bar: short notices that go by themselves.
+  notice_ = new QLabel(MainMenu1);
+  notice_->setObjectName(QStringLiteral("Notice"));
+  notice_->setTextFormat(Qt::PlainText);
+  notice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  notice_->setContentsMargins(0, 0, 8, 0);
+  notice_->setFixedWidth(kNoticeWidth);
+  MainMenu1->setCornerWidget(notice_, Qt::TopRightCorner);
+  noticeTimer_ = new QTimer(this);
+  noticeTimer_->setSingleShot(true);
+  noticeTimer_->setInterval(kNoticeMs);
+  connect(noticeTimer_, &QTimer::timeout, notice_, &QLabel::clear);
+
   mmOverview = new QAction(OverviewIcon(), QStringLiteral("Обзор"), this);
   mmOverview->setObjectName(QStringLiteral("mmOverview"));
   mmOverview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -190,7 +219,7 @@ void TForm1::CreateMenus() {
   for (const auto& step : steps) {
     auto* shortcut = new QShortcut(QKeySequence(step.keys), this);
     connect(shortcut, &QShortcut::activated, this, [this, by = step.step] {
-      if (mmOpen->isEnabled()) RunCommandAt(errorPlace_, [this, by] { StepResultFile(by); });
+      if (state_.States().overview) RunCommandAt(errorPlace_, [this, by] { StepResultFile(by); });
     });
   }
 }
@@ -218,21 +247,31 @@ void TForm1::CreateWindowMenu() {
     if (item.command == SC_CLOSE) action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   }
   windowMenu_->addSeparator();
+  // The records opened in this run, reopened as Data would.
+  recentMenu_ = windowMenu_->addMenu(exporting::FromUtf8(shell::kRecentRecordsCaption));
+  recentMenu_->setObjectName(QStringLiteral("RecentRecords"));
+  recentMenu_->setFont(DialogFont());
+  recentMenu_->menuAction()->setEnabled(false);
+  connect(recentMenu_, &QMenu::triggered, this, [this](QAction* action) {
+    const QString file = action->property(kRecentFileProperty).toString();
+    RunCommandAt(errorPlace_, [this, &file] { OpenResultFile(file); });
+  });
+  windowMenu_->addSeparator();
   QAction* about = windowMenu_->addAction(kAboutCommand);
   about->setObjectName(QStringLiteral("WindowAbout"));
   about->setData(SysCmdAbout);
   connect(windowMenu_, &QMenu::triggered, this, [this](QAction* action) {
+    if (action->property(kRecentFileProperty).isValid()) return;  // the recent records' own
     const unsigned command = action->data().toUInt();
     RunCommand([this, command] { WMSysCommand(command); });
   });
   connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
-    const bool maximised = isMaximized();
-    const bool minimised = isMinimized();
+    const shell::WindowCommands commands = shell::WindowCommandsFor(ShownMaximised(), isMinimized());
     for (QAction* action : windowMenu_->actions()) {
       const unsigned command = action->data().toUInt();
-      if (command == SC_RESTORE) action->setEnabled(maximised || minimised);
-      if (command == SC_MAXIMIZE) action->setEnabled(!maximised);
-      if (command == SC_MINIMIZE) action->setEnabled(!minimised);
+      if (command == SC_RESTORE) action->setEnabled(commands.restore);
+      if (command == SC_MAXIMIZE) action->setEnabled(commands.maximize);
+      if (command == SC_MINIMIZE) action->setEnabled(commands.minimize);
     }
   });
 
@@ -253,6 +292,27 @@ void TForm1::CreateWindowMenu() {
     connect(shortcut, &QShortcut::activated, this, &TForm1::PopUpWindowMenu);
   }
 #endif
+}
+
+void TForm1::ShowNotice(const QString& text) {
+  notice_->setText(notice_->fontMetrics().elidedText(text, Qt::ElideMiddle, kNoticeWidth - 8));
+  notice_->setToolTip(text);
+  noticeTimer_->start();
+}
+
+void TForm1::ShowSavedNotice(const QString& path) {
+  ShowNotice(exporting::FromUtf8(shell::SavedNotice(exporting::ToUtf8(QDir::toNativeSeparators(path)))));
+}
+
+void TForm1::ShowRecentRecords() {
+  if (recentMenu_ == nullptr) return;
+  recentMenu_->clear();
+  const auto& records = recent_.Records();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    QAction* action = recentMenu_->addAction(exporting::FromUtf8(shell::RecentRecordCaption(i, records[i])));
+    action->setProperty(kRecentFileProperty, exporting::FromUtf8(records[i].path));
+  }
+  recentMenu_->menuAction()->setEnabled(!records.empty() && state_.States().data);
 }
 
 void TForm1::PopUpWindowMenu() {
@@ -331,14 +391,7 @@ void TForm1::FormCreate() {
   DecodeMemo_.clear();
   meAnalysis->clear();
   Chart5sec->raise();
-  mmSave->menuAction()->setEnabled(false);
-  // The protocol items go with Save; the print shortcut reaches its item
-  // even while the menu is closed.
-  mmSaveProtocol->setEnabled(false);
-  mmPrint->setEnabled(false);
-  mmOpen->setEnabled(false);
-  mmOverview->setEnabled(false);
-  paWork->hide();
+  ApplyStates();
   SaveDialog_.filter = exporting::kSaveDialogFilter;
   OpenDialog1.filter = kOpenDialogFilter;
 }
@@ -370,11 +423,37 @@ void TForm1::WMSysCommand(unsigned command) {
   DefaultSystemCommand(command);
 }
 
+bool TForm1::ShownMaximised() const {
+  const QRect frame = frameGeometry();
+  const QRect available = screen()->availableGeometry();
+  return shell::IsShownMaximised(isMaximized(), {frame.x(), frame.y(), frame.width(), frame.height()},
+                                 {available.x(), available.y(), available.width(), available.height()});
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Where no window manager hands the keyboard to a new window, the window
+  // asks for it, so that keys reach it before it is first clicked.
+  if (!event->spontaneous() && !activatedOnce_) {
+    activatedOnce_ = true;
+    activateWindow();
+  }
+}
+
 void TForm1::DefaultSystemCommand(unsigned command) {
   switch (command) {
     case SC_RESTORE: showNormal(); break;
     case SC_MINIMIZE: showMinimized(); break;
-    case SC_MAXIMIZE: showMaximized(); break;
+    case SC_MAXIMIZE:
+      if (isMaximized() && !ShownMaximised()) {
+        // Maximised in name only (no window manager carried it out): the
+        // window fills the screen's free area itself.
+        setGeometry(screen()->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
+      } else {
+        showMaximized();
+      }
+      break;
     case SC_CLOSE: close(); break;
     default: break;
   }
@@ -389,9 +468,26 @@ void TForm1::mmAboutClick() {
 }
 
 void TForm1::EnableData() {
-  mmOpen->setEnabled(true);
-  mmOverview->setEnabled(true);
-  startHint_->hide();
+  state_.AboutConfirmed();
+  ApplyStates();
+}
+
+void TForm1::ApplyStates() {
+  const shell::CommandStates states = state_.States();
+  mmOpen->setEnabled(states.data);
+  mmOverview->setEnabled(states.overview);
+  mmSave->menuAction()->setEnabled(states.save);
+  // The protocol items go with Save; the print shortcut reaches its item
+  // even while the menu is closed.
+  mmSaveProtocol->setEnabled(states.save);
+  mmPrint->setEnabled(states.save);
+  startHint_->setVisible(states.startHint);
+  if (states.workPanel) {
+    // From now on the area holds the chart and the report at no less than
+    // their least size; until then there is nothing to scroll to.
+    clientScroll_->widget()->setMinimumSize(kMinimumClientSize);
+  }
+  paWork->setVisible(states.workPanel);
 }
 
 void TForm1::mmOpenClick() {
@@ -418,6 +514,9 @@ void TForm1::OpenResultFile(const QString& file) {
       analysis::ReadResultFile(ToPath(file), DataKey_, separator, DecodeMemo_);
   ApplyAnalysis(result, separator);
   protocol_ = exporting::ProtocolOfRecord(result, separator, file);
+  recent_.Opened(exporting::ToUtf8(QDir::toNativeSeparators(openedFile_)),
+                 exporting::ToUtf8(FromCp1251(RecordTag_)));
+  ShowRecentRecords();
 }
 
 void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator) {
@@ -435,22 +534,26 @@ void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalS
   meAnalysis->setUpdatesEnabled(true);
 
   exporting::FillChart5sec(*Chart5sec, result, decimalSeparator);
+  // A label of the record before would stay under this record's chart.
+  ApplyCaption(shell::CaptionAfterRecordApplied());
 
-  mmSave->menuAction()->setEnabled(true);
-  mmSaveProtocol->setEnabled(true);
-  mmPrint->setEnabled(true);
-  // From now on the area holds the chart and the report at no less than
-  // their designed size; until then there is nothing to scroll to.
-  clientScroll_->widget()->setMinimumSize(kClientSize);
-  paWork->show();
+  state_.RecordApplied();
+  ApplyStates();
 }
 
 void TForm1::mmOverviewClick() {
   if (overview_ == nullptr) {
     overview_ =
         new TOverviewForm({ProgramDir_ + kDataFolder, DataKey_, text::RegionalDecimalSeparator()}, this);
+    connect(overview_, &TOverviewForm::exportRequested, this,
+            [this] { RunCommandAt(errorPlace_, [this] { SaveOverviewClick(); }); });
     connect(overview_, &TOverviewForm::openRequested, this, [this](const QString& file) {
-      RunCommandAt(errorPlace_, [this, &file] { OpenResultFile(file); });
+      RunCommandAt(errorPlace_, [this, &file] {
+        OpenResultFile(file);
+        // The record just opened comes to the front, over the overview.
+        raise();
+        activateWindow();
+      });
     });
   }
   overview_->show();
@@ -458,32 +561,63 @@ void TForm1::mmOverviewClick() {
   overview_->activateWindow();
 }
 
+void TForm1::SaveOverviewClick() {
+  const QString dataFolder = ProgramDir_ + kDataFolder;
+  const std::string key = DataKey_;
+  try {
+    const QString saved = exporting::SaveOverviewCsv(
+        overview_, *dialogs_, OverviewDialog_, ProgramDir_, exporting::AskBeforeReplacing(overview_), [&] {
+          BusyCursor busy;
+          return shell::OverviewCsv(exporting::ToUtf8(dataFolder), key, text::RegionalDecimalSeparator());
+        });
+    if (!saved.isEmpty()) ShowSavedNotice(saved);
+  } catch (...) {
+    errorPlace_ = QDir::toNativeSeparators(
+        exporting::FromUtf8(shell::WithCsvExtension(exporting::ToUtf8(OverviewDialog_.fileName))));
+    throw;
+  }
+}
+
 void TForm1::StepResultFile(int step) {
-  if (overview_ == nullptr) return;
-  const QStringList files = overview_->OrderedFiles();
-  qsizetype at = -1;
-  for (qsizetype i = 0; i < files.size() && at < 0; ++i) {
-    if (ComparablePath(files[i]) == openedFile_) at = i;
+  QStringList files;
+  if (overview_ != nullptr) {
+    files = overview_->OrderedFiles();
+  } else {
+    // Not opened yet: the overview's first order, by name.
+    for (const std::filesystem::path& file : shell::FilesInNameOrder(ToPath(ProgramDir_ + kDataFolder))) {
+#ifdef Q_OS_WIN
+      files.append(QString::fromStdWString(file.native()));
+#else
+      files.append(QFile::decodeName(file.c_str()));
+#endif
+    }
   }
-  if (at < 0) {
-    at = step > 0 ? -1 : files.size();  // from outside the list: its first or last file
+  std::vector<std::string> comparable;
+  comparable.reserve(static_cast<std::size_t>(files.size()));
+  for (const QString& file : files) comparable.push_back(exporting::ToUtf8(ComparablePath(file)));
+  const shell::StepOutcome outcome = shell::StepThrough(comparable, exporting::ToUtf8(openedFile_), step);
+  if (!outcome.target) {
+    QApplication::beep();
+    ShowNotice(exporting::FromUtf8(shell::EndNotice(step)));
+    return;
   }
-  const qsizetype next = at + step;
-  if (next < 0 || next >= files.size()) return;
-  overview_->SelectFile(files[next]);
-  OpenResultFile(files[next]);
+  const QString& next = files[static_cast<qsizetype>(*outcome.target)];
+  if (overview_ != nullptr) overview_->SelectFile(next);
+  OpenResultFile(next);
 }
 
 void TForm1::mmSaveAnalysisClick() {
   const QTextDocument& document = *meAnalysis->document();
   try {
-    exporting::SaveAnalysis(
+    const bool saved = exporting::SaveAnalysis(
         this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_), [this, &document] {
           return document.isModified() ? exporting::AnalysisFileBytes(exporting::DocumentLines(document))
                                        : reportBytes_;
         });
+    if (saved) ShowSavedNotice(SaveDialog_.fileName);
   } catch (...) {
-    // Only an accepted dialog leads to a failure: its name is the target.
+    // The target: the name the dialog returned, or the proposed one when
+    // its folder is missing.
     errorPlace_ = QDir::toNativeSeparators(SaveDialog_.fileName);
     throw;
   }
@@ -498,8 +632,10 @@ void TForm1::btSaveClick() {
     ~Resume() { running = false; }
   } resume{snapshotRunning_};
   try {
-    exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
-                                 exporting::AskBeforeReplacing(this));
+    if (exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
+                                     exporting::AskBeforeReplacing(this))) {
+      ShowSavedNotice(exporting::WithGifExtension(SaveDialog_.fileName));
+    }
   } catch (...) {
     errorPlace_ = QDir::toNativeSeparators(exporting::WithGifExtension(SaveDialog_.fileName));
     throw;
@@ -515,9 +651,11 @@ exporting::ProtocolContent TForm1::CurrentProtocol() const {
 
 void TForm1::mmSaveProtocolClick() {
   try {
-    exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag_),
-                            exporting::AskBeforeReplacingProtocol(this),
-                            [this] { return CurrentProtocol(); });
+    if (exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag_),
+                                exporting::AskBeforeReplacingProtocol(this),
+                                [this] { return CurrentProtocol(); })) {
+      ShowSavedNotice(exporting::WithPdfExtension(ProtocolDialog_.fileName));
+    }
   } catch (...) {
     errorPlace_ = QDir::toNativeSeparators(exporting::WithPdfExtension(ProtocolDialog_.fileName));
     throw;
@@ -529,18 +667,33 @@ void TForm1::mmPrintClick() {
   exporting::SetProtocolPageLayout(printer);
   printer.setDocName(FromCp1251(RecordTag_) + exporting::kProtocolNameSuffix);
   QPrintDialog dialog(&printer, this);
+  // Printing to a file proposes what Save > Protocol proposes, not a file
+  // in the home folder.
+  if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+    file->setText(exporting::ProposedProtocolPath(ProgramDir_, FromCp1251(RecordTag_)));
+  }
   if (dialog.exec() != QDialog::Accepted) return;
   const QString pdfFile =
       printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
   exporting::PrintProtocol(printer, pdfFile, CurrentProtocol(),
                            "Cannot print on " + printer.printerName().toStdString());
+  if (!pdfFile.isEmpty()) ShowSavedNotice(pdfFile);
 }
 
 void TForm1::Chart5secMouseMove(QPoint position) {
-  if (!chart::InPlotRectangle(Chart5sec->PlotRect(), position)) return;
-  const int hit = Chart5sec->HitTest(exporting::kSeries5sec, position);
-  Chart5sec->SetBottomAxisCaption(hit < 0 ? exporting::kBottomAxisCaption
-                                          : Chart5sec->PointLabel(exporting::kSeries5sec, hit));
+  const bool inPlot = chart::InPlotRectangle(Chart5sec->PlotRect(), position);
+  ApplyCaption(shell::CaptionAfterPointerMove(
+      inPlot, inPlot ? Chart5sec->HitTest(exporting::kSeries5sec, position) : -1));
+}
+
+void TForm1::ApplyCaption(shell::CaptionChange change) {
+  switch (change.action) {
+    case shell::caKeep: break;
+    case shell::caAxisTitle: Chart5sec->SetBottomAxisCaption(exporting::kBottomAxisCaption); break;
+    case shell::caPointLabel:
+      Chart5sec->SetBottomAxisCaption(Chart5sec->PointLabel(exporting::kSeries5sec, change.point));
+      break;
+  }
 }
 
 void TForm1::ShowPointerFeedback(QPoint position) {

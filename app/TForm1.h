@@ -2,15 +2,19 @@
 // solving-time chart and the analysis report, and the window menu with
 // "О программе".
 //
-// States: Data and Save start disabled and the work panel hidden; only the
-// About box's OK enables Data; the first completed Data command enables
-// Save and shows the panel; nothing disables them again. A Data command
-// applies a record's complete analysis or, when it fails, nothing at all.
+// States (shell/WindowState.h): Data and Save start disabled and the work
+// panel hidden; only the About box's OK enables Data; the first completed
+// Data command enables Save and shows the panel; nothing disables them
+// again. A Data command applies a record's complete analysis or, when it
+// fails, nothing at all.
 #pragma once
 
 #include "analysis/AnalysisResult.h"
 #include "export/FileDialogs.h"
 #include "export/ProtocolPage.h"
+#include "shell/HoverCaption.h"
+#include "shell/RecentRecords.h"
+#include "shell/WindowState.h"
 
 #include <QMainWindow>
 
@@ -32,6 +36,7 @@ class QScrollArea;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+class QTimer;
 class QToolButton;
 
 namespace telso::chart {
@@ -57,14 +62,18 @@ inline constexpr unsigned SysCmdAbout = 1025;
 // managers leave to the program where they keep Alt+Space for their own menu.
 inline constexpr auto kWindowMenuShortcut = Qt::ALT | Qt::Key_Space;
 inline constexpr auto kWindowMenuSecondShortcut = Qt::CTRL | Qt::ALT | Qt::Key_Space;
+// Data's key: Ctrl+O is the overview's.
+inline constexpr auto kDataShortcut = Qt::CTRL | Qt::Key_D;
+inline const QString kDataToolTip = QStringLiteral("Открыть файл результатов (Ctrl+D)");
 // How to start, shown in the empty work area while Data is disabled.
 #ifdef Q_OS_WIN
-inline const QString kStartHint =
-    QStringLiteral("Чтобы начать, откройте «О программе» в системном меню окна (Alt+Space) и нажмите OK.");
+inline const QString kStartHint = QStringLiteral(
+    "Чтобы начать, откройте «О программе» в системном меню окна (Alt+Space) и нажмите OK; "
+    "затем Data (Ctrl+D) открывает файл результатов.");
 #else
 inline const QString kStartHint = QStringLiteral(
     "Чтобы начать, откройте «О программе» в меню окна (значок слева в строке меню, "
-    "Ctrl+Alt+Space) и нажмите OK.");
+    "Ctrl+Alt+Space) и нажмите OK; затем Data (Ctrl+D) открывает файл результатов.");
 #endif
 inline const QString kWindowMenuToolTip =
     QStringLiteral("Меню окна: «О программе» и команды окна (Alt+Space или Ctrl+Alt+Space)");
@@ -116,11 +125,18 @@ class TForm1 : public QMainWindow {
   // opened as the dialog's choice is, its error shown by the error report.
   void OpenGivenRecord(const QString& file);
   // Opens the file `step` places after (before, when negative) the one
-  // opened last, in the overview's current order; at either end nothing.
+  // opened last, in the overview's current order (by name before it was
+  // first opened); at either end a beep and a notice.
   void StepResultFile(int step);
   TOverviewForm* Overview() const { return overview_; }
   // Opens the window menu below its button.
   void PopUpWindowMenu();
+  // Shows a short text at the right end of the menu bar for a few seconds.
+  void ShowNotice(const QString& text);
+  // «Сохранено: <name>» after a save.
+  void ShowSavedNotice(const QString& path);
+  // The window menu's list of the records opened in this run.
+  void ShowRecentRecords();
 
  public slots:
   void mmOpenClick();
@@ -130,6 +146,8 @@ class TForm1 : public QMainWindow {
   void mmPrintClick();
   void mmAboutClick();
   void mmOverviewClick();
+  // The overview's CSV file, saved from the overview window.
+  void SaveOverviewClick();
   void Chart5secMouseMove(QPoint position);
   // Beside the pointer: the tooltip with the label of the point under it and
   // its marker drawn larger; both go when no point is under it. Not while a
@@ -139,6 +157,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
@@ -149,8 +168,13 @@ class TForm1 : public QMainWindow {
   void CreateWorkPanel();
   void ShowAboutBox();
   void DefaultSystemCommand(unsigned command);
+  // Maximised as the user sees it (shell::IsShownMaximised).
+  bool ShownMaximised() const;
   // decimalSeparator: the one the record was read with, for the chart too.
   void ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator);
+  void ApplyCaption(shell::CaptionChange change);
+  // Sets the controls' states from state_.
+  void ApplyStates();
   // The protocol of the record on screen with the report as the memo holds it.
   exporting::ProtocolContent CurrentProtocol() const;
 
@@ -168,16 +192,23 @@ class TForm1 : public QMainWindow {
   QAction* mmSaveProtocol = nullptr;
   QAction* mmPrint = nullptr;
   exporting::FileDialogState ProtocolDialog_;
+  exporting::FileDialogState OverviewDialog_;
   QToolButton* windowMenuButton_ = nullptr;
   QMenu* windowMenu_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
   QAction* mmOverview = nullptr;
   TOverviewForm* overview_ = nullptr;  // made when first opened, kept while hidden
   QString openedFile_;                 // the file the last open was for
   QScrollArea* clientScroll_ = nullptr;
   QLabel* startHint_ = nullptr;
+  QLabel* notice_ = nullptr;
+  QTimer* noticeTimer_ = nullptr;
   QString errorPlace_;  // the file the running command works on
   bool snapshotRunning_ = false;
+  bool activatedOnce_ = false;
 
+  shell::WindowState state_;
+  shell::RecentRecords recent_;
   QString ProgramDir_;
   std::string DataKey_;
   std::string DecodeMemo_;

@@ -4,6 +4,9 @@
 #include "analysis/ResultFile.h"
 #include "analysis/ResultFolder.h"
 #include "app/TAboutBox.h"
+#include "export/Utf8String.h"
+#include "shell/OverviewTable.h"
+#include "shell/WindowPlacement.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -16,18 +19,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -37,10 +45,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Обзор данных");
-const char* const kColumnTitles[analysis::ovColumnCount] = {
-    "Файл",   "Шифр",    "Испытуемый", "Обследование", "Среднее", "Ст. откл.",
-    "Ошибок", "Время 1", "Время 2",    "Время 3",      "Время 4", "Время 5"};
+const QString kCaption = exporting::FromUtf8(shell::kOverviewCaption);
 const QColor kErrorColour(255, 0, 0);  // clRed, as the chart marks a wrong answer
 constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
@@ -87,11 +92,13 @@ QStringList FoldersUnder(const fs::path& folder) {
   return folders;
 }
 
-// A table that also opens the current row on Enter.
+// A table that also opens the current row on Enter and tells when its
+// width changes.
 class FileTable : public QTableView {
  public:
   using QTableView::QTableView;
   std::function<void()> onEnter;
+  std::function<void()> onResize;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -102,26 +109,34 @@ class FileTable : public QTableView {
     }
     QTableView::keyPressEvent(event);
   }
+  void resizeEvent(QResizeEvent* event) override {
+    QTableView::resizeEvent(event);
+    if (onResize) onResize();
+  }
 };
+
+bool IsTextColumn(int column) { return !analysis::IsNumericColumn(column); }
 
 }  // namespace
 
-// The rows as the table shows them: the pure overview table arranged by
-// the header's sorting and the filter text.
+// The rows as the table shows them: the overview table (shell/OverviewTable.h)
+// arranged by the header's sorting and the filter text.
 class OverviewModel : public QAbstractTableModel {
  public:
   OverviewModel(char decimalSeparator, QObject* parent)
-      : QAbstractTableModel(parent), separator_(decimalSeparator) {}
+      : QAbstractTableModel(parent), table_(decimalSeparator) {}
 
   void SetRows(std::vector<analysis::OverviewRow> rows) {
-    rows_ = std::move(rows);
-    Arrange();
+    beginResetModel();
+    table_.SetRows(std::move(rows));
+    endResetModel();
   }
   void SetFilter(const QString& filter) {
-    order_.filter = filter.trimmed().toStdString();
-    Arrange();
+    beginResetModel();
+    table_.SetFilter(exporting::ToUtf8(filter));
+    endResetModel();
   }
-  const analysis::OverviewRow& RowAt(int row) const { return rows_[shown_[static_cast<std::size_t>(row)]]; }
+  const analysis::OverviewRow& RowAt(int row) const { return table_.ShownRow(static_cast<std::size_t>(row)); }
   QString PathAt(int row) const { return FromNative(RowAt(row).path); }
   int RowOf(const QString& path) const {
     for (int r = 0; r < rowCount(); ++r) {
@@ -129,10 +144,11 @@ class OverviewModel : public QAbstractTableModel {
     }
     return -1;
   }
-  int AllRows() const { return static_cast<int>(rows_.size()); }
+  int AllRows() const { return static_cast<int>(table_.AllCount()); }
+  QString CountText() const { return exporting::FromUtf8(table_.CountText()); }
 
   int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : static_cast<int>(table_.ShownCount());
   }
   int columnCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : analysis::ovColumnCount;
@@ -141,9 +157,13 @@ class OverviewModel : public QAbstractTableModel {
     if (!index.isValid()) return {};
     const analysis::OverviewRow& row = RowAt(index.row());
     switch (role) {
-      case Qt::DisplayRole: return Utf8(analysis::OverviewCellText(row, index.column(), separator_));
+      case Qt::DisplayRole:
+        return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
+      // The whole text of a cell that may be cut short in the middle.
       case Qt::ToolTipRole:
-        return row.failed && index.column() != analysis::ovFile ? Utf8(row.message) : QVariant();
+        if (row.failed && index.column() != analysis::ovFile) return Utf8(row.message);
+        if (!IsTextColumn(index.column())) return {};
+        return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
       case Qt::ForegroundRole: return row.failed ? QVariant(kErrorColour) : QVariant();
       case Qt::TextAlignmentRole:
         return analysis::IsNumericColumn(index.column()) && !row.failed
@@ -159,25 +179,16 @@ class OverviewModel : public QAbstractTableModel {
     // A column clicked for the first time sorts upwards.
     if (role == Qt::InitialSortOrderRole) return static_cast<int>(Qt::AscendingOrder);
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromUtf8(kColumnTitles[section]);
+    return exporting::FromUtf8(shell::OverviewColumnTitle(section));
   }
   void sort(int column, Qt::SortOrder order) override {
-    order_.column = column;
-    order_.ascending = order == Qt::AscendingOrder;
-    Arrange();
-  }
-
- private:
-  void Arrange() {
     beginResetModel();
-    shown_ = analysis::ArrangeOverview(rows_, order_, separator_);
+    table_.SortBy(column, order == Qt::AscendingOrder);
     endResetModel();
   }
 
-  char separator_;
-  std::vector<analysis::OverviewRow> rows_;
-  analysis::OverviewOrder order_;
-  std::vector<std::size_t> shown_;
+ private:
+  shell::OverviewTable table_;
 };
 
 TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
@@ -218,7 +229,7 @@ void TOverviewForm::CreateWatcher() {
 }
 
 void TOverviewForm::CreateControls() {
-  auto* filterLabel = new QLabel(QStringLiteral("Фильтр:"), this);
+  auto* filterLabel = new QLabel(exporting::FromUtf8(shell::kOverviewFilterLabel), this);
   edFilter = new QLineEdit(this);
   edFilter->setObjectName(QStringLiteral("edFilter"));
   edFilter->setClearButtonEnabled(true);
@@ -239,6 +250,8 @@ void TOverviewForm::CreateControls() {
   tvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
   tvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tvFiles->setWordWrap(false);
+  // Names of one group differ at their ends: cut in the middle, they stay apart.
+  tvFiles->setTextElideMode(Qt::ElideMiddle);
   tvFiles->verticalHeader()->hide();
   tvFiles->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   tvFiles->verticalHeader()->setDefaultSectionSize(tvFiles->fontMetrics().height() + 6);
@@ -249,6 +262,10 @@ void TOverviewForm::CreateControls() {
   tvFiles->setSortingEnabled(true);
   tvFiles->sortByColumn(analysis::ovFile, Qt::AscendingOrder);
   table->onEnter = [this] { OpenCurrent(); };
+  table->onResize = [this] { StretchColumns(); };
+  edFilter->installEventFilter(this);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   connect(tvFiles, &QTableView::doubleClicked, this, [this] { OpenCurrent(); });
 
   // A reset of the rows keeps the chosen file chosen and the view where it was.
@@ -268,19 +285,26 @@ void TOverviewForm::CreateControls() {
     }
     tvFiles->verticalScrollBar()->setValue(*scrolled);
     if (!selected->isEmpty()) SelectFile(*selected);
-    lbCount->setText(QStringLiteral("Файлов: %1 из %2").arg(model_->rowCount()).arg(model_->AllRows()));
+    lbCount->setText(model_->CountText());
   });
   connect(edFilter, &QLineEdit::textChanged, this, [this](const QString& text) { model_->SetFilter(text); });
+
+  btExport = new QPushButton(QStringLiteral("Сохранить CSV…"), this);
+  btExport->setObjectName(QStringLiteral("btExport"));
+  btExport->setToolTip(QStringLiteral("Таблица всех записей папки Data, как её печатает summary --csv"));
+  btExport->setAutoDefault(false);
+  connect(btExport, &QPushButton::clicked, this, &TOverviewForm::exportRequested);
 
   auto* top = new QHBoxLayout();
   top->addWidget(filterLabel);
   top->addWidget(edFilter, 1);
   top->addWidget(pbLoading);
   top->addWidget(lbCount);
+  top->addWidget(btExport);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(tvFiles, 1);
-  lbCount->setText(QStringLiteral("Файлов: 0 из 0"));
+  lbCount->setText(model_->CountText());
 }
 
 QStringList TOverviewForm::OrderedFiles() const {
@@ -303,14 +327,89 @@ void TOverviewForm::OpenCurrent() {
   if (current.isValid()) emit openRequested(model_->PathAt(current.row()));
 }
 
+// In the filter box, Enter opens the current row (or the first shown) and
+// Down goes on into the list.
+bool TOverviewForm::eventFilter(QObject* watched, QEvent* event) {
+  const auto* key = event->type() == QEvent::KeyPress ? dynamic_cast<const QKeyEvent*>(event) : nullptr;
+  if (watched == edFilter && key != nullptr) {
+    const QModelIndex current = tvFiles->currentIndex();
+    const std::optional<std::size_t> row = shell::RowForEnter(
+        current.isValid() ? std::optional<std::size_t>(static_cast<std::size_t>(current.row()))
+                          : std::nullopt,
+        static_cast<std::size_t>(model_->rowCount()));
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if ((enter || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
+      if (row) {
+        const QModelIndex index = model_->index(static_cast<int>(*row), analysis::ovFile);
+        tvFiles->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tvFiles->scrollTo(index);
+        if (enter) {
+          OpenCurrent();
+        } else {
+          tvFiles->setFocus();
+        }
+      }
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// First read: the window grows to show every column, as far as its screen
+// allows, staying whole on it.
+void TOverviewForm::WidenToColumns() {
+  int total = tvFiles->verticalScrollBar()->sizeHint().width();
+  for (const int width : naturalWidths_) total += width;
+  const int missing = total - tvFiles->viewport()->width();
+  if (missing <= 0 || !isVisible()) return;
+  const QRect screenArea = screen()->availableGeometry();
+  const QRect frame = frameGeometry();
+  const QSize frameExtra = frame.size() - size();
+  const shell::ScreenRect placed =
+      shell::PlacedOver({frame.x(), frame.y(), frame.width(), frame.height()},
+                        {screenArea.x(), screenArea.y(), screenArea.width(), screenArea.height()},
+                        frame.width() + missing, frame.height());
+  resize(placed.width - frameExtra.width(), height());
+  move(placed.x, placed.y);
+}
+
+// Once measured, the columns keep their widths; a wider table gives the
+// room left over to the text columns, which are the ones cut short.
+void TOverviewForm::StretchColumns() {
+  QHeaderView* header = tvFiles->horizontalHeader();
+  if (naturalWidths_.size() != static_cast<std::size_t>(analysis::ovColumnCount)) return;
+  int total = 0;
+  for (const int width : naturalWidths_) total += width;
+  const int spare = std::max(0, tvFiles->viewport()->width() - total);
+  int textColumns = 0;
+  for (int c = 0; c < analysis::ovColumnCount; ++c) textColumns += IsTextColumn(c) ? 1 : 0;
+  int given = 0;
+  int seen = 0;
+  for (int c = 0; c < analysis::ovColumnCount; ++c) {
+    int width = naturalWidths_[static_cast<std::size_t>(c)];
+    if (IsTextColumn(c)) {
+      ++seen;
+      const int share = seen == textColumns ? spare - given : spare / textColumns;
+      width += share;
+      given += share;
+    }
+    header->resizeSection(c, width);
+  }
+}
+
 void TOverviewForm::showEvent(QShowEvent* event) {
   if (!placed_ && parentWidget() != nullptr) {
-    // First shown: over the middle of the main window, within its screen.
+    // First shown: over the middle of the main window, whole on its screen.
     const QRect screen = parentWidget()->screen()->availableGeometry();
-    resize(size().boundedTo(screen.size() * 9 / 10));
-    QRect frame(QPoint(), size());
-    frame.moveCenter(parentWidget()->frameGeometry().center());
-    move(frame.topLeft());
+    const QRect over = parentWidget()->frameGeometry();
+    const QSize frameExtra = frameGeometry().size() - size();
+    const shell::ScreenRect placed =
+        shell::PlacedOver({over.x(), over.y(), over.width(), over.height()},
+                          {screen.x(), screen.y(), screen.width(), screen.height()},
+                          width() + frameExtra.width(), height() + frameExtra.height());
+    resize(placed.width - frameExtra.width(), placed.height - frameExtra.height());
+    move(placed.x, placed.y);
     placed_ = true;
   }
   QWidget::showEvent(event);
@@ -474,6 +573,12 @@ void TOverviewForm::FinishScan(std::uint64_t generation) {
   ShowRows();
   if (first) {
     tvFiles->resizeColumnsToContents();
+    naturalWidths_.clear();
+    for (int c = 0; c < analysis::ovColumnCount; ++c) {
+      naturalWidths_.push_back(tvFiles->horizontalHeader()->sectionSize(c));
+    }
+    WidenToColumns();
+    StretchColumns();
     loadedOnce_ = true;
   }
   if (!Loading()) emit loaded();

@@ -10,6 +10,11 @@
 // the files that changed. Clicking a column header sorts by it (numbers as
 // numbers), the filter box keeps the rows that contain its text.
 //
+// Long texts are cut in the middle, their whole text the cell's tooltip;
+// numbers show two decimals. Enter in the filter box opens the current (or
+// first) row, Down goes on into the list; Escape closes the window. Wider
+// than its columns, the table gives the room to the text columns.
+//
 // A double click or Enter on a row asks for that file to be opened
 // (openRequested); the window itself never touches the main window. The
 // rows' current order (sorted and filtered) is kept while the window is
@@ -34,6 +39,7 @@ class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QTableView;
 class QTimer;
 
@@ -65,8 +71,11 @@ class TOverviewForm : public QWidget {
   void openRequested(const QString& file);
   // The rows were read (again) after a change of the folder.
   void loaded();
+  // The user asked for the overview as a CSV file.
+  void exportRequested();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -98,11 +107,14 @@ class TOverviewForm : public QWidget {
   void Watch(const QStringList& paths);
   void WatchSome();
   void OpenCurrent();
+  void StretchColumns();
+  void WidenToColumns();
 
   OverviewOptions options_;
   QLineEdit* edFilter = nullptr;
   QProgressBar* pbLoading = nullptr;
   QLabel* lbCount = nullptr;
+  QPushButton* btExport = nullptr;
   QTableView* tvFiles = nullptr;
   OverviewModel* model_ = nullptr;
   QFileSystemWatcher* watcher_ = nullptr;
@@ -111,6 +123,7 @@ class TOverviewForm : public QWidget {
   QTimer* watchTimer_ = nullptr;   // adds the queued watches a piece at a time
   QStringList watchQueue_;
   bool watchesAdded_ = false;
+  std::vector<int> naturalWidths_;  // the columns as measured on the first rows
 
   std::map<QString, ReadRow> rows_;  // by path
   // Files reported changed, to be read again whatever their stamp, by the

@@ -6,7 +6,10 @@
 #   gif                + platform/text, platform/graphics
 #   platform/chartcore + platform/text, platform/graphics (the chart
 #                      without a toolkit)
-#   platform/chart     + the core (the five folders above), and Qt
+#   shell              + platform/text, platform/graphics, analysis,
+#                      platform/chartcore: what every window decides (states,
+#                      names, texts), no toolkit
+#   platform/chart     + the core (the six folders above), and Qt
 #   export             + platform/chart, the core, and Qt
 #   app                + export, platform/chart, the core, and Qt (never cli)
 #   win                the Windows window: + the core (never Qt)
@@ -29,13 +32,14 @@ if(NOT TELSO_SOURCE_DIR)
   message(FATAL_ERROR "LayerCheck: set TELSO_SOURCE_DIR to the source root")
 endif()
 
-set(core platform/text platform/graphics analysis gif platform/chartcore)
+set(core platform/text platform/graphics analysis gif platform/chartcore shell)
 set(allowed_platform/text platform/text)
 set(allowed_platform/graphics platform/graphics platform/text)
 set(allowed_analysis analysis platform/text platform/graphics)
 set(allowed_gif gif platform/text platform/graphics)
 set(allowed_platform/chartcore platform/chartcore platform/text platform/graphics)
 set(allowed_win win ${core})
+set(allowed_shell shell platform/text platform/graphics analysis platform/chartcore)
 set(allowed_platform/chart platform/chart ${core})
 set(allowed_export export platform/chart ${core})
 set(allowed_app app export platform/chart ${core})

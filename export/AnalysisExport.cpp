@@ -3,8 +3,9 @@
 #include "analysis/ReportFileBytes.h"
 
 #include "export/AtomicFileSave.h"
-#include "export/SafeFileName.h"
+#include "export/Utf8String.h"
 #include "platform/text/Cp1251.h"
+#include "shell/ProposedFiles.h"
 
 #include <QDir>
 #include <QTextBlock>
@@ -40,14 +41,17 @@ QStringList DocumentLines(const QTextDocument& document) {
 }
 
 QString ProposedAnalysisPath(const QString& programDir, const QString& recordTag) {
-  return programDir + kResultsFolder + QDir::separator() + SafeFileName(recordTag) + kAnalysisNameSuffix;
+  return FromUtf8(
+      shell::ProposedResultPath(ToUtf8(programDir), ToUtf8(recordTag), shell::kAnalysisNameSuffix));
 }
 
 bool SaveAnalysis(QWidget* parent, FileDialogs& dialogs, FileDialogState& saveDialog,
                   const QString& programDir, const QString& recordTag,
                   const std::function<std::string()>& fileBytes) {
   saveDialog.title = kAnalysisDialogTitle;
+  saveDialog.initialFolder = FromUtf8(shell::ResultsFolder(ToUtf8(programDir)));
   saveDialog.fileName = ProposedAnalysisPath(programDir, recordTag);
+  RequireProposedFolder(saveDialog.fileName);
   const auto chosen = dialogs.GetSaveFileName(parent, saveDialog);
   if (!chosen) return false;
   SaveFileAtomically(*chosen, fileBytes());

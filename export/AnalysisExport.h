@@ -7,11 +7,17 @@
 // characters that a record can hold), and the memo's lines once the user
 // has edited them (a character Windows-1251 cannot hold becomes "?").
 //
+// The dialog starts in the Results folder every time; when that folder is
+// missing, the command throws "Cannot create file" for the proposed name
+// instead of showing the dialog (RequireProposedFolder, FileDialogs.h).
+//
 // Throws ExportError (see AtomicFileSave.h); a cancelled dialog writes
 // nothing.
 #pragma once
 
 #include "export/FileDialogs.h"
+#include "export/Utf8String.h"
+#include "shell/ProposedFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,8 +36,8 @@ inline constexpr char kUnmappableReplacement = '?';
 // The shared save dialog's one filter, set at start-up and never changed.
 inline const QString kSaveDialogFilter = QStringLiteral("Reults files (*.txt;*gif)|*.TXT;*GIF");
 inline const QString kAnalysisDialogTitle = QStringLiteral("Запись результатов анализа в txt.файл");
-inline const QString kResultsFolder = QStringLiteral("Results");
-inline const QString kAnalysisNameSuffix = QStringLiteral(" OC.txt");
+inline const QString kResultsFolder = FromUtf8(shell::kResultsFolder);
+inline const QString kAnalysisNameSuffix = FromUtf8(shell::kAnalysisNameSuffix);
 
 // The file bytes of Windows-1251 report lines.
 std::string AnalysisFileBytes(const std::vector<std::string>& cp1251Lines);

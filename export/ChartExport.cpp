@@ -2,9 +2,10 @@
 
 #include "export/AnalysisExport.h"
 #include "export/AtomicFileSave.h"
-#include "export/SafeFileName.h"
 #include "export/ScreenCapture.h"
+#include "export/Utf8String.h"
 #include "gif/GIFImage.h"
+#include "shell/ProposedFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,15 +19,15 @@
 
 namespace telso::exporting {
 
-QString ChartDialogFolder(const QString& programDir) { return programDir + kResultsFolder; }
+QString ChartDialogFolder(const QString& programDir) {
+  return FromUtf8(shell::ResultsFolder(ToUtf8(programDir)));
+}
 
 QString ProposedChartPath(const QString& programDir, const QString& recordTag) {
-  return ChartDialogFolder(programDir) + QDir::separator() + SafeFileName(recordTag) + kChartNameSuffix;
+  return FromUtf8(shell::ProposedResultPath(ToUtf8(programDir), ToUtf8(recordTag), shell::kChartNameSuffix));
 }
 
-QString WithGifExtension(const QString& chosen) {
-  return chosen.endsWith(kGifExtension, Qt::CaseSensitive) ? chosen : chosen + kGifExtension;
-}
+QString WithGifExtension(const QString& chosen) { return FromUtf8(shell::WithGifExtension(ToUtf8(chosen))); }
 
 std::vector<std::uint8_t> SnapshotGifBytes(const graphics::TBitmap& snapshot) {
   // A bitmap of our own that shares the snapshot's pixels: the image holds
@@ -99,6 +100,7 @@ bool SaveChartSnapshot(QWidget& chart, FileDialogs& dialogs, FileDialogState& sa
   saveDialog.initialFolder = ChartDialogFolder(programDir);
   saveDialog.title = kChartDialogTitle;
   saveDialog.fileName = ProposedChartPath(programDir, recordTag);
+  RequireProposedFolder(saveDialog.fileName);
   const auto chosen = dialogs.GetSaveFileName(window, saveDialog);
   if (!chosen) return false;
 

@@ -17,13 +17,16 @@
 // write failure leaves an existing file untouched and no empty or partial
 // file behind.
 //
-// Throws the GIF encoder's graphics exceptions (gif/GifMessages.h) and
+// A missing Results folder is reported as for Save > Analysis, before any
+// dialog. Throws the GIF encoder's graphics exceptions (gif/GifMessages.h) and
 // ExportError "Cannot create file %s" (the full path) / "Stream write error"
 // (AtomicFileSave.h). A cancelled dialog or a "No" writes nothing.
 #pragma once
 
 #include "export/FileDialogs.h"
+#include "export/Utf8String.h"
 #include "platform/graphics/Bitmap.h"
+#include "shell/ProposedFiles.h"
 
 #include <QSize>
 #include <QString>
@@ -40,9 +43,9 @@ class QWidget;
 namespace telso::exporting {
 
 inline const QString kChartDialogTitle = QStringLiteral("Запись времени ответов в gif-файл");
-inline const QString kChartNameSuffix = QStringLiteral(" OC.gif");
+inline const QString kChartNameSuffix = FromUtf8(shell::kChartNameSuffix);
 // Compared with the chosen name's end byte for byte, case-sensitively.
-inline const QString kGifExtension = QStringLiteral(".gif");
+inline const QString kGifExtension = FromUtf8(shell::kGifExtension);
 // kReplaceQuestion (FileDialogs.h) is asked when ".gif" was appended and
 // the extended name is an existing file.
 

@@ -20,7 +20,9 @@
 #pragma once
 
 #include "analysis/AnalysisResult.h"
+#include "export/Utf8String.h"
 #include "platform/graphics/Bitmap.h"
+#include "shell/HoverCaption.h"
 
 #include <QSize>
 #include <QString>
@@ -43,7 +45,7 @@ inline constexpr int kSeries5secAv = 1;
 inline constexpr int kSeries5sec2Dp = 2;
 inline constexpr int kSeries5sec2Dm = 3;
 
-inline const QString kBottomAxisCaption = QStringLiteral("Номер задачи");
+inline const QString kBottomAxisCaption = FromUtf8(shell::kBottomAxisCaption);
 inline const QString kLeftAxisCaption = QStringLiteral("Время решения задач, сек [Mean+/-2SD]");
 
 // The chart's size in the window.

@@ -1,5 +1,10 @@
 #include "export/FileDialogs.h"
 
+#include "export/ExportError.h"
+#include "export/Utf8String.h"
+#include "shell/ProposedFiles.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,6 +14,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 
@@ -76,6 +82,22 @@ class PatternFileDialog : public QFileDialog {
 
 }  // namespace
 
+void RequireProposedFolder(const QString& proposedPath) {
+  if (const auto report = shell::MissingFolderReport(ToUtf8(proposedPath))) throw ExportError(*report);
+}
+
+void KeepNoSettings() {
+  // The settings files go below the program's own file, where no folder
+  // can be made: nothing is read, and writing fails before even an empty
+  // file or its lock appears. (On Windows the native settings are the
+  // registry, which this does not reach; the window there is another.)
+  const QString nowhere = QCoreApplication::applicationFilePath() + QStringLiteral("/settings");
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, nowhere);
+    QSettings::setPath(format, QSettings::SystemScope, nowhere);
+  }
+}
+
 QSize FirstDialogSize(QSize available) {
   return QSize(std::min(kReadableDialogSize.width(), available.width() * 9 / 10),
                std::min(kReadableDialogSize.height(), available.height() * 9 / 10));
@@ -90,6 +112,7 @@ bool AskToReplace(QWidget* parent, const QString& caption, const QString& path) 
 }
 
 std::optional<QString> QtFileDialogs::Run(QWidget* parent, FileDialogState& state, bool save) {
+  KeepNoSettings();
   PatternFileDialog dialog(parent, state.title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);

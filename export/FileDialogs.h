@@ -63,6 +63,16 @@ class QtFileDialogs : public FileDialogs {
 // size: large enough for readable columns, never beyond 90 % of the screen.
 QSize FirstDialogSize(QSize available);
 
+// Throws ExportError "Cannot create file <proposedPath>" when the folder of
+// the proposed name is missing: a save never lands in another folder.
+void RequireProposedFolder(const QString& proposedPath);
+
+// Makes Qt keep nothing between runs: its file dialog would otherwise store
+// its last folder, history and sizes in the user's settings and start the
+// next run's dialogs there. Every QSettings of the program then reads and
+// writes nothing. Needs the application object; the Qt dialogs call it.
+void KeepNoSettings();
+
 // The description part of a "Description|Patterns" filter.
 QString FilterDescription(const QString& filter);
 // Whether a file name (a path is reduced to its name) matches one of the

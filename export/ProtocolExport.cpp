@@ -3,7 +3,9 @@
 #include "export/AnalysisExport.h"
 #include "export/AtomicFileSave.h"
 #include "export/SafeFileName.h"
+#include "export/Utf8String.h"
 #include "platform/graphics/AtomicFile.h"
+#include "shell/ProposedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,21 +17,11 @@
 namespace telso::exporting {
 
 QString ProposedProtocolPath(const QString& programDir, const QString& recordTag) {
-  const QString folder = programDir + kResultsFolder;
-  // A name longer than the file system takes could be neither proposed nor
-  // saved: the tag is cut, by whole characters, to the room there is.
-  const auto room = static_cast<qsizetype>(graphics::MaxFileNameBytes(FileSystemPath(folder))) -
-                    QFile::encodeName(kProtocolNameSuffix).size();
-  QString tag = SafeFileName(recordTag);
-  while (!tag.isEmpty() && QFile::encodeName(tag).size() > room) {
-    tag.chop(tag.size() > 1 && tag.back().isLowSurrogate() ? 2 : 1);
-  }
-  return folder + QDir::separator() + tag + kProtocolNameSuffix;
+  return FromUtf8(
+      shell::ProposedResultPath(ToUtf8(programDir), ToUtf8(recordTag), shell::kProtocolNameSuffix));
 }
 
-QString WithPdfExtension(const QString& chosen) {
-  return chosen.endsWith(kPdfExtension, Qt::CaseInsensitive) ? chosen : chosen + kPdfExtension;
-}
+QString WithPdfExtension(const QString& chosen) { return FromUtf8(shell::WithPdfExtension(ToUtf8(chosen))); }
 
 ConfirmReplace AskBeforeReplacingProtocol(QWidget* parent) {
   return [parent](const QString& path) {
@@ -44,8 +36,9 @@ bool SaveProtocol(QWidget* parent, FileDialogs& dialogs, FileDialogState& protoc
                   const std::function<ProtocolContent()>& protocol) {
   protocolDialog.title = kProtocolDialogTitle;
   protocolDialog.filter = kProtocolDialogFilter;
-  protocolDialog.initialFolder = programDir + kResultsFolder;
+  protocolDialog.initialFolder = FromUtf8(shell::ResultsFolder(ToUtf8(programDir)));
   protocolDialog.fileName = ProposedProtocolPath(programDir, recordTag);
+  RequireProposedFolder(protocolDialog.fileName);
   const auto chosen = dialogs.GetSaveFileName(parent, protocolDialog);
   if (!chosen) return false;
 

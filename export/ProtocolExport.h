@@ -10,7 +10,8 @@
 // replacing it, as Save > Chart does.
 //
 // Saving is atomic (AtomicFileSave.h): a failure leaves an existing file
-// untouched and no partial file. Throws ExportError; a cancelled dialog or a
+// untouched and no partial file. A missing Results folder is reported as
+// for Save > Analysis, before any dialog. Throws ExportError; a cancelled dialog or a
 // "No" writes nothing.
 #pragma once
 
@@ -30,8 +31,8 @@ namespace telso::exporting {
 
 inline const QString kProtocolDialogTitle = QStringLiteral("Запись протокола обследования в PDF-файл");
 inline const QString kProtocolDialogFilter = QStringLiteral("PDF files (*.pdf)|*.pdf");
-inline const QString kProtocolNameSuffix = QStringLiteral(" OC.pdf");
-inline const QString kPdfExtension = QStringLiteral(".pdf");
+inline const QString kProtocolNameSuffix = FromUtf8(shell::kProtocolNameSuffix);
+inline const QString kPdfExtension = FromUtf8(shell::kPdfExtension);
 
 // programDir + "Results" + separator + SafeFileName(recordTag) + " OC.pdf",
 // the tag cut (by whole characters) where the name would be longer than the

@@ -87,9 +87,16 @@ QPointF ChartPicture::PointPixel(int series, int point, QSize size) const {
 }
 
 void ChartPicture::Paint(QPainter& painter, QSize client, const ChartPaintStyle& style) const {
+  // On a screen of more device pixels per pixel (a scaled desktop), lines
+  // keep their width in pixels rather than thinning to one device pixel.
+  // (The scale between the painter's own coordinates and the device's, so
+  // that a rendering into a scaled image counts as well.)
+  const qreal world = painter.worldTransform().m11();
+  const qreal ratio = world != 0 ? painter.deviceTransform().m11() / world : 1.0;
+  const qreal lineWidth = ratio > 1.0 && style.lineWidth == 0 ? 1.0 : style.lineWidth;
   QtChartPainter adaptor(painter, metrics_);
   chart_.Paint(adaptor, {client.width(), client.height()},
-               ChartStyle{FromQColor(style.background), style.lineWidth});
+               ChartStyle{FromQColor(style.background), lineWidth});
 }
 
 LineChart::LineChart(QWidget* parent) : QWidget(parent) {}

@@ -98,9 +98,11 @@ void QtChartPainter::Outline(const Rect& rect, Colour colour, double width) {
 }
 
 void QtChartPainter::Marker(const Rect& rect, Colour fill, Colour border) {
-  painter_.fillRect(ToQRect(rect), ToQColor(fill));
-  painter_.setPen(ToQColor(border));
-  painter_.drawRect(ToQRect(rect).adjusted(0, 0, -1, -1));
+  // The outline as a filled square under the fill: both are then rounded
+  // alike, so on a scaled screen the fill neither sticks out of the outline
+  // nor leaves a gap inside it.
+  painter_.fillRect(ToQRect(rect), ToQColor(border));
+  painter_.fillRect(ToQRect(rect).adjusted(1, 1, -1, -1), ToQColor(fill));
 }
 
 void QtChartPainter::Text(const Rect& box, TextAlign align, const ChartFont& font, Colour colour,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,30 @@ TEST(ResultFolderTest, FindsResultFilesInAnyLetterCaseInSubfoldersSorted) {
   EXPECT_EQ(given[0].path, dir.path() / "group" / "c.CRY");
   EXPECT_EQ(given[1].path, dir.path() / "group" / "deep" / "z.tXt");
   EXPECT_EQ(given[2].path, dir.path() / "notes.text");
+}
+
+TEST(OverviewDatesTest, ExaminationsSortByTheirDateAndNumbersCanShowFixedDecimals) {
+  EXPECT_EQ(FirstDateIn("Обследование 14.12.2026 10:42, длительность 2 мин"),
+            (std::array<int, 5>{2026, 12, 14, 10, 42}));
+  EXPECT_EQ(FirstDateIn("от 3.1.2027"), (std::array<int, 5>{2027, 1, 3, 0, 0}));
+  EXPECT_EQ(FirstDateIn("12.5 и 1.2.3"), std::nullopt);
+  EXPECT_EQ(FirstDateIn("32.01.2026"), std::nullopt);
+
+  std::vector<OverviewRow> rows(4);
+  const char* lines[] = {"Обследование 02.01.2027 09:00", "Обследование 15.12.2026 14:37", "без даты",
+                         "Обследование 15.12.2026 09:05"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].file = std::to_string(i);
+    rows[i].examination = lines[i];
+  }
+  EXPECT_EQ(ArrangeOverview(rows, {ovExamination, true, ""}, ','), (std::vector<std::size_t>{3, 1, 0, 2}));
+
+  rows[0].mean = 13.7;
+  rows[0].times[0] = 27;
+  EXPECT_EQ(OverviewCellText(rows[0], ovMean, ',', 2), "13,70");
+  EXPECT_EQ(OverviewCellText(rows[0], ovTime1, ',', 2), "27,00");
+  EXPECT_EQ(OverviewCellText(rows[0], ovMean, ','), "13,7");
+  EXPECT_EQ(ArrangeOverview(rows, {ovFile, true, "13,70"}, ',', 2), (std::vector<std::size_t>{0}));
 }
 
 }  // namespace

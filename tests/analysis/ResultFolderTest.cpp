@@ -31,6 +31,8 @@ class ResultSearchTest : public ::testing::Test {
     std::error_code ec;
     fs::current_path(startedIn_, ec);
     for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
+      // Never through a link: it may point anywhere on the machine.
+      if (entry.is_symlink(ec)) continue;
       fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
     fs::remove_all(dir_, ec);

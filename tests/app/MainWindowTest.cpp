@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -30,6 +32,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -362,6 +366,23 @@ TEST_F(MainWindowTest, HoverWritesThePointLabelIntoTheBottomAxisTitle) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(MainWindowTest, TheNextRecordStartsWithTheAxisTitleNotTheLastLabel) {
+  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  MoveMouse(chart()->PointPixel(0, 2));
+  ASSERT_EQ(chart()->BottomAxisCaption(), "Ответ: 7, Ключи: 8");
+  auto next = GoodRecord();
+  next[2] = "OC-0002";
+  RunData(WriteRecord("b.txt", Join(next)));
+  EXPECT_EQ(chart()->BottomAxisCaption(), "Номер задачи");
+  // A record that fails changes nothing, the title included.
+  MoveMouse(chart()->PointPixel(0, 0));
+  auto bad = GoodRecord();
+  bad[9] = "x";
+  RunData(WriteRecord("bad.txt", Join(bad)));
+  EXPECT_EQ(chart()->BottomAxisCaption(), "Ответ: 12, Ключи: 12");
+  EXPECT_EQ(errors.size(), 1);
+}
+
 TEST_F(MainWindowTest, SaveAnalysisWritesTheRecordBytesUntilTheReportIsEdited) {
   auto record = GoodRecord();
   record[2] = "../OC/0002";
@@ -388,6 +409,91 @@ TEST_F(MainWindowTest, SaveAnalysisWritesTheRecordBytesUntilTheReportIsEdited) {
   form.findChild<QAction*>("mmSaveAnalysis")->trigger();
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0], "Cannot create file " + dir.filePath("no folder/x.txt") + ".");
+}
+
+class SaveWithoutResultsTable : public MainWindowTest, public testing::WithParamInterface<const char*> {};
+
+// Without the Results folder a save neither lands elsewhere nor shows a
+// dialog that starts elsewhere: it names the file it cannot create.
+TEST_P(SaveWithoutResultsTable, NamesTheProposedFileAndWritesNothing) {
+  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  ASSERT_TRUE(QDir(dir.filePath("Results")).removeRecursively());
+  const std::size_t shown = dialogs->shown.size();
+  dialogs->answers.push_back(dir.filePath("Data/elsewhere"));
+  form.findChild<QAction*>(GetParam())->trigger();
+  EXPECT_EQ(dialogs->shown.size(), shown);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].startsWith("Cannot create file " + dir.path() + "/Results" + QDir::separator() +
+                                   "OC-0001 OC."))
+      << errors[0].toStdString();
+  EXPECT_EQ(QDir(dir.filePath("Data")).entryList(QDir::Files), QStringList{"a.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveWithoutResultsTable,
+                         testing::Values("mmSaveAnalysis", "mmSaveChart5sec", "mmSaveProtocol"));
+
+TEST_F(MainWindowTest, ASaveIsConfirmedAtTheRightEndOfTheMenuBar) {
+  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  auto* notice = form.findChild<QLabel*>("Notice");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), "");
+  form.findChild<QAction*>("mmSaveAnalysis")->trigger();  // cancelled: nothing said
+  EXPECT_EQ(notice->text(), "");
+  dialogs->answers.push_back(dir.filePath("Results/OC-0001 OC.txt"));
+  form.findChild<QAction*>("mmSaveAnalysis")->trigger();
+  EXPECT_EQ(notice->text(), "Сохранено: OC-0001 OC.txt");
+  dialogs->answers.push_back(dir.filePath("Results/picture"));
+  form.findChild<QAction*>("mmSaveChart5sec")->trigger();
+  EXPECT_EQ(notice->text(), "Сохранено: picture.gif");
+  EXPECT_EQ(form.windowTitle(), "TELSO - Методика \"Оперативный счет\"");
+  // It stands in the menu bar's free right end, not over its items.
+  auto* bar = form.findChild<QMenuBar*>("MainMenu1");
+  EXPECT_EQ(bar->cornerWidget(Qt::TopRightCorner), notice);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+#ifndef Q_OS_WIN
+TEST_F(MainWindowTest, TheWindowMenuReopensTheRecordsOfThisRun) {
+  auto* recent = form.findChild<QMenu*>("RecentRecords");
+  ASSERT_NE(recent, nullptr);
+  EXPECT_FALSE(recent->menuAction()->isEnabled());  // nothing opened yet
+  const QString a = WriteRecord("a.txt", Join(GoodRecord()));
+  auto other = GoodRecord();
+  other[2] = "OC-&2";
+  const QString b = WriteRecord("b.txt", Join(other));
+  auto bad = GoodRecord();
+  bad[9] = "x";
+  RunData(a);
+  RunData(b);
+  RunData(WriteRecord("bad.txt", Join(bad)));  // fails: not listed
+  RunData(a);                                  // again: moves to the top
+  ASSERT_EQ(errors.size(), 1);
+  ASSERT_TRUE(recent->menuAction()->isEnabled());
+  QStringList captions;
+  for (QAction* action : recent->actions()) captions.append(action->text());
+  EXPECT_EQ(captions, (QStringList{"&1 OC-0001 — a.txt", "&2 OC-&&2 — b.txt"}));
+  // Chosen from the menu, as Data would open it; the window menu's own
+  // commands are not run.
+  const QRect before = form.geometry();
+  recent->actions().at(1)->trigger();
+  EXPECT_EQ(form.RecordTag(), "OC-&2");
+  EXPECT_EQ(form.geometry(), before);
+  EXPECT_EQ(recent->actions().at(0)->text(), "&1 OC-&&2 — b.txt");
+  // The menu's last item stays «О программе», behind a separator.
+  auto* menu = form.findChild<QMenu*>("WindowMenu");
+  EXPECT_EQ(menu->actions().last()->text(), "О программе");
+  EXPECT_TRUE(menu->actions().at(menu->actions().size() - 2)->isSeparator());
+  EXPECT_EQ(errors.size(), 1);
+}
+#endif
+
+TEST_F(MainWindowTest, EverySaveStartsInTheResultsFolder) {
+  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  for (const char* action : {"mmSaveAnalysis", "mmSaveChart5sec", "mmSaveProtocol"}) {
+    form.findChild<QAction*>(action)->trigger();  // cancelled
+    EXPECT_EQ(dialogs->shown.back().initialFolder, dir.path() + "/Results") << action;
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 struct LayoutCase {
@@ -417,7 +523,11 @@ INSTANTIATE_TEST_SUITE_P(
             "maximised_1600x981", {1600, 981}, {0, 0, 1600, 2}, {1, 1, 1599, 496}, {1, 497, 1599, 484}},
         LayoutCase{"twice", {2048, 1459}, {0, 0, 2048, 2}, {1, 1, 2047, 738}, {1, 739, 2047, 720}},
         LayoutCase{"wider_only", {1920, 730}, {0, 0, 1920, 2}, {1, 1, 1919, 369}, {1, 370, 1919, 360}},
-        LayoutCase{"smaller_scrolls", {800, 500}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 360}}));
+        // Lower than designed: the report gives up its rows first, down to 120 of them.
+        LayoutCase{
+            "maximised_1024x768", {1024, 705}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 335}},
+        LayoutCase{"lowest", {1024, 490}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 120}},
+        LayoutCase{"smaller_scrolls", {800, 400}, {0, 0, 1032, 2}, {1, 1, 1023, 369}, {1, 370, 1023, 120}}));
 
 // The client area of a shown window of the given client size.
 void ShowWithClientSize(TForm1& form, QSize client) {
@@ -451,15 +561,67 @@ TEST_F(MainWindowTest, ShownWindowPlacesTheControlsAsDesignedAndGrowsThemWithThe
   EXPECT_GT(chart()->PlotRect().height(), designedPlot.height() + 100);
   EXPECT_EQ(meAnalysis()->font().pixelSize(), 16);
 
-  // Smaller than designed: the controls keep their size and the area scrolls.
-  ShowWithClientSize(form, {700, 500});
+  // Smaller than the least layout: the controls keep their size and the area scrolls.
+  ShowWithClientSize(form, {700, 400});
   EXPECT_EQ(chart()->geometry(), QRect(1, 1, 1023, 369));
   EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  // 1024 wide and lower than designed (a maximised window on a 1024 x 768
+  // screen): no scrolling, the report shrinks and keeps its own scroll bar
+  // beside the chart's right edge.
+  for (const int height : {705, 556}) {
+    ShowWithClientSize(form, {1024, height});
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << height;
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << height;
+    EXPECT_EQ(chart()->geometry(), QRect(1, 1, 1023, 369));
+    EXPECT_EQ(meAnalysis()->geometry(), QRect(1, 370, 1023, height - 370));
+  }
   ShowWithClientSize(form, {1024, 730});
   EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
   EXPECT_TRUE(errors.isEmpty());
+}
+
+// How many pixels of the highlight colour an item of the menu bar shows.
+int HighlightPixels(QMenuBar* bar, QAction* action) {
+  const QImage image = bar->grab(bar->actionGeometry(action)).toImage();
+  const QColor highlight = bar->palette().color(QPalette::Highlight);
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == highlight ? 1 : 0;
+  }
+  return count;
+}
+
+TEST_F(MainWindowTest, KeyboardReachesTheMenuBarWithAccessKeysAHighlightAndDatasKey) {
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.EnableData();
+  auto* bar = form.findChild<QMenuBar*>("MainMenu1");
+  // The designed captions, their first letters as access keys.
+  EXPECT_EQ(mmOpen()->text(), "&Data");
+  EXPECT_EQ(mmSave()->text(), "&Save");
+  EXPECT_EQ(form.findChild<QAction*>("mmSaveAnalysis")->text(), "&Analysis");
+  EXPECT_EQ(form.findChild<QAction*>("mmSaveChart5sec")->text(), "&Chart");
+  EXPECT_EQ(bar->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, bar), 1);
+  EXPECT_EQ(HighlightPixels(bar, mmOpen()), 0);
+
+  // Alt alone: the first item is current and looks so.
+  bar->setActiveAction(nullptr);
+  QApplication::setActiveWindow(&form);
+  QTest::keyClick(form.windowHandle(), Qt::Key_Alt);
+  QApplication::processEvents();
+  ASSERT_EQ(bar->activeAction(), mmOpen());
+  EXPECT_GT(HighlightPixels(bar, mmOpen()), 100);
+  QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+
+  // Data's own key; Ctrl+O stays the overview's.
+  EXPECT_EQ(mmOpen()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+  EXPECT_TRUE(kStartHint.contains("Ctrl+D"));
+  const std::size_t shown = dialogs->shown.size();
+  QTest::keyClick(form.windowHandle(), Qt::Key_D, Qt::ControlModifier);
+  ASSERT_EQ(dialogs->shown.size(), shown + 1);
+  EXPECT_EQ(dialogs->shown.back().initialFolder, dir.path() + "/Data");
 }
 
 TEST_F(MainWindowTest, StartHintAndWindowMenuButtonShowTheWayIn) {
@@ -701,6 +863,11 @@ TEST_F(MainWindowTest, SaveDialogIsReadableAndAsksTheOneReplaceQuestion) {
   EXPECT_FALSE(qtDialogs.GetOpenFileName(nullptr, state).has_value());
   EXPECT_EQ(secondSize, QSize(900, 600));
   EXPECT_EQ(secondNameColumn, 321);
+
+  // Nothing of the dialogs is kept for the next run.
+  QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+  EXPECT_TRUE(settings.allKeys().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(settings.fileName())) << settings.fileName().toStdString();
 }
 
 TEST(ErrorReportTest, FailuresReadInTheProgramsOwnWords) {

@@ -15,9 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,7 +159,7 @@ TEST_F(OverviewFormTest, ListsTheDataFolderWithFailingFilesInTheErrorColour) {
   EXPECT_EQ(Cell(2, analysis::ovExamination), "Обследование");
   EXPECT_EQ(Cell(2, analysis::ovMean), QString("9.25").replace('.', QLatin1Char(Separator())));
   EXPECT_EQ(Cell(2, analysis::ovWrong), "2");
-  EXPECT_EQ(Cell(2, analysis::ovTime1), "12");
+  EXPECT_EQ(Cell(2, analysis::ovTime1), QString("12.00").replace('.', QLatin1Char(Separator())));
   EXPECT_EQ(Table()->model()->index(1, analysis::ovTag).data(Qt::ForegroundRole).value<QColor>(),
             QColor(255, 0, 0));
   EXPECT_EQ(Table()->columnSpan(1, analysis::ovTag), analysis::ovColumnCount - analysis::ovTag);
@@ -249,6 +253,101 @@ TEST_F(OverviewFormTest, FollowsTheFolderWhileShown) {
   QFile::remove(dir.filePath("Data/b.txt"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return Table()->model()->rowCount() == 3; }));
   EXPECT_EQ(Column(analysis::ovFile), (std::vector<QString>{"c.TXT", "group/A.CRY", "group/new.txt"}));
+}
+
+TEST_F(OverviewFormTest, FilterBoxKeysLeadIntoTheListAndEscapeCloses) {
+  form.show();
+  form.EnableData();
+  TOverviewForm* overview = OpenOverview();
+  ASSERT_NE(overview, nullptr);
+  auto* filter = overview->findChild<QLineEdit*>("edFilter");
+  filter->setFocus();
+  QTest::keyClicks(filter, "txt");  // b.txt, c.TXT
+  QTest::keyClick(filter, Qt::Key_Down);
+  EXPECT_TRUE(Table()->hasFocus());
+  EXPECT_EQ(Table()->currentIndex().row(), 0);
+  filter->setFocus();
+  QTest::keyClick(filter, Qt::Key_Return);
+  EXPECT_EQ(form.RecordTag(), "OC-B");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  // The record comes to the front, over the overview.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }));
+
+  QApplication::setActiveWindow(overview);  // as a click on it would
+  ASSERT_EQ(QApplication::activeWindow(), overview);
+  QTest::keyClick(overview->windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(overview->isVisible());
+}
+
+TEST_F(OverviewFormTest, LongTextsAreCutInTheMiddleWithTheWholeAsTooltipAndWideTablesStretch) {
+  form.EnableData();
+  TOverviewForm* overview = OpenOverview();
+  ASSERT_NE(overview, nullptr);
+  EXPECT_EQ(Table()->textElideMode(), Qt::ElideMiddle);
+  const QModelIndex file = Table()->model()->index(2, analysis::ovFile);
+  EXPECT_EQ(file.data(Qt::ToolTipRole).toString(), "group/A.CRY");
+  EXPECT_FALSE(Table()->model()->index(2, analysis::ovMean).data(Qt::ToolTipRole).isValid());
+
+  overview->resize(1800, 500);
+  QApplication::processEvents();
+  int total = 0;
+  for (int c = 0; c < analysis::ovColumnCount; ++c) total += Table()->horizontalHeader()->sectionSize(c);
+  EXPECT_EQ(total, Table()->viewport()->width());
+  EXPECT_EQ(Table()->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(OverviewFormTest, StepsByNameBeforeTheOverviewWasOpenedAndSaysSoAtTheEnds) {
+  form.show();
+  form.EnableData();
+  ASSERT_EQ(form.Overview(), nullptr);
+  StepKey(Qt::Key_PageDown);  // b.txt, c.TXT (failing), group/A.CRY
+  EXPECT_EQ(form.RecordTag(), "OC-B");
+  StepKey(Qt::Key_PageDown);
+  EXPECT_EQ(errors.size(), 1);
+  StepKey(Qt::Key_PageDown);
+  EXPECT_EQ(form.RecordTag(), "OC-A");
+  StepKey(Qt::Key_PageDown);
+  EXPECT_EQ(form.RecordTag(), "OC-A");
+  EXPECT_EQ(form.findChild<QLabel*>("Notice")->text(), "Это последний файл списка");
+  StepKey(Qt::Key_PageUp);
+  StepKey(Qt::Key_PageUp);
+  StepKey(Qt::Key_PageUp);
+  EXPECT_EQ(form.RecordTag(), "OC-B");
+  EXPECT_EQ(form.findChild<QLabel*>("Notice")->text(), "Это первый файл списка");
+  EXPECT_EQ(errors.size(), 2);
+}
+
+TEST_F(OverviewFormTest, SavesTheSameCsvAsTheCommandLineSummary) {
+  form.EnableData();
+  TOverviewForm* overview = OpenOverview();
+  ASSERT_NE(overview, nullptr);
+  auto* button = overview->findChild<QPushButton*>("btExport");
+  ASSERT_NE(button, nullptr);
+  dialogs->answers.push_back(dir.filePath("Results/обзор"));
+  button->click();
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(dialogs->shown.back().fileName, dir.path() + "/Results/Обзор данных.csv");
+  EXPECT_EQ(dialogs->shown.back().initialFolder, dir.path() + "/Results");
+  QFile saved(dir.filePath("Results/обзор.csv"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.readAll();
+
+  QProcess cli;
+  cli.start(
+      QStringLiteral(TELSO_CLI_PATH),
+      {"summary", "--key", QString::fromLatin1(kKey.data(), kKey.size()), "--csv", dir.path() + "/Data"});
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  EXPECT_EQ(bytes, cli.readAllStandardOutput());
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+  EXPECT_EQ(bytes.count("\r\n"), 3);  // the header and the two records that read
+  EXPECT_EQ(form.findChild<QLabel*>("Notice")->text(), "Сохранено: обзор.csv");
+
+  // Without the Results folder: the proposed name cannot be created.
+  ASSERT_TRUE(QDir(dir.filePath("Results")).removeRecursively());
+  button->click();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors[0],
+            "Cannot create file " + dir.path() + "/Results" + QDir::separator() + "Обзор данных.csv.");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 namespace telso::chart {
 namespace {
@@ -101,6 +102,49 @@ TEST_F(LineChartTest, MarkersAndTheSegmentsLeadingToThemTakeThePointColour) {
   const QPointF mean = (chart.PointPixel(1, 1) + chart.PointPixel(1, 2)) / 2;
   EXPECT_EQ(image.pixelColor(mean.toPoint()), QColor(0, 0, 255));
 }
+
+struct ScaleCase {
+  const char* name;
+  qreal ratio;
+};
+void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.name; }
+class ScaledLineChartTest : public LineChartTest, public testing::WithParamInterface<ScaleCase> {};
+
+// On a scaled screen each marker's fill stays inside its black outline, the
+// outline and the lines as wide as at 100 % in pixels.
+TEST_P(ScaledLineChartTest, MarkersKeepTheirOutlineAndLinesTheirWidth) {
+  const qreal ratio = GetParam().ratio;
+  QImage image((QSizeF(chart.size()) * ratio).toSize(), QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  chart.render(&image);
+  const int half = static_cast<int>(kMarkerHalfSize);
+  for (int i = 0; i < 5; ++i) {
+    const QPointF centre = QPointF(chart.PointPixel(0, i).toPoint()) * ratio;
+    const QColor fill = image.pixelColor(centre.toPoint());
+    // Along the row and the column through the centre: the fill, then at
+    // least `ratio` device pixels of outline, and never the fill beyond.
+    for (const QPoint direction : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+      int step = 0;
+      while (step < 40 && image.pixelColor(centre.toPoint() + direction * step) == fill) ++step;
+      int outline = 0;
+      while (image.pixelColor(centre.toPoint() + direction * (step + outline)) == Qt::black) ++outline;
+      EXPECT_GE(outline, static_cast<int>(ratio)) << "marker " << i + 1;
+      EXPECT_LE(step, (half + 1) * ratio) << "marker " << i + 1;
+      for (int beyond = 0; beyond < static_cast<int>(ratio) + 1; ++beyond) {
+        EXPECT_NE(image.pixelColor(centre.toPoint() + direction * (step + outline + beyond)), fill)
+            << "marker " << i + 1 << " fill outside its outline";
+      }
+    }
+  }
+  // The mean line (horizontal, blue) is `ratio` device pixels thick.
+  const QPoint mean = (((chart.PointPixel(1, 1) + chart.PointPixel(1, 2)) / 2) * ratio).toPoint();
+  int thickness = 0;
+  for (int dy = -4; dy <= 4; ++dy) thickness += image.pixelColor(mean + QPoint(0, dy)) == QColor(0, 0, 255);
+  EXPECT_GE(thickness, static_cast<int>(ratio));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledLineChartTest,
+                         testing::Values(ScaleCase{"at_150", 1.5}, ScaleCase{"at_200", 2.0}));
 
 // The markers at the four extremes, each with two pixels of back wall
 // between its border and the frame line on its own side.

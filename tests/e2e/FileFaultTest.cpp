@@ -93,6 +93,8 @@ class FileFaultTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ec;
     for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
+      // Never through a link: it may point at a device of the machine.
+      if (entry.is_symlink(ec)) continue;
       fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
     fs::remove_all(dir_, ec);

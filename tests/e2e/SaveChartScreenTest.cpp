@@ -6,7 +6,11 @@
 
 #include "analysis/ResultFile.h"
 #include "app/ErrorReport.h"
+#include "app/TAboutBox.h"
+#include "app/TApplication.h"
 #include "app/TForm1.h"
+#include "export/ChartExport.h"
+#include "export/Cp1251String.h"
 #include "export/ScreenCapture.h"
 #include "platform/chart/LineChart.h"
 
@@ -15,7 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,7 +255,10 @@ TEST_F(SaveChartOnScreen, AMissingResultsFolderIsReportedAndNothingIsWritten) {
   ShowRecord();
   ASSERT_TRUE(QDir(dir.filePath("Results")).removeRecursively());
   SaveAs("chart");
-  EXPECT_EQ(errors, QStringList{"Cannot create file " + dir.filePath("Results/chart.gif") + "."});
+  // The proposed name: the dialog does not come up in some other folder.
+  const QString proposed =
+      exporting::ProposedChartPath(dir.path() + "/", exporting::FromCp1251(form.RecordTag()));
+  EXPECT_EQ(errors, QStringList{"Cannot create file " + proposed + "."});
   EXPECT_FALSE(QDir(dir.filePath("Results")).exists());
 }
 
@@ -278,6 +287,69 @@ TEST_F(SaveChartOnScreen, APartOffTheScreenCarriesNoChartPixels) {
   const QImage offScreen =
       decoded.image.copy(QRect(QPoint(shown.width(), 0), decoded.image.size() - QSize(shown.width(), 0)));
   EXPECT_EQ(CountColour(offScreen, Qt::black), offScreen.width() * offScreen.height());
+}
+
+// This X server runs no window manager: the window must take the keys by
+// itself, and its window menu must go by what the screen shows.
+TEST_F(SaveChartOnScreen, WithoutAWindowManagerKeysReachTheWindowAndItsMenuMaximises) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this test on an X server";
+  form.EnableData();
+  form.showMaximized();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // Real keys through the X server, to whichever window has its focus.
+  ASSERT_TRUE(WaitUntil([&] {
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+d"});
+    QCoreApplication::processEvents();
+    return !form.RecordTag().empty();
+  }));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+
+  auto* menu = form.findChild<QMenu*>("WindowMenu");
+  ASSERT_NE(menu, nullptr);
+  const auto enabled = [&](const char* name) {
+    emit menu->aboutToShow();
+    return menu->findChild<QAction*>(name) != nullptr ? menu->findChild<QAction*>(name)->isEnabled()
+                                                      : form.findChild<QAction*>(name)->isEnabled();
+  };
+  const QRect available = form.screen()->availableGeometry();
+  ASSERT_NE(form.frameGeometry(), available);  // maximised in name only
+  EXPECT_TRUE(enabled("WindowMaximize"));
+  EXPECT_FALSE(enabled("WindowRestore"));
+  form.WMSysCommand(SC_MAXIMIZE);
+  EXPECT_TRUE(WaitUntil([&] { return form.frameGeometry() == available; }));
+  EXPECT_FALSE(enabled("WindowMaximize"));
+  EXPECT_TRUE(enabled("WindowRestore"));
+}
+
+// Each window that appears takes the keys and hands them back when it goes,
+// as a window manager would: the About box's Enter, then Data's key.
+TEST_F(SaveChartOnScreen, WithoutAWindowManagerNewWindowsTakeTheKeysAndGiveThemBack) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this test on an X server";
+  static const bool installed = [] {
+    ActivateShownWindows(*qApp);
+    return true;
+  }();
+  ASSERT_TRUE(installed);
+  TAboutBox about([this] { form.EnableData(); });
+  form.SetAboutBox(&about);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.WMSysCommand(SysCmdAbout);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  const auto key = [](const char* keys) {
+    QProcess::execute(QStringLiteral("xdotool"), {"key", keys});
+    QCoreApplication::processEvents();
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    key("Return");
+    return about.isHidden();
+  }));
+  ASSERT_TRUE(form.findChild<QAction*>("mmOpen")->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] {
+    key("ctrl+d");
+    return !form.RecordTag().empty();
+  }));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
 }  // namespace

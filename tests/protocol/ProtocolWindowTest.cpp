@@ -8,21 +8,26 @@
 #include "app/ErrorReport.h"
 #include "app/TForm1.h"
 #include "export/AnalysisExport.h"
+#include "export/Cp1251String.h"
 #include "export/ProtocolExport.h"
 #include "platform/text/Cp1251.h"
 #include "tests/support/FileFaults.h"
 #include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +170,24 @@ TEST_F(ProtocolWindowTest, SaveProtocolWritesThePageTheCliWritesAndAnEditedRepor
   EXPECT_TRUE(HoldsLinesExactly(PdfTextLines(Path("Results/edited.pdf")), edited));
 }
 
+TEST_F(ProtocolWindowTest, PrintingToAFileProposesTheResultsFolder) {
+  const auto samples = analysis::MakeSampleResultFiles(kKey);
+  RunData(WriteRecord("record.txt", RegionalRecord(samples[0].plain)));
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  QString proposed = QStringLiteral("<no dialog>");
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    proposed = file != nullptr ? file->text() : QStringLiteral("<no file field>");
+    dialog->reject();
+  });
+  mmPrint()->trigger();
+  EXPECT_EQ(proposed, dir.path() + "/Results" + QDir::separator() + exporting::FromCp1251(form.RecordTag()) +
+                          " OC.pdf");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(ProtocolWindowTest, SaveProtocolFailureReachesTheErrorReportAndCancelWritesNothing) {
   const auto samples = analysis::MakeSampleResultFiles(kKey);
   RunData(WriteRecord("record.txt", RegionalRecord(samples[0].plain)));
@@ -236,6 +259,7 @@ TEST(ProtocolSaveTest, AppendsPdfWhenMissingAndAsksBeforeReplacingTheExtendedNam
     QFile file(dir.filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
   };
+  QDir(dir.path()).mkdir("Results");  // the folder the dialog is proposed in
   write("old.pdf", "old");
   write("keep.pdf", "keep");
   const struct {
