@@ -29,6 +29,7 @@
 #include <functional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace telso::app {
 
@@ -336,11 +337,23 @@ void TOverviewForm::ScheduleRescan() {
 }
 
 void TOverviewForm::StopScan() {
-  if (cancelled_) cancelled_->store(true);
-  if (worker_.joinable()) worker_.join();
-  cancelled_.reset();
+  if (scan_) {
+    const std::lock_guard<std::mutex> lock(scan_->mutex);
+    scan_->form = nullptr;
+    scan_->cancelled.store(true);
+  }
+  scan_.reset();
   scanning_ = false;
   pbLoading->hide();
+}
+
+template <typename Apply>
+void TOverviewForm::Post(ScanLink& link, Apply apply) {
+  const std::lock_guard<std::mutex> lock(link.mutex);
+  if (link.form == nullptr) return;
+  QMetaObject::invokeMethod(
+      link.form, [form = link.form, apply = std::move(apply)]() mutable { apply(form); },
+      Qt::QueuedConnection);
 }
 
 void TOverviewForm::StartScan() {
@@ -355,16 +368,25 @@ void TOverviewForm::StartScan() {
   for (const auto& [path, read] : rows_) {
     if (!read.row.failed) known[path] = read.stamp;
   }
-  cancelled_ = std::make_shared<std::atomic<bool>>(false);
-  worker_ = std::thread(&TOverviewForm::Scan, this, cancelled_, generation_, std::move(known), dirty_);
+  scan_ = std::make_shared<ScanLink>();
+  scan_->form = this;
+  // A worker reads on after the window has let it go only until it next
+  // looks at its link (a file being read is read to its end).
+  try {
+    std::thread(&TOverviewForm::Scan, scan_, options_, generation_, std::move(known), dirty_).detach();
+  } catch (const std::system_error&) {
+    StopScan();  // no thread to be had now: the rows stay as they are
+  }
 }
 
 // On the worker thread: lists the folder, then reads every file that is new
 // or changed, handing each row to the window's thread as it is done.
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the worker keeps its own reference
-void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
-                         std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty) {
-  const fs::path folder = ToNative(options_.dataFolder);
+// It touches nothing of the window but through Post.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the worker keeps its own copies
+void TOverviewForm::Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions options,
+                         std::uint64_t generation, std::map<QString, Stamp> known,
+                         std::map<QString, std::uint64_t> dirty) {
+  const fs::path folder = ToNative(options.dataFolder);
   const QStringList folders = FoldersUnder(folder);
   const std::vector<analysis::FoundFile> found = analysis::FindResultFiles(folder);
 
@@ -391,9 +413,9 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     }
   }
   const int toRead = static_cast<int>(pending.size());
-  QMetaObject::invokeMethod(
-      this, [this, generation, files, folders, toRead] { ApplyListing(generation, files, folders, toRead); },
-      Qt::QueuedConnection);
+  Post(*link, [generation, files, folders, toRead](TOverviewForm* form) {
+    form->ApplyListing(generation, files, folders, toRead);
+  });
 
   // Rows go over in batches, so that a folder of thousands of files does
   // not flood the window's thread with one event per file.
@@ -401,15 +423,14 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
   auto lastSent = std::chrono::steady_clock::now();
   const auto send = [&] {
     if (batch.empty()) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, rows = std::move(batch)]() mutable { ApplyRows(generation, std::move(rows)); },
-        Qt::QueuedConnection);
+    Post(*link, [generation, rows = std::move(batch)](TOverviewForm* form) mutable {
+      form->ApplyRows(generation, std::move(rows));
+    });
     batch.clear();
     lastSent = std::chrono::steady_clock::now();
   };
   for (const Pending& item : pending) {
-    if (cancelled->load()) return;
+    if (link->cancelled.load()) return;
     const fs::path& path = item.file->path;
     std::string shown = Utf8Name(path.lexically_relative(folder));
     if (shown.empty() || shown == ".") shown = Utf8Name(path);
@@ -418,9 +439,9 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     read.change = item.change;
     try {
       if (item.file->error) throw std::runtime_error(*item.file->error);
-      const std::string plain = analysis::DecodeResultFile(path, options_.dataKey);
+      const std::string plain = analysis::DecodeResultFile(path, options.dataKey);
       read.row =
-          analysis::MakeOverviewRow(path, shown, analysis::AnalyseRecord(plain, options_.decimalSeparator));
+          analysis::MakeOverviewRow(path, shown, analysis::AnalyseRecord(plain, options.decimalSeparator));
     } catch (const std::exception& e) {
       read.row = analysis::MakeFailedOverviewRow(path, shown, e.what());
     }
@@ -428,8 +449,7 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     if (std::chrono::steady_clock::now() - lastSent >= kBatchInterval) send();
   }
   send();
-  QMetaObject::invokeMethod(
-      this, [this, generation] { FinishScan(generation); }, Qt::QueuedConnection);
+  Post(*link, [generation](TOverviewForm* form) { form->FinishScan(generation); });
 }
 
 void TOverviewForm::ApplyListing(std::uint64_t generation, const QStringList& files,

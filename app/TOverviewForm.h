@@ -5,7 +5,8 @@
 //
 // The files are read on a worker thread and their rows applied here on the
 // window's thread, so the window stays usable while a large folder loads; a
-// progress bar shows how far it is. While the window is shown, a watcher
+// progress bar shows how far it is. The window never waits for a worker: one
+// that is no longer wanted is told to stop and left to end by itself. While the window is shown, a watcher
 // re-reads the folder when files appear, change or go, reading again only
 // the files that changed. Clicking a column header sorts by it (numbers as
 // numbers), the filter box keeps the rows that contain its text.
@@ -26,8 +27,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QFileSystemWatcher;
@@ -86,8 +87,18 @@ class TOverviewForm : public QWidget {
   void ScheduleRescan();
   void StartScan();
   void StopScan();
-  void Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
-            std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty);
+  // What a worker shares with the window: while `form` is set, it may hand
+  // the window its results; the window clears it when it lets the worker go.
+  struct ScanLink {
+    std::mutex mutex;
+    TOverviewForm* form = nullptr;
+    std::atomic<bool> cancelled{false};
+  };
+  static void Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions options, std::uint64_t generation,
+                   std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty);
+  // Runs `apply` on the window's thread, unless the window has let the worker go.
+  template <typename Apply>
+  static void Post(ScanLink& link, Apply apply);
   void ApplyListing(std::uint64_t generation, const QStringList& files, const QStringList& folders,
                     int toRead);
   void ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows);
@@ -123,8 +134,7 @@ class TOverviewForm : public QWidget {
   bool loadedOnce_ = false;
   bool placed_ = false;
   int read_ = 0;
-  std::shared_ptr<std::atomic<bool>> cancelled_;
-  std::thread worker_;
+  std::shared_ptr<ScanLink> scan_;  // of the worker under way
 };
 
 }  // namespace telso::app
