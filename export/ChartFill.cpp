@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <new>
+
 #include <string>
 
 namespace telso::exporting {
@@ -66,6 +68,7 @@ QImage PaintChart5sec(const analysis::AnalysisResult& result, char decimalSepara
   FillChart5sec(chart, result, decimalSeparator);
   // Paint covers every pixel, starting with the window colour.
   QImage pixels(size, QImage::Format_RGB32);
+  if (pixels.isNull() && !size.isEmpty()) throw std::bad_alloc();  // Qt's image gives no memory back
   QPainter painter(&pixels);
   chart.Paint(painter, size, chart::ChartPaintStyle{windowColour, 0});
   painter.end();

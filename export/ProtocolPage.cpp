@@ -18,6 +18,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace telso::exporting {
@@ -222,13 +223,33 @@ class ProtocolPainter {
 void PaintDocument(QPagedPaintDevice& device, std::span<const ProtocolContent> protocols,
                    const std::string& failure, std::vector<std::vector<PdfTextLine>>* marks) {
   if (protocols.empty()) throw std::invalid_argument("PaintProtocolDocument: no protocol");
-  QPainter painter;
-  if (!painter.begin(&device)) throw ExportError(failure);
-  for (std::size_t i = 0; i < protocols.size(); ++i) {
-    if (i > 0 && !device.newPage()) throw ExportError(failure);
-    ProtocolPainter(painter, device, protocols[i], failure, marks).Paint();
+  // A painter whose end failed (the PDF engine out of memory) is still
+  // active, and its destructor would end it again, throwing out of a
+  // destructor: it is ended once more here, and let go where that fails too.
+  auto painter = std::make_unique<QPainter>();
+  const auto end = [&painter] {
+    try {
+      return painter->end();
+    } catch (...) {
+      try {
+        painter->end();
+      } catch (...) {
+      }
+      if (painter->isActive()) (void)painter.release();
+      throw;
+    }
+  };
+  try {
+    if (!painter->begin(&device)) throw ExportError(failure);
+    for (std::size_t i = 0; i < protocols.size(); ++i) {
+      if (i > 0 && !device.newPage()) throw ExportError(failure);
+      ProtocolPainter(*painter, device, protocols[i], failure, marks).Paint();
+    }
+  } catch (...) {
+    if (painter->isActive()) end();
+    throw;
   }
-  if (!painter.end()) throw ExportError(failure);
+  if (!end()) throw ExportError(failure);
 }
 
 }  // namespace

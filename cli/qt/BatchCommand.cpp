@@ -55,6 +55,8 @@
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 #ifdef TELSO_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -66,12 +68,15 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <future>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -100,6 +105,53 @@ unsigned AvailableCores() {
 #endif
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : cores;
+}
+
+// Under an address-space limit (ulimit -v), the threads the limit leaves
+// room for beside what the process holds now: each reserves its stack and
+// the allocator's arena and needs its chart's and coder's buffers. A worker
+// short of memory fails its record; but fontconfig, beneath Qt's fonts,
+// does not survive memory running out, so the limit is kept well away.
+// Whether the process runs under a limit of its address space or data.
+bool UnderMemoryLimit() {
+#ifdef __linux__
+  rlimit limit{};
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+  }
+#endif
+  return false;
+}
+
+// Under a memory limit a record is started only when far more memory than
+// it needs can still be had, so that running out is met here, where it
+// fails the record, and not inside libraries that do not survive it.
+// The same holds for Qt's start, which needs several times what a record does.
+constexpr std::size_t kRecordHeadroom = std::size_t{16} << 20;
+constexpr std::size_t kStartHeadroom = std::size_t{96} << 20;
+void CheckMemoryHeadroom(std::size_t bytes) {
+  void* room = std::malloc(bytes);  // reserved, never touched
+  if (room == nullptr) throw std::bad_alloc();
+  std::free(room);
+}
+
+unsigned ThreadsWithinAddressLimit(unsigned jobs) {
+#ifdef __linux__
+  constexpr std::size_t kWorkerAddressSpace = std::size_t{128} << 20;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return jobs;
+  std::size_t pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return jobs;
+  const bool read = std::fscanf(statm, "%zu", &pages) == 1;
+  std::fclose(statm);
+  if (!read) return jobs;
+  const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t room = limit.rlim_cur > held ? limit.rlim_cur - held : 0;
+  return static_cast<unsigned>(std::clamp<std::size_t>(room / kWorkerAddressSpace, 1, jobs));
+#else
+  return jobs;
+#endif
 }
 
 unsigned ParseJobs(const std::string& text) {
@@ -139,8 +191,9 @@ struct Processed {
 
 // What a run makes of each record besides its report and chart.
 struct Extras {
-  bool pdf = false;   // its protocol page beside them
-  bool book = false;  // its protocol kept for the book
+  bool pdf = false;       // its protocol page beside them
+  bool book = false;      // its protocol kept for the book
+  bool headroom = false;  // check the memory it may take first
 };
 
 // The names of the outputs: "<tag> OC" or "<tag> OC (n)" in OUTDIR, the tag
@@ -231,6 +284,7 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
   Processed done;
   try {
     if (item.error) throw std::runtime_error(*item.error);
+    if (extras.headroom) CheckMemoryHeadroom(kRecordHeadroom);
     const std::string shown = item.path.string();
     const analysis::AnalysisResult result = AnalyseResultFile(shown, reading);
     std::string report =
@@ -262,6 +316,10 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
       done.cannotCreate = true;
       done.outputs.clear();
     }
+  } catch (const std::bad_alloc&) {
+    // Out of memory for this record; the next ones may still fit.
+    done = Processed{};
+    done.error = kOutOfMemoryMessage;
   } catch (const std::exception& e) {
     done.error = e.what();
     done.outputs.clear();
@@ -279,7 +337,7 @@ int RunBatch(const Arguments& args) {
   const RecordOptions options = ParseRecordOptions(line);
   const std::optional<std::string> csvFile = line.Value("--csv");
   const std::optional<std::string> bookFile = line.Value("--pdf-book");
-  const Extras extras{line.Flag("--pdf"), bookFile.has_value()};
+  const Extras extras{line.Flag("--pdf"), bookFile.has_value(), UnderMemoryLimit()};
   std::vector<exporting::ProtocolContent> book;
   const std::string output = line.Required("--output", "-o OUTDIR");
   const unsigned jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
@@ -302,6 +360,13 @@ int RunBatch(const Arguments& args) {
   // for the whole process (the platform variable, the C library's locale
   // from the environment, which the configuration's numbers are read in) is
   // set first, so that nothing changes under the helpers.
+  if (extras.headroom) {
+    try {
+      CheckMemoryHeadroom(kStartHeadroom);
+    } catch (const std::bad_alloc&) {
+      return ReportFailure(kOutOfMemoryMessage);
+    }
+  }
   exporting::ChooseToolPlatform();
   std::setlocale(LC_ALL, "");
   std::future<std::vector<analysis::FoundFile>> listing = std::async(
@@ -323,7 +388,10 @@ int RunBatch(const Arguments& args) {
   OutputNames names(outputDir, extensions);
   std::string csv = analysis::ResultCsvStart();
   int failures = 0;
-  OrderedWork<Processed> work(items.size(), jobs, 2 * kRecordsPerSync, [&](std::size_t i) {
+  // A thread beyond one a record would only hold memory.
+  const auto threads =
+      static_cast<unsigned>(std::clamp<std::size_t>(items.size(), 1, ThreadsWithinAddressLimit(jobs)));
+  OrderedWork<Processed> work(items.size(), threads, 2 * kRecordsPerSync, [&](std::size_t i) {
     return ProcessRecord(items[i], reading, windowColour, outputDir, extras);
   });
   for (std::size_t first = 0; first < items.size(); first += kRecordsPerSync) {
@@ -366,7 +434,8 @@ int RunBatch(const Arguments& args) {
       } catch (const std::exception& e) {
         ++failures;
         writeProgress();
-        ReportFailure(shown + ": " + e.what());
+        const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+        ReportFailure(shown + ": " + (outOfMemory ? kOutOfMemoryMessage : e.what()));
       }
     }
     writeProgress();
@@ -381,15 +450,16 @@ int RunBatch(const Arguments& args) {
     try {
       exporting::SaveFileAtomically(ToQString(fs::absolute(*csvFile)), csv);
     } catch (const std::exception& e) {
-      return ReportFailure(e.what());
+      return ReportException(e);
     }
   }
   if (bookFile) {
     try {
       if (book.empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
+      if (extras.headroom) CheckMemoryHeadroom(kRecordHeadroom);
       exporting::SaveProtocolPdf(ToQString(fs::absolute(*bookFile)), book);
     } catch (const std::exception& e) {
-      return ReportFailure(e.what());
+      return ReportException(e);
     }
   }
   return failures > 0 ? 1 : 0;
