@@ -262,6 +262,38 @@ TEST_F(FileFaultTest, FullDeviceKeepsTheOldFileAndLeavesNothing) {
   }
 }
 
+// Past the file-size limit a write fails (and would end the process by its
+// signal): every writer reports it as a write error and leaves nothing. The
+// messages go through a pipe, which the limit does not touch.
+TEST_F(FileFaultTest, FileSizeLimitIsAWriteErrorAndLeavesNothing) {
+  for (const Writer& writer : Writers()) {
+    const std::string name = writer.name;
+    const fs::path folder = dir_ / ("limited-" + name);
+    fs::create_directories(folder);
+    const fs::path target = TargetIn(writer, folder);
+    std::map<std::string, std::string> kept;
+    if (writer.replaces) {
+      PutFile(target, "old bytes");
+      kept[target.filename().string()] = "old bytes";
+    }
+    const std::vector<std::string> before = Entries(folder);
+    std::string command = "cd " + Quote(dir_.string()) +
+                          " && (ulimit -f 0; env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C " +
+                          Quote(TELSO_CLI_PATH);
+    for (const auto& a : writer.args(target)) command += " " + Quote(a);
+    command += " 2>&1 >/dev/null; echo \"exit $?\") | cat >" + Quote((dir_ / "err").string());
+    ASSERT_EQ(std::system(command.c_str()), 0) << name;
+    std::string err = FileBytes(dir_ / "err");
+    const std::size_t status = err.rfind("exit ");
+    ASSERT_NE(status, std::string::npos) << name;
+    const int exitCode = std::stoi(err.substr(status + 5));
+    err.resize(status);
+    ExpectFailureKeeps(name + " past the file-size limit", exitCode, err, "Stream write error", folder,
+                       before, kept);
+    ResetOutputFolder();
+  }
+}
+
 // Starts the program in the test's folder and kills it (-9) as soon as it
 // holds a file open in `folder`. False when it ended before that.
 bool KillWhileWriting(const fs::path& dir, const std::vector<std::string>& args, const fs::path& folder) {
