@@ -530,6 +530,57 @@ TEST_F(FileFaultTest, BatchNamesAndTableHoldForAnyInput) {
   EXPECT_NE(csv.find("\r\nin/\\xFF-latin.txt;" + latin + ";"), std::string::npos) << csv;
 }
 
+// Progress lines into a pipe nobody reads (`batch ... 2>&1 | head -1`) are
+// lost, and the run goes on: every output, the table and the book are
+// written.
+TEST_F(FileFaultTest, BatchWritesEverythingWhenNobodyReadsItsProgress) {
+  for (int i = 0; i < 40; ++i) {
+    PutFile(dir_ / "in" / ("r" + std::to_string(100 + i) + ".txt"),
+            WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()], "OC-P-" + std::to_string(i)));
+  }
+  std::vector<std::string> words = {"telso-oc-cli",
+                                    "batch",
+                                    "--key",
+                                    std::string(kKey),
+                                    "--decimal-separator",
+                                    ",",
+                                    "--csv",
+                                    "table.csv",
+                                    "--pdf-book",
+                                    "book.pdf",
+                                    "-o",
+                                    "out",
+                                    "in"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);  // nobody reads
+  const std::string where = dir_.string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    if (::chdir(where.c_str()) != 0 || devNull < 0 || ::dup2(devNull, 1) < 0 || ::dup2(ends[1], 2) < 0) {
+      ::_exit(126);
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LC_ALL", "C", 1);
+    ::execv(TELSO_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Entries(dir_ / "out").size(), 80u);
+  const std::string table = FileBytes(dir_ / "table.csv");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 41) << table;
+  EXPECT_TRUE(FileBytes(dir_ / "book.pdf").starts_with("%PDF-"));
+}
+
 // The pool changes nothing: outputs, names, table and messages are those of
 // one thread.
 TEST_F(FileFaultTest, BatchOnManyThreadsEqualsOneThread) {
