@@ -46,6 +46,7 @@ constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
 constexpr int kMeasuredRows = 100;
 constexpr qsizetype kWatchPiece = 200;
+constexpr qsizetype kPathsPerWatcher = 4096;
 constexpr std::chrono::milliseconds kBatchInterval(20);
 constexpr QSize kInitialSize(1200, 560);
 
@@ -188,7 +189,7 @@ TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
   CreateControls();
   resize(kInitialSize);
 
-  CreateWatcher();
+  DropWatchers();
   rescanTimer_ = new QTimer(this);
   rescanTimer_->setSingleShot(true);
   rescanTimer_->setInterval(kRescanDelayMs);
@@ -204,17 +205,25 @@ TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
 
 TOverviewForm::~TOverviewForm() { StopScan(); }
 
-// A new watcher drops every watch at once (removing thousands of watches
-// one by one would hold up the window).
-void TOverviewForm::CreateWatcher() {
-  delete watcher_;
+// New watchers drop every watch at once (removing thousands of watches one
+// by one would hold up the window).
+void TOverviewForm::DropWatchers() {
+  for (QFileSystemWatcher* watcher : watchers_) delete watcher;
+  watchers_.clear();
   watchQueue_.clear();
-  watcher_ = new QFileSystemWatcher(this);
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { ScheduleRescan(); });
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& file) {
+}
+
+// A watcher looks through every path it holds for each path added or
+// removed, so the watches are spread over watchers of a bounded size.
+QFileSystemWatcher* TOverviewForm::AddWatcher() {
+  auto* watcher = new QFileSystemWatcher(this);
+  connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] { ScheduleRescan(); });
+  connect(watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& file) {
     dirty_[file] = ++changeCount_;  // the path as it was added
     ScheduleRescan();
   });
+  watchers_.push_back(watcher);
+  return watcher;
 }
 
 void TOverviewForm::CreateControls() {
@@ -328,7 +337,7 @@ void TOverviewForm::hideEvent(QHideEvent* event) {
   ShowRows();
   watchTimer_->stop();
   watchesAdded_ = false;
-  CreateWatcher();
+  DropWatchers();
 }
 
 void TOverviewForm::ScheduleRescan() {
@@ -511,13 +520,15 @@ void TOverviewForm::Watch(const QStringList& paths) {
   const fs::path parent = ToNative(options_.dataFolder).parent_path();
   if (!parent.empty()) wanted.prepend(FromNative(parent));
   const QSet<QString> want(wanted.begin(), wanted.end());
-  QStringList drop;
-  for (const QString& path : watcher_->files() + watcher_->directories()) {
-    if (!want.contains(path)) drop.append(path);
+  QSet<QString> existing;
+  for (QFileSystemWatcher* watcher : watchers_) {
+    QStringList drop;
+    for (const QString& path : watcher->files() + watcher->directories()) {
+      if (!want.contains(path)) drop.append(path);
+    }
+    if (!drop.isEmpty()) watcher->removePaths(drop);
+    for (const QString& path : watcher->files() + watcher->directories()) existing.insert(path);
   }
-  if (!drop.isEmpty()) watcher_->removePaths(drop);
-  const QStringList have = watcher_->files() + watcher_->directories();
-  const QSet<QString> existing(have.begin(), have.end());
   // Folders first: they tell of files that appear or go.
   watchQueue_.clear();
   for (const QString& path : wanted) {
@@ -532,9 +543,19 @@ void TOverviewForm::Watch(const QStringList& paths) {
 // its watch was in place would go unseen, so once new watches are in, the
 // folder is listed once more (which reads only what changed).
 void TOverviewForm::WatchSome() {
-  const QStringList piece = watchQueue_.mid(0, kWatchPiece);
+  QStringList piece = watchQueue_.mid(0, kWatchPiece);
   watchQueue_.remove(0, piece.size());
-  if (!piece.isEmpty() && watcher_->addPaths(piece).size() < piece.size()) watchesAdded_ = true;
+  while (!piece.isEmpty()) {
+    QFileSystemWatcher* watcher = watchers_.empty() ? AddWatcher() : watchers_.back();
+    const qsizetype room = kPathsPerWatcher - watcher->files().size() - watcher->directories().size();
+    if (room <= 0) {
+      AddWatcher();
+      continue;
+    }
+    const QStringList some = piece.mid(0, room);
+    piece.remove(0, some.size());
+    if (watcher->addPaths(some).size() < some.size()) watchesAdded_ = true;
+  }
   if (!watchQueue_.isEmpty()) return;
   watchTimer_->stop();
   if (watchesAdded_) {

@@ -104,7 +104,8 @@ class TOverviewForm : public QWidget {
   void ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows);
   void FinishScan(std::uint64_t generation);
   void ShowRows();
-  void CreateWatcher();
+  void DropWatchers();
+  QFileSystemWatcher* AddWatcher();
   // Follows these folders and files (and the folder holding Data), no others.
   void Watch(const QStringList& paths);
   void WatchSome();
@@ -116,10 +117,10 @@ class TOverviewForm : public QWidget {
   QLabel* lbCount = nullptr;
   QTableView* tvFiles = nullptr;
   OverviewModel* model_ = nullptr;
-  QFileSystemWatcher* watcher_ = nullptr;
-  QTimer* rescanTimer_ = nullptr;  // gathers a burst of changes into one rescan
-  QTimer* showTimer_ = nullptr;    // gathers rows read in a burst into one redraw
-  QTimer* watchTimer_ = nullptr;   // adds the queued watches a piece at a time
+  std::vector<QFileSystemWatcher*> watchers_;  // the last one takes new watches
+  QTimer* rescanTimer_ = nullptr;              // gathers a burst of changes into one rescan
+  QTimer* showTimer_ = nullptr;                // gathers rows read in a burst into one redraw
+  QTimer* watchTimer_ = nullptr;               // adds the queued watches a piece at a time
   QStringList watchQueue_;
   bool watchesAdded_ = false;
 
