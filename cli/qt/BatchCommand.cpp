@@ -163,6 +163,17 @@ unsigned ParseJobs(const std::string& text) {
   return value;
 }
 
+// Runs `work` on a thread of its own, or, where no thread can be started
+// (a process limit), when its result is asked for.
+template <typename Work>
+auto Beside(Work work) {
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, work);
+  }
+}
+
 // Loads the system's font configuration and font list, which Qt's font
 // database reads on its first use (the longest single step of the start).
 // Before that first use, nothing else in the process touches them.
@@ -369,9 +380,9 @@ int RunBatch(const Arguments& args) {
   }
   exporting::ChooseToolPlatform();
   std::setlocale(LC_ALL, "");
-  std::future<std::vector<analysis::FoundFile>> listing = std::async(
-      std::launch::async, [operands = line.Operands()] { return analysis::CollectResultFiles(operands); });
-  std::future<void> fontConfiguration = std::async(std::launch::async, ReadFontConfiguration);
+  std::future<std::vector<analysis::FoundFile>> listing =
+      Beside([operands = line.Operands()] { return analysis::CollectResultFiles(operands); });
+  std::future<void> fontConfiguration = Beside(ReadFontConfiguration);
   const auto application = exporting::MakeToolApplication();
   const QColor windowColour = exporting::ChartWindowColour();
   fontConfiguration.get();
