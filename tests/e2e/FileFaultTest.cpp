@@ -581,6 +581,37 @@ TEST_F(FileFaultTest, BatchWritesEverythingWhenNobodyReadsItsProgress) {
   EXPECT_TRUE(FileBytes(dir_ / "book.pdf").starts_with("%PDF-"));
 }
 
+// Under a process limit only some threads, or none, can be started: the
+// run does every record all the same, with the messages of any other run.
+TEST_F(FileFaultTest, BatchDoesEveryRecordUnderAProcessLimit) {
+  std::string asUser;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null") != 0)
+      GTEST_SKIP() << "root without setpriv to drop rights";
+    asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  if (std::system("command -v prlimit >/dev/null") != 0) GTEST_SKIP() << "no prlimit";
+  for (int i = 0; i < 12; ++i) {
+    PutFile(dir_ / "in" / ("r" + std::to_string(100 + i) + ".txt"),
+            WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()], "OC-L-" + std::to_string(i)));
+  }
+  for (const int processes : {1, 3}) {
+    ResetOutputFolder();
+    const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--jobs", "256",
+                            "--pdf-book", "out/book.pdf", "-o", "out", "in"},
+                           asUser + "prlimit --nproc=" + std::to_string(processes));
+    EXPECT_EQ(run.exitCode, 0) << processes << "\n" << run.err;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < run.err.size(); at = run.err.find('\n', at) + 1) {
+      if (!run.err.compare(at, 3, "QSt")) continue;  // Qt's note of its runtime folder
+      EXPECT_EQ(run.err[at], '[') << processes << "\n" << run.err;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 12u) << processes;
+    EXPECT_EQ(Entries(dir_ / "out").size(), 25u) << processes;
+  }
+}
+
 // The pool changes nothing: outputs, names, table and messages are those of
 // one thread.
 TEST_F(FileFaultTest, BatchOnManyThreadsEqualsOneThread) {
