@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     std::ofstream(folder / ("r" + std::to_string(i) + ".txt"), std::ios::binary) << sample.bytes;
   }
 
-  telso::app::TOverviewForm* overview = new telso::app::TOverviewForm(
-      {QString::fromStdString(data.string()), std::string(kKey), ','});
+  telso::app::TOverviewForm* overview =
+      new telso::app::TOverviewForm({QString::fromStdString(data.string()), std::string(kKey), ','});
   QElapsedTimer clock;
   double lastTick = 0;
   double longest = 0;
@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
       QElapsedTimer closing;
       closing.start();
       delete overview;
-      std::printf("files %d: read in %.0f ms, longest stall %.1f ms, stalls above %.0f ms: %d, closing %.2f ms\n",
-                  files, loadedAt, longest, kStallMs, stalls, static_cast<double>(closing.nsecsElapsed()) / 1e6);
+      std::printf(
+          "files %d: read in %.0f ms, longest stall %.1f ms, stalls above %.0f ms: %d, closing %.2f ms\n",
+          files, loadedAt, longest, kStallMs, stalls, static_cast<double>(closing.nsecsElapsed()) / 1e6);
       application.quit();
     });
   });
