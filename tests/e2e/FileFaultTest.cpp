@@ -612,6 +612,34 @@ TEST_F(FileFaultTest, BatchDoesEveryRecordUnderAProcessLimit) {
   }
 }
 
+// Under address-space limits from too small for Qt to start to enough for
+// a few threads: a run never ends by a signal; it fails as a whole or record
+// by record with "Out of memory", or does every record.
+TEST_F(FileFaultTest, BatchUnderAMemoryLimitFailsByMessageOnly) {
+  if (std::system("command -v prlimit >/dev/null") != 0) GTEST_SKIP() << "no prlimit";
+  for (int i = 0; i < 12; ++i) {
+    PutFile(dir_ / "in" / ("r" + std::to_string(100 + i) + ".txt"),
+            WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()], "OC-M-" + std::to_string(i)));
+  }
+  for (const int megabytes : {100, 150, 180, 200, 250, 400, 1000}) {
+    ResetOutputFolder();
+    const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--jobs", "256",
+                            "--pdf", "--pdf-book", "book.pdf", "--csv", "table.csv", "-o", "out", "in"},
+                           "prlimit --as=" + std::to_string(megabytes << 20));
+    const std::string what = std::to_string(megabytes) + " MiB";
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << what << ": " << run.exitCode << "\n" << run.err;
+    for (std::size_t at = 0; at < run.err.size(); at = run.err.find('\n', at) + 1) {
+      const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+      if (line.starts_with("[") || line.starts_with("QStandardPaths:")) continue;
+      EXPECT_TRUE(line.ends_with("Out of memory.") || line == "No record for the protocol book book.pdf.")
+          << what << ": " << line;
+    }
+    if (run.exitCode == 0) {
+      EXPECT_EQ(Entries(dir_ / "out").size(), 36u) << what;
+    }
+  }
+}
+
 // The pool changes nothing: outputs, names, table and messages are those of
 // one thread.
 TEST_F(FileFaultTest, BatchOnManyThreadsEqualsOneThread) {
