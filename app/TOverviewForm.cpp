@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -44,6 +45,7 @@ const char* const kColumnTitles[analysis::ovColumnCount] = {
 const QColor kErrorColour(255, 0, 0);  // clRed, as the chart marks a wrong answer
 constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
+constexpr int kRedrawWaitFactor = 6;
 constexpr int kMeasuredRows = 100;
 constexpr qsizetype kWatchPiece = 200;
 constexpr qsizetype kPathsPerWatcher = 4096;
@@ -508,10 +510,17 @@ void TOverviewForm::FinishScan(std::uint64_t generation) {
 
 void TOverviewForm::ShowRows() {
   showTimer_->stop();
+  const auto started = std::chrono::steady_clock::now();
   std::vector<analysis::OverviewRow> rows;
   rows.reserve(rows_.size());
   for (const auto& [path, read] : rows_) rows.push_back(read.row);
   model_->SetRows(std::move(rows));
+  // Showing the rows takes longer the more there are; while more arrive, the
+  // next showing waits for some times as long, so that it never takes more
+  // than a small share of the window's time.
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  showTimer_->setInterval(std::max(kRedrawDelayMs, static_cast<int>(kRedrawWaitFactor * took.count())));
 }
 
 void TOverviewForm::Watch(const QStringList& paths) {
