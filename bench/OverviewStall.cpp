@@ -70,11 +70,11 @@ int main(int argc, char** argv) {
       std::printf(
           "files %d: read in %.0f ms, longest stall %.1f ms, stalls above %.0f ms: %d, closing %.2f ms\n",
           files, loadedAt, longest, kStallMs, stalls, static_cast<double>(closing.nsecsElapsed()) / 1e6);
-      application.quit();
+      QApplication::quit();
     });
   });
   clock.start();
   ticker.start();
   overview->show();
-  return application.exec();
+  return QApplication::exec();
 }

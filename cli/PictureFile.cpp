@@ -86,7 +86,7 @@ class MappedReads {
     }
   }
   // Before the mapping goes: the addresses may be mapped anew for anything.
-  static void Unregister(std::uint8_t* data) {
+  static void Unregister(const std::uint8_t* data) {
     for (MappedRange& slot : slots_) {
       if (slot.begin.load() == reinterpret_cast<std::uintptr_t>(data)) {
         slot.end.store(0);
