@@ -13,6 +13,7 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 
 namespace telso::cli {
@@ -56,7 +57,8 @@ int RunChart(const Arguments& args) {
     place = FullName(output);
     exporting::SaveSnapshotGif(QFile::decodeName(std::filesystem::absolute(output).c_str()), *picture);
   } catch (const std::exception& e) {
-    return ReportFailure(e.what(), place);
+    return ReportFailure(dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? kOutOfMemoryMessage : e.what(),
+                         place);
   }
   return 0;
 }

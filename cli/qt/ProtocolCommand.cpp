@@ -30,7 +30,7 @@ int RunProtocol(const Arguments& args) {
         result, reading.decimalSeparator, QFile::decodeName(std::filesystem::path(file).c_str()));
     exporting::SaveProtocolPdf(QFile::decodeName(std::filesystem::absolute(output).c_str()), {&protocol, 1});
   } catch (const std::exception& e) {
-    return ReportFailure(e.what());
+    return ReportException(e);
   }
   return 0;
 }
