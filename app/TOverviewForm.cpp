@@ -45,7 +45,6 @@ const char* const kColumnTitles[analysis::ovColumnCount] = {
 const QColor kErrorColour(255, 0, 0);  // clRed, as the chart marks a wrong answer
 constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
-constexpr int kRedrawWaitFactor = 6;
 constexpr int kMeasuredRows = 100;
 constexpr qsizetype kWatchPiece = 200;
 constexpr qsizetype kPathsPerWatcher = 4096;
@@ -120,6 +119,15 @@ class OverviewModel : public QAbstractTableModel {
     rows_ = std::move(rows);
     Arrange();
   }
+  // Rows with their arrangement by Order(), made elsewhere.
+  void SetArranged(std::vector<analysis::OverviewRow> rows, std::vector<std::size_t> shown) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    shown_ = std::move(shown);
+    endResetModel();
+  }
+  const analysis::OverviewOrder& Order() const { return order_; }
+  char Separator() const { return separator_; }
   void SetFilter(const QString& filter) {
     order_.filter = filter.trimmed().toStdString();
     Arrange();
@@ -202,10 +210,13 @@ TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
   showTimer_ = new QTimer(this);
   showTimer_->setSingleShot(true);
   showTimer_->setInterval(kRedrawDelayMs);
-  connect(showTimer_, &QTimer::timeout, this, [this] { ShowRows(); });
+  connect(showTimer_, &QTimer::timeout, this, [this] { ArrangeBeside(); });
 }
 
-TOverviewForm::~TOverviewForm() { StopScan(); }
+TOverviewForm::~TOverviewForm() {
+  StopScan();
+  StopArranging();
+}
 
 // New watchers drop every watch at once (removing thousands of watches one
 // by one would hold up the window).
@@ -336,6 +347,7 @@ void TOverviewForm::hideEvent(QHideEvent* event) {
   rescanTimer_->stop();
   rescanPending_ = false;
   StopScan();
+  StopArranging();
   ShowRows();
   watchTimer_->stop();
   watchesAdded_ = false;
@@ -498,29 +510,81 @@ void TOverviewForm::ApplyRows(std::uint64_t generation, std::vector<ReadRow> row
 
 void TOverviewForm::FinishScan(std::uint64_t generation) {
   if (generation != generation_) return;
-  const bool first = !loadedOnce_;
   StopScan();
-  ShowRows();
-  if (first) {
+  finishPending_ = true;
+  ArrangeBeside();
+}
+
+void TOverviewForm::Finished() {
+  finishPending_ = false;
+  if (!loadedOnce_) {
     tvFiles->resizeColumnsToContents();
     loadedOnce_ = true;
   }
   if (!Loading()) emit loaded();
 }
 
+// Sorting and filtering thousands of rows would hold up the window: they
+// are arranged on a thread of their own, from a copy, and shown when done.
+// Rows that arrive meanwhile are arranged next.
+void TOverviewForm::ArrangeBeside() {
+  showTimer_->stop();
+  if (arrange_) {
+    arrangeAgain_ = true;
+    return;
+  }
+  std::vector<analysis::OverviewRow> rows;
+  rows.reserve(rows_.size());
+  for (const auto& [path, read] : rows_) rows.push_back(read.row);
+  arrange_ = std::make_shared<ScanLink>();
+  arrange_->form = this;
+  try {
+    std::thread([link = arrange_, rows = std::move(rows), order = model_->Order(),
+                 separator = model_->Separator()]() mutable {
+      std::vector<std::size_t> shown = analysis::ArrangeOverview(rows, order, separator);
+      Post(*link, [rows = std::move(rows), shown = std::move(shown), order](TOverviewForm* form) mutable {
+        form->ApplyArranged(std::move(rows), std::move(shown), order);
+      });
+    }).detach();
+  } catch (const std::system_error&) {
+    ShowRows();
+  }
+}
+
+void TOverviewForm::ApplyArranged(std::vector<analysis::OverviewRow> rows, std::vector<std::size_t> shown,
+                                  const analysis::OverviewOrder& order) {
+  StopArranging();
+  const analysis::OverviewOrder& now = model_->Order();
+  if (now.column == order.column && now.ascending == order.ascending && now.filter == order.filter) {
+    model_->SetArranged(std::move(rows), std::move(shown));
+  } else {
+    model_->SetRows(std::move(rows));  // the order changed in between
+  }
+  if (arrangeAgain_) {
+    arrangeAgain_ = false;
+    if (!showTimer_->isActive()) showTimer_->start();
+  }
+  if (finishPending_) Finished();
+}
+
+void TOverviewForm::StopArranging() {
+  if (arrange_) {
+    const std::lock_guard<std::mutex> lock(arrange_->mutex);
+    arrange_->form = nullptr;
+  }
+  arrange_.reset();
+}
+
+// Shows the rows as they stand now, at once.
 void TOverviewForm::ShowRows() {
   showTimer_->stop();
-  const auto started = std::chrono::steady_clock::now();
+  StopArranging();
+  arrangeAgain_ = false;
   std::vector<analysis::OverviewRow> rows;
   rows.reserve(rows_.size());
   for (const auto& [path, read] : rows_) rows.push_back(read.row);
   model_->SetRows(std::move(rows));
-  // Showing the rows takes longer the more there are; while more arrive, the
-  // next showing waits for some times as long, so that it never takes more
-  // than a small share of the window's time.
-  const auto took =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  showTimer_->setInterval(std::max(kRedrawDelayMs, static_cast<int>(kRedrawWaitFactor * took.count())));
+  if (finishPending_) Finished();
 }
 
 void TOverviewForm::Watch(const QStringList& paths) {

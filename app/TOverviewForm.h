@@ -5,8 +5,10 @@
 //
 // The files are read on a worker thread and their rows applied here on the
 // window's thread, so the window stays usable while a large folder loads; a
-// progress bar shows how far it is. The window never waits for a worker: one
-// that is no longer wanted is told to stop and left to end by itself. While the window is shown, a watcher
+// progress bar shows how far it is; while they arrive, the rows are sorted and
+// filtered for showing on a thread of their own too. The window never waits
+// for a worker: one that is no longer wanted is told to stop and left to end
+// by itself. While the window is shown, a watcher
 // re-reads the folder when files appear, change or go, reading again only
 // the files that changed. Clicking a column header sorts by it (numbers as
 // numbers), the filter box keeps the rows that contain its text.
@@ -60,7 +62,7 @@ class TOverviewForm : public QWidget {
   // Makes the row of `file` the current one (nothing when it is not shown).
   void SelectFile(const QString& file);
   // Whether the folder is being read or its watches set up.
-  bool Loading() const { return scanning_ || rescanPending_ || !watchQueue_.isEmpty(); }
+  bool Loading() const { return scanning_ || rescanPending_ || finishPending_ || !watchQueue_.isEmpty(); }
 
  signals:
   void openRequested(const QString& file);
@@ -103,7 +105,12 @@ class TOverviewForm : public QWidget {
                     int toRead);
   void ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows);
   void FinishScan(std::uint64_t generation);
+  void Finished();
   void ShowRows();
+  void ArrangeBeside();
+  void ApplyArranged(std::vector<analysis::OverviewRow> rows, std::vector<std::size_t> shown,
+                     const analysis::OverviewOrder& order);
+  void StopArranging();
   void DropWatchers();
   QFileSystemWatcher* AddWatcher();
   // Follows these folders and files (and the folder holding Data), no others.
@@ -135,7 +142,10 @@ class TOverviewForm : public QWidget {
   bool loadedOnce_ = false;
   bool placed_ = false;
   int read_ = 0;
-  std::shared_ptr<ScanLink> scan_;  // of the worker under way
+  std::shared_ptr<ScanLink> scan_;     // of the worker under way
+  std::shared_ptr<ScanLink> arrange_;  // of the rows being arranged
+  bool arrangeAgain_ = false;          // rows arrived while they were
+  bool finishPending_ = false;         // a scan ended: done once its rows are shown
 };
 
 }  // namespace telso::app
