@@ -385,18 +385,22 @@ void TOverviewForm::StartScan() {
   ++generation_;
   scanning_ = true;
   read_ = 0;
-  std::map<QString, Stamp> known;
+  ScanInput input;
   // A failing file is read again every time: what made it fail (a lock, its
   // permissions) can change without changing the file.
   for (const auto& [path, read] : rows_) {
-    if (!read.row.failed) known[path] = read.stamp;
+    if (!read.row.failed) input.known.emplace_hint(input.known.end(), path, read.stamp);
+    input.shown.append(path);
   }
+  input.dirty = dirty_;
+  for (const QFileSystemWatcher* watcher : watchers_)
+    input.watched.push_back(watcher->files() + watcher->directories());
   scan_ = std::make_shared<ScanLink>();
   scan_->form = this;
   // A worker reads on after the window has let it go only until it next
   // looks at its link (a file being read is read to its end).
   try {
-    std::thread(&TOverviewForm::Scan, scan_, options_, generation_, std::move(known), dirty_).detach();
+    std::thread(&TOverviewForm::Scan, scan_, options_, generation_, std::move(input)).detach();
   } catch (const std::system_error&) {
     StopScan();  // no thread to be had now: the rows stay as they are
   }
@@ -407,11 +411,12 @@ void TOverviewForm::StartScan() {
 // It touches nothing of the window but through Post.
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the worker keeps its own copies
 void TOverviewForm::Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions options,
-                         std::uint64_t generation, std::map<QString, Stamp> known,
-                         std::map<QString, std::uint64_t> dirty) {
+                         std::uint64_t generation, ScanInput input) {
   const fs::path folder = ToNative(options.dataFolder);
   const QStringList folders = FoldersUnder(folder);
   const std::vector<analysis::FoundFile> found = analysis::FindResultFiles(folder);
+  const std::map<QString, Stamp>& known = input.known;
+  const std::map<QString, std::uint64_t>& dirty = input.dirty;
 
   struct Pending {
     const analysis::FoundFile* file;
@@ -435,9 +440,10 @@ void TOverviewForm::Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions 
       pending.push_back({&file, stamp, change == dirty.end() ? 0 : change->second});
     }
   }
-  const int toRead = static_cast<int>(pending.size());
-  Post(*link, [generation, files, folders, toRead](TOverviewForm* form) {
-    form->ApplyListing(generation, files, folders, toRead);
+  Listing listing = CompareListing(options, files, folders, input);
+  listing.toRead = static_cast<int>(pending.size());
+  Post(*link, [generation, listing = std::move(listing)](TOverviewForm* form) mutable {
+    form->ApplyListing(generation, std::move(listing));
   });
 
   // Rows go over in batches, so that a folder of thousands of files does
@@ -475,24 +481,53 @@ void TOverviewForm::Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions 
   Post(*link, [generation](TOverviewForm* form) { form->FinishScan(generation); });
 }
 
-void TOverviewForm::ApplyListing(std::uint64_t generation, const QStringList& files,
-                                 const QStringList& folders, int toRead) {
-  if (generation != generation_) return;
+// On the worker: what changed since the scan began. The rows of files that
+// went; the watches to drop (of each watcher) and to add: the folders, the
+// files and the folder that holds Data (so that a Data folder made later is
+// seen), no others, folders first (they tell of files that appear or go).
+TOverviewForm::Listing TOverviewForm::CompareListing(const OverviewOptions& options, const QStringList& files,
+                                                     const QStringList& folders, const ScanInput& input) {
+  Listing listing;
   const QSet<QString> present(files.begin(), files.end());
-  bool removed = false;
-  for (auto it = rows_.begin(); it != rows_.end();) {
-    if (present.contains(it->first)) {
-      ++it;
-    } else {
-      it = rows_.erase(it);
-      removed = true;
+  for (const QString& path : input.shown) {
+    if (!present.contains(path)) listing.gone.append(path);
+  }
+  QStringList wanted = folders + files;
+  const fs::path parent = ToNative(options.dataFolder).parent_path();
+  if (!parent.empty()) wanted.prepend(FromNative(parent));
+  const QSet<QString> want(wanted.begin(), wanted.end());
+  QSet<QString> existing;
+  for (const QStringList& watched : input.watched) {
+    QStringList& drop = listing.drop.emplace_back();
+    for (const QString& path : watched) {
+      if (want.contains(path)) {
+        existing.insert(path);
+      } else {
+        drop.append(path);
+      }
     }
   }
-  Watch(folders + files);
-  pbLoading->setRange(0, toRead);
+  for (const QString& path : wanted) {
+    if (!existing.contains(path)) listing.watch.append(path);
+  }
+  return listing;
+}
+
+void TOverviewForm::ApplyListing(std::uint64_t generation, Listing listing) {
+  if (generation != generation_) return;
+  bool removed = false;
+  for (const QString& path : listing.gone) removed = rows_.erase(path) > 0 || removed;
+  // The watchers are those of the scan's start: hiding the window, which
+  // drops them, ends the scan.
+  for (std::size_t i = 0; i < listing.drop.size() && i < watchers_.size(); ++i) {
+    if (!listing.drop[i].isEmpty()) watchers_[i]->removePaths(listing.drop[i]);
+  }
+  watchQueue_ = std::move(listing.watch);
+  if (!watchQueue_.isEmpty()) watchTimer_->start();
+  pbLoading->setRange(0, listing.toRead);
   pbLoading->setValue(0);
-  pbLoading->setVisible(toRead > 0);
-  if (removed) ShowRows();
+  pbLoading->setVisible(listing.toRead > 0);
+  if (removed) ArrangeBeside();
 }
 
 void TOverviewForm::ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows) {
@@ -585,29 +620,6 @@ void TOverviewForm::ShowRows() {
   for (const auto& [path, read] : rows_) rows.push_back(read.row);
   model_->SetRows(std::move(rows));
   if (finishPending_) Finished();
-}
-
-void TOverviewForm::Watch(const QStringList& paths) {
-  QStringList wanted = paths;
-  // The folder that holds Data, so that a Data folder made later is seen.
-  const fs::path parent = ToNative(options_.dataFolder).parent_path();
-  if (!parent.empty()) wanted.prepend(FromNative(parent));
-  const QSet<QString> want(wanted.begin(), wanted.end());
-  QSet<QString> existing;
-  for (QFileSystemWatcher* watcher : watchers_) {
-    QStringList drop;
-    for (const QString& path : watcher->files() + watcher->directories()) {
-      if (!want.contains(path)) drop.append(path);
-    }
-    if (!drop.isEmpty()) watcher->removePaths(drop);
-    for (const QString& path : watcher->files() + watcher->directories()) existing.insert(path);
-  }
-  // Folders first: they tell of files that appear or go.
-  watchQueue_.clear();
-  for (const QString& path : wanted) {
-    if (!existing.contains(path)) watchQueue_.append(path);
-  }
-  if (!watchQueue_.isEmpty()) watchTimer_->start();
 }
 
 // Adding a watch costs the window's thread some microseconds; thousands of

@@ -96,13 +96,28 @@ class TOverviewForm : public QWidget {
     TOverviewForm* form = nullptr;
     std::atomic<bool> cancelled{false};
   };
+  // What a scan starts from: the stamps of the rows read well, the files
+  // reported changed, the paths of all rows and the watches of each watcher.
+  struct ScanInput {
+    std::map<QString, Stamp> known;
+    std::map<QString, std::uint64_t> dirty;
+    QStringList shown;
+    std::vector<QStringList> watched;
+  };
+  struct Listing {
+    QStringList gone;               // rows of files no longer there
+    std::vector<QStringList> drop;  // by watcher
+    QStringList watch;              // to be added
+    int toRead = 0;
+  };
   static void Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions options, std::uint64_t generation,
-                   std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty);
+                   ScanInput input);
+  static Listing CompareListing(const OverviewOptions& options, const QStringList& files,
+                                const QStringList& folders, const ScanInput& input);
   // Runs `apply` on the window's thread, unless the window has let the worker go.
   template <typename Apply>
   static void Post(ScanLink& link, Apply apply);
-  void ApplyListing(std::uint64_t generation, const QStringList& files, const QStringList& folders,
-                    int toRead);
+  void ApplyListing(std::uint64_t generation, Listing listing);
   void ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows);
   void FinishScan(std::uint64_t generation);
   void Finished();
@@ -113,8 +128,6 @@ class TOverviewForm : public QWidget {
   void StopArranging();
   void DropWatchers();
   QFileSystemWatcher* AddWatcher();
-  // Follows these folders and files (and the folder holding Data), no others.
-  void Watch(const QStringList& paths);
   void WatchSome();
   void OpenCurrent();
 
