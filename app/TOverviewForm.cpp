@@ -411,7 +411,7 @@ void TOverviewForm::StartScan() {
 // It touches nothing of the window but through Post.
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the worker keeps its own copies
 void TOverviewForm::Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions options,
-                         std::uint64_t generation, ScanInput input) {
+                         std::uint64_t generation, const ScanInput& input) {
   const fs::path folder = ToNative(options.dataFolder);
   const QStringList folders = FoldersUnder(folder);
   const std::vector<analysis::FoundFile> found = analysis::FindResultFiles(folder);

@@ -111,7 +111,7 @@ class TOverviewForm : public QWidget {
     int toRead = 0;
   };
   static void Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions options, std::uint64_t generation,
-                   ScanInput input);
+                   const ScanInput& input);
   static Listing CompareListing(const OverviewOptions& options, const QStringList& files,
                                 const QStringList& folders, const ScanInput& input);
   // Runs `apply` on the window's thread, unless the window has let the worker go.
