@@ -119,12 +119,15 @@ class OverviewModel : public QAbstractTableModel {
     rows_ = std::move(rows);
     Arrange();
   }
-  // Rows with their arrangement by Order(), made elsewhere.
-  void SetArranged(std::vector<analysis::OverviewRow> rows, std::vector<std::size_t> shown) {
+  // Rows with their arrangement by Order(), made elsewhere; gives back the
+  // rows it held.
+  std::vector<analysis::OverviewRow> SetArranged(std::vector<analysis::OverviewRow> rows,
+                                                 std::vector<std::size_t> shown) {
     beginResetModel();
-    rows_ = std::move(rows);
+    std::swap(rows_, rows);
     shown_ = std::move(shown);
     endResetModel();
+    return rows;
   }
   const analysis::OverviewOrder& Order() const { return order_; }
   char Separator() const { return separator_; }
@@ -389,7 +392,7 @@ void TOverviewForm::StartScan() {
   // A failing file is read again every time: what made it fail (a lock, its
   // permissions) can change without changing the file.
   for (const auto& [path, read] : rows_) {
-    if (!read.row.failed) input.known.emplace_hint(input.known.end(), path, read.stamp);
+    if (!read.row->failed) input.known.emplace_hint(input.known.end(), path, read.stamp);
     input.shown.append(path);
   }
   input.dirty = dirty_;
@@ -469,10 +472,11 @@ void TOverviewForm::Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions 
     try {
       if (item.file->error) throw std::runtime_error(*item.file->error);
       const std::string plain = analysis::DecodeResultFile(path, options.dataKey);
-      read.row =
-          analysis::MakeOverviewRow(path, shown, analysis::AnalyseRecord(plain, options.decimalSeparator));
+      read.row = std::make_shared<const analysis::OverviewRow>(
+          analysis::MakeOverviewRow(path, shown, analysis::AnalyseRecord(plain, options.decimalSeparator)));
     } catch (const std::exception& e) {
-      read.row = analysis::MakeFailedOverviewRow(path, shown, e.what());
+      read.row = std::make_shared<const analysis::OverviewRow>(
+          analysis::MakeFailedOverviewRow(path, shown, e.what()));
     }
     batch.push_back(std::move(read));
     if (std::chrono::steady_clock::now() - lastSent >= kBatchInterval) send();
@@ -533,7 +537,7 @@ void TOverviewForm::ApplyListing(std::uint64_t generation, Listing listing) {
 void TOverviewForm::ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows) {
   if (generation != generation_) return;
   for (ReadRow& read : rows) {
-    const QString path = FromNative(read.row.path);
+    const QString path = FromNative(read.row->path);
     const auto change = dirty_.find(path);
     if (change != dirty_.end() && change->second == read.change) dirty_.erase(change);
     rows_[path] = std::move(read);
@@ -568,14 +572,18 @@ void TOverviewForm::ArrangeBeside() {
     arrangeAgain_ = true;
     return;
   }
-  std::vector<analysis::OverviewRow> rows;
-  rows.reserve(rows_.size());
-  for (const auto& [path, read] : rows_) rows.push_back(read.row);
+  std::vector<std::shared_ptr<const analysis::OverviewRow>> shared;
+  shared.reserve(rows_.size());
+  for (const auto& [path, read] : rows_) shared.push_back(read.row);
   arrange_ = std::make_shared<ScanLink>();
   arrange_->form = this;
   try {
-    std::thread([link = arrange_, rows = std::move(rows), order = model_->Order(),
+    std::thread([link = arrange_, shared = std::move(shared), order = model_->Order(),
                  separator = model_->Separator()]() mutable {
+      std::vector<analysis::OverviewRow> rows;
+      rows.reserve(shared.size());
+      for (const auto& row : shared) rows.push_back(*row);
+      shared.clear();
       std::vector<std::size_t> shown = analysis::ArrangeOverview(rows, order, separator);
       Post(*link, [rows = std::move(rows), shown = std::move(shown), order](TOverviewForm* form) mutable {
         form->ApplyArranged(std::move(rows), std::move(shown), order);
@@ -591,7 +599,11 @@ void TOverviewForm::ApplyArranged(std::vector<analysis::OverviewRow> rows, std::
   StopArranging();
   const analysis::OverviewOrder& now = model_->Order();
   if (now.column == order.column && now.ascending == order.ascending && now.filter == order.filter) {
-    model_->SetArranged(std::move(rows), std::move(shown));
+    std::vector<analysis::OverviewRow> old = model_->SetArranged(std::move(rows), std::move(shown));
+    try {
+      std::thread([old = std::move(old)] {}).detach();  // freeing them takes a while too
+    } catch (const std::system_error&) {
+    }
   } else {
     model_->SetRows(std::move(rows));  // the order changed in between
   }
@@ -617,7 +629,7 @@ void TOverviewForm::ShowRows() {
   arrangeAgain_ = false;
   std::vector<analysis::OverviewRow> rows;
   rows.reserve(rows_.size());
-  for (const auto& [path, read] : rows_) rows.push_back(read.row);
+  for (const auto& [path, read] : rows_) rows.push_back(*read.row);
   model_->SetRows(std::move(rows));
   if (finishPending_) Finished();
 }

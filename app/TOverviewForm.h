@@ -80,7 +80,7 @@ class TOverviewForm : public QWidget {
     friend bool operator==(const Stamp&, const Stamp&) = default;
   };
   struct ReadRow {
-    analysis::OverviewRow row;
+    std::shared_ptr<const analysis::OverviewRow> row;  // shared with the rows being arranged
     Stamp stamp;
     std::uint64_t change = 0;  // the change of the file this reading covers
   };
