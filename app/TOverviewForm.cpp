@@ -207,6 +207,15 @@ TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
   rescanTimer_->setSingleShot(true);
   rescanTimer_->setInterval(kRescanDelayMs);
   connect(rescanTimer_, &QTimer::timeout, this, [this] { StartScan(); });
+  retireTimer_ = new QTimer(this);
+  retireTimer_->setInterval(0);
+  connect(retireTimer_, &QTimer::timeout, this, [this] {
+    if (!retired_.empty()) {
+      delete retired_.back();
+      retired_.pop_back();
+    }
+    if (retired_.empty()) retireTimer_->stop();
+  });
   watchTimer_ = new QTimer(this);
   watchTimer_->setInterval(0);
   connect(watchTimer_, &QTimer::timeout, this, [this] { WatchSome(); });
@@ -224,7 +233,13 @@ TOverviewForm::~TOverviewForm() {
 // New watchers drop every watch at once (removing thousands of watches one
 // by one would hold up the window).
 void TOverviewForm::DropWatchers() {
-  for (QFileSystemWatcher* watcher : watchers_) delete watcher;
+  // A watcher takes a while to remove its watches: they go one watcher at a
+  // time, between the window's other events, and tell of nothing meanwhile.
+  for (QFileSystemWatcher* watcher : watchers_) {
+    watcher->disconnect(this);
+    retired_.push_back(watcher);
+  }
+  if (!retired_.empty()) retireTimer_->start();
   watchers_.clear();
   watchQueue_.clear();
 }
@@ -350,8 +365,7 @@ void TOverviewForm::hideEvent(QHideEvent* event) {
   rescanTimer_->stop();
   rescanPending_ = false;
   StopScan();
-  StopArranging();
-  ShowRows();
+  if (rowsChanged_) ShowRows();  // an arrangement under way holds every row: it is shown when done
   watchTimer_->stop();
   watchesAdded_ = false;
   DropWatchers();
@@ -521,6 +535,7 @@ void TOverviewForm::ApplyListing(std::uint64_t generation, Listing listing) {
   if (generation != generation_) return;
   bool removed = false;
   for (const QString& path : listing.gone) removed = rows_.erase(path) > 0 || removed;
+  rowsChanged_ = rowsChanged_ || removed;
   // The watchers are those of the scan's start: hiding the window, which
   // drops them, ends the scan.
   for (std::size_t i = 0; i < listing.drop.size() && i < watchers_.size(); ++i) {
@@ -542,6 +557,7 @@ void TOverviewForm::ApplyRows(std::uint64_t generation, std::vector<ReadRow> row
     if (change != dirty_.end() && change->second == read.change) dirty_.erase(change);
     rows_[path] = std::move(read);
   }
+  rowsChanged_ = true;
   read_ += static_cast<int>(rows.size());
   pbLoading->setValue(read_);
   if (!showTimer_->isActive()) showTimer_->start();
@@ -575,6 +591,7 @@ void TOverviewForm::ArrangeBeside() {
   std::vector<std::shared_ptr<const analysis::OverviewRow>> shared;
   shared.reserve(rows_.size());
   for (const auto& [path, read] : rows_) shared.push_back(read.row);
+  rowsChanged_ = false;
   arrange_ = std::make_shared<ScanLink>();
   arrange_->form = this;
   try {
@@ -627,6 +644,7 @@ void TOverviewForm::ShowRows() {
   showTimer_->stop();
   StopArranging();
   arrangeAgain_ = false;
+  rowsChanged_ = false;
   std::vector<analysis::OverviewRow> rows;
   rows.reserve(rows_.size());
   for (const auto& [path, read] : rows_) rows.push_back(*read.row);

@@ -138,6 +138,8 @@ class TOverviewForm : public QWidget {
   QTableView* tvFiles = nullptr;
   OverviewModel* model_ = nullptr;
   std::vector<QFileSystemWatcher*> watchers_;  // the last one takes new watches
+  std::vector<QFileSystemWatcher*> retired_;   // dropped, to be deleted
+  QTimer* retireTimer_ = nullptr;              // deletes them one at a time
   QTimer* rescanTimer_ = nullptr;              // gathers a burst of changes into one rescan
   QTimer* showTimer_ = nullptr;                // gathers rows read in a burst into one redraw
   QTimer* watchTimer_ = nullptr;               // adds the queued watches a piece at a time
@@ -158,6 +160,7 @@ class TOverviewForm : public QWidget {
   std::shared_ptr<ScanLink> scan_;     // of the worker under way
   std::shared_ptr<ScanLink> arrange_;  // of the rows being arranged
   bool arrangeAgain_ = false;          // rows arrived while they were
+  bool rowsChanged_ = false;           // since they were last taken for showing
   bool finishPending_ = false;         // a scan ended: done once its rows are shown
 };
 

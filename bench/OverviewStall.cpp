@@ -1,8 +1,8 @@
 // How long the overview window holds up the window's thread while it reads
 // a large Data folder: a timer ticks every 2 ms on that thread and the
 // longest gap between two ticks is the longest stall. Prints it, the number
-// of stalls above 50 ms, the time until the rows were read and how long
-// closing the window took.
+// of stalls above 50 ms, the time until the rows were read, the same for the
+// second after the window is closed, and how long destroying it took.
 //
 // usage: telso-overview-stall [FILES] (default 100000), under
 // QT_QPA_PLATFORM=offscreen; the files (the sample records, in folders of
@@ -32,6 +32,7 @@ constexpr double kStallMs = 50;
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
   const int files = argc > 1 ? std::max(1, std::stoi(argv[1])) : 100000;
   QTemporaryDir temporary;
   const std::filesystem::path data = std::filesystem::path(temporary.path().toStdString()) / "Data";
@@ -59,17 +60,29 @@ int main(int argc, char** argv) {
     lastTick = now;
   });
   double loadedAt = -1;
+  double readingLongest = 0;
+  int readingStalls = 0;
   QObject::connect(overview, &telso::app::TOverviewForm::loaded, [&] {
     if (loadedAt >= 0) return;
     loadedAt = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     // Some more ticks after the last rows, then the window closes.
     QTimer::singleShot(500, [&] {
+      readingLongest = longest;
+      readingStalls = stalls;
+      longest = 0;
+      stalls = 0;
+      overview->close();
+    });
+    // The window closed (hidden) a second ago: its watches are gone.
+    QTimer::singleShot(1500, [&] {
       QElapsedTimer closing;
       closing.start();
       delete overview;
       std::printf(
-          "files %d: read in %.0f ms, longest stall %.1f ms, stalls above %.0f ms: %d, closing %.2f ms\n",
-          files, loadedAt, longest, kStallMs, stalls, static_cast<double>(closing.nsecsElapsed()) / 1e6);
+          "files %d: read in %.0f ms, longest stall %.1f ms, stalls above %.0f ms: %d; "
+          "after closing: longest stall %.1f ms, stalls above %.0f ms: %d; destroying the window %.2f ms\n",
+          files, loadedAt, readingLongest, kStallMs, readingStalls, longest, kStallMs, stalls,
+          static_cast<double>(closing.nsecsElapsed()) / 1e6);
       QApplication::quit();
     });
   });
