@@ -7,6 +7,12 @@
 #include <memory>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace telso::analysis {
 
 namespace {
@@ -68,11 +74,25 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Null unless `file` opens as a regular file. On POSIX systems the file is
+// opened without waiting, so that a pipe or a device with no one at its
+// other end cannot hold the reader for ever; then anything that is not a
+// regular file is refused, and the reads wait as usual.
 std::FILE* OpenForReading(const std::filesystem::path& file) {
 #ifdef _WIN32
   return ::_wfopen(file.c_str(), L"rb");  // the wide name reaches every file
 #else
-  return std::fopen(file.c_str(), "rb");
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* stream = nullptr;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flags != -1 &&
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+    stream = ::fdopen(fd, "rb");
+  }
+  if (stream == nullptr) ::close(fd);
+  return stream;
 #endif
 }
 

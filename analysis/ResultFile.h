@@ -41,8 +41,9 @@ inline constexpr std::size_t kMaxLineLength = 4096;                // characters
 // file is read in pieces and only as far as needed: reading stops at the
 // first NUL, and a text that grows past kMemoCapacity is refused as soon as
 // it does, so a huge file is never read whole. `file` is named in the
-// message as given. Throws AnalysisError "Cannot open file %s" or
-// "Text exceeds memo capacity".
+// message as given. Throws AnalysisError "Cannot open file %s" (also for
+// anything but a regular file: a folder, a pipe, a device) or "Text exceeds
+// memo capacity".
 std::string LoadResultText(const std::filesystem::path& file);
 
 // The memory form of LoadResultText: normalises the line breaks of a file's

@@ -38,6 +38,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace telso::app {
 
@@ -51,6 +52,7 @@ constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
 constexpr int kMeasuredRows = 100;
 constexpr qsizetype kWatchPiece = 200;
+constexpr qsizetype kPathsPerWatcher = 4096;
 constexpr std::chrono::milliseconds kBatchInterval(20);
 constexpr QSize kInitialSize(1200, 560);
 
@@ -131,6 +133,17 @@ class OverviewModel : public QAbstractTableModel {
     table_.SetRows(std::move(rows));
     endResetModel();
   }
+  // Rows with their arrangement by Order(), made elsewhere; gives back the
+  // rows it held.
+  std::vector<analysis::OverviewRow> SetArranged(std::vector<analysis::OverviewRow> rows,
+                                                 std::vector<std::size_t> shown) {
+    beginResetModel();
+    rows = table_.SetArranged(std::move(rows), std::move(shown));
+    endResetModel();
+    return rows;
+  }
+  const analysis::OverviewOrder& Order() const { return table_.Order(); }
+  char Separator() const { return table_.DecimalSeparator(); }
   void SetFilter(const QString& filter) {
     beginResetModel();
     table_.SetFilter(exporting::ToUtf8(filter));
@@ -199,33 +212,59 @@ TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
   CreateControls();
   resize(kInitialSize);
 
-  CreateWatcher();
+  DropWatchers();
   rescanTimer_ = new QTimer(this);
   rescanTimer_->setSingleShot(true);
   rescanTimer_->setInterval(kRescanDelayMs);
   connect(rescanTimer_, &QTimer::timeout, this, [this] { StartScan(); });
+  retireTimer_ = new QTimer(this);
+  retireTimer_->setInterval(0);
+  connect(retireTimer_, &QTimer::timeout, this, [this] {
+    if (!retired_.empty()) {
+      delete retired_.back();
+      retired_.pop_back();
+    }
+    if (retired_.empty()) retireTimer_->stop();
+  });
   watchTimer_ = new QTimer(this);
   watchTimer_->setInterval(0);
   connect(watchTimer_, &QTimer::timeout, this, [this] { WatchSome(); });
   showTimer_ = new QTimer(this);
   showTimer_->setSingleShot(true);
   showTimer_->setInterval(kRedrawDelayMs);
-  connect(showTimer_, &QTimer::timeout, this, [this] { ShowRows(); });
+  connect(showTimer_, &QTimer::timeout, this, [this] { ArrangeBeside(); });
 }
 
-TOverviewForm::~TOverviewForm() { StopScan(); }
+TOverviewForm::~TOverviewForm() {
+  StopScan();
+  StopArranging();
+}
 
-// A new watcher drops every watch at once (removing thousands of watches
-// one by one would hold up the window).
-void TOverviewForm::CreateWatcher() {
-  delete watcher_;
+// New watchers drop every watch at once (removing thousands of watches one
+// by one would hold up the window).
+void TOverviewForm::DropWatchers() {
+  // A watcher takes a while to remove its watches: they go one watcher at a
+  // time, between the window's other events, and tell of nothing meanwhile.
+  for (QFileSystemWatcher* watcher : watchers_) {
+    watcher->disconnect(this);
+    retired_.push_back(watcher);
+  }
+  if (!retired_.empty()) retireTimer_->start();
+  watchers_.clear();
   watchQueue_.clear();
-  watcher_ = new QFileSystemWatcher(this);
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { ScheduleRescan(); });
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& file) {
+}
+
+// A watcher looks through every path it holds for each path added or
+// removed, so the watches are spread over watchers of a bounded size.
+QFileSystemWatcher* TOverviewForm::AddWatcher() {
+  auto* watcher = new QFileSystemWatcher(this);
+  connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] { ScheduleRescan(); });
+  connect(watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& file) {
     dirty_[file] = ++changeCount_;  // the path as it was added
     ScheduleRescan();
   });
+  watchers_.push_back(watcher);
+  return watcher;
 }
 
 void TOverviewForm::CreateControls() {
@@ -424,10 +463,10 @@ void TOverviewForm::hideEvent(QHideEvent* event) {
   rescanTimer_->stop();
   rescanPending_ = false;
   StopScan();
-  ShowRows();
+  if (rowsChanged_) ShowRows();  // an arrangement under way holds every row: it is shown when done
   watchTimer_->stop();
   watchesAdded_ = false;
-  CreateWatcher();
+  DropWatchers();
 }
 
 void TOverviewForm::ScheduleRescan() {
@@ -436,11 +475,23 @@ void TOverviewForm::ScheduleRescan() {
 }
 
 void TOverviewForm::StopScan() {
-  if (cancelled_) cancelled_->store(true);
-  if (worker_.joinable()) worker_.join();
-  cancelled_.reset();
+  if (scan_) {
+    const std::lock_guard<std::mutex> lock(scan_->mutex);
+    scan_->form = nullptr;
+    scan_->cancelled.store(true);
+  }
+  scan_.reset();
   scanning_ = false;
   pbLoading->hide();
+}
+
+template <typename Apply>
+void TOverviewForm::Post(ScanLink& link, Apply apply) {
+  const std::lock_guard<std::mutex> lock(link.mutex);
+  if (link.form == nullptr) return;
+  QMetaObject::invokeMethod(
+      link.form, [form = link.form, apply = std::move(apply)]() mutable { apply(form); },
+      Qt::QueuedConnection);
 }
 
 void TOverviewForm::StartScan() {
@@ -449,24 +500,38 @@ void TOverviewForm::StartScan() {
   ++generation_;
   scanning_ = true;
   read_ = 0;
-  std::map<QString, Stamp> known;
+  ScanInput input;
   // A failing file is read again every time: what made it fail (a lock, its
   // permissions) can change without changing the file.
   for (const auto& [path, read] : rows_) {
-    if (!read.row.failed) known[path] = read.stamp;
+    if (!read.row->failed) input.known.emplace_hint(input.known.end(), path, read.stamp);
+    input.shown.append(path);
   }
-  cancelled_ = std::make_shared<std::atomic<bool>>(false);
-  worker_ = std::thread(&TOverviewForm::Scan, this, cancelled_, generation_, std::move(known), dirty_);
+  input.dirty = dirty_;
+  for (const QFileSystemWatcher* watcher : watchers_)
+    input.watched.push_back(watcher->files() + watcher->directories());
+  scan_ = std::make_shared<ScanLink>();
+  scan_->form = this;
+  // A worker reads on after the window has let it go only until it next
+  // looks at its link (a file being read is read to its end).
+  try {
+    std::thread(&TOverviewForm::Scan, scan_, options_, generation_, std::move(input)).detach();
+  } catch (const std::system_error&) {
+    StopScan();  // no thread to be had now: the rows stay as they are
+  }
 }
 
 // On the worker thread: lists the folder, then reads every file that is new
 // or changed, handing each row to the window's thread as it is done.
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the worker keeps its own reference
-void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
-                         std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty) {
-  const fs::path folder = ToNative(options_.dataFolder);
+// It touches nothing of the window but through Post.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the worker keeps its own copies
+void TOverviewForm::Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions options,
+                         std::uint64_t generation, const ScanInput& input) {
+  const fs::path folder = ToNative(options.dataFolder);
   const QStringList folders = FoldersUnder(folder);
   const std::vector<analysis::FoundFile> found = analysis::FindResultFiles(folder);
+  const std::map<QString, Stamp>& known = input.known;
+  const std::map<QString, std::uint64_t>& dirty = input.dirty;
 
   struct Pending {
     const analysis::FoundFile* file;
@@ -490,10 +555,11 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
       pending.push_back({&file, stamp, change == dirty.end() ? 0 : change->second});
     }
   }
-  const int toRead = static_cast<int>(pending.size());
-  QMetaObject::invokeMethod(
-      this, [this, generation, files, folders, toRead] { ApplyListing(generation, files, folders, toRead); },
-      Qt::QueuedConnection);
+  Listing listing = CompareListing(options, files, folders, input);
+  listing.toRead = static_cast<int>(pending.size());
+  Post(*link, [generation, listing = std::move(listing)](TOverviewForm* form) mutable {
+    form->ApplyListing(generation, std::move(listing));
+  });
 
   // Rows go over in batches, so that a folder of thousands of files does
   // not flood the window's thread with one event per file.
@@ -501,15 +567,14 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
   auto lastSent = std::chrono::steady_clock::now();
   const auto send = [&] {
     if (batch.empty()) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, rows = std::move(batch)]() mutable { ApplyRows(generation, std::move(rows)); },
-        Qt::QueuedConnection);
+    Post(*link, [generation, rows = std::move(batch)](TOverviewForm* form) mutable {
+      form->ApplyRows(generation, std::move(rows));
+    });
     batch.clear();
     lastSent = std::chrono::steady_clock::now();
   };
   for (const Pending& item : pending) {
-    if (cancelled->load()) return;
+    if (link->cancelled.load()) return;
     const fs::path& path = item.file->path;
     std::string shown = Utf8Name(path.lexically_relative(folder));
     if (shown.empty() || shown == ".") shown = Utf8Name(path);
@@ -519,48 +584,79 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
     try {
       if (item.file->error) throw std::runtime_error(*item.file->error);
       std::string plain;
-      read.row = analysis::MakeOverviewRow(
-          path, shown, analysis::ReadResultFile(path, options_.dataKey, options_.decimalSeparator, plain));
+      read.row = std::make_shared<const analysis::OverviewRow>(analysis::MakeOverviewRow(
+          path, shown, analysis::ReadResultFile(path, options.dataKey, options.decimalSeparator, plain)));
     } catch (const std::exception& e) {
       const analysis::ShownError error = analysis::ShowError(e);
-      read.row = analysis::MakeFailedOverviewRow(path, shown, error.message, error.cause);
+      read.row = std::make_shared<const analysis::OverviewRow>(
+          analysis::MakeFailedOverviewRow(path, shown, error.message, error.cause));
     }
     batch.push_back(std::move(read));
     if (std::chrono::steady_clock::now() - lastSent >= kBatchInterval) send();
   }
   send();
-  QMetaObject::invokeMethod(
-      this, [this, generation] { FinishScan(generation); }, Qt::QueuedConnection);
+  Post(*link, [generation](TOverviewForm* form) { form->FinishScan(generation); });
 }
 
-void TOverviewForm::ApplyListing(std::uint64_t generation, const QStringList& files,
-                                 const QStringList& folders, int toRead) {
-  if (generation != generation_) return;
+// On the worker: what changed since the scan began. The rows of files that
+// went; the watches to drop (of each watcher) and to add: the folders, the
+// files and the folder that holds Data (so that a Data folder made later is
+// seen), no others, folders first (they tell of files that appear or go).
+TOverviewForm::Listing TOverviewForm::CompareListing(const OverviewOptions& options, const QStringList& files,
+                                                     const QStringList& folders, const ScanInput& input) {
+  Listing listing;
   const QSet<QString> present(files.begin(), files.end());
-  bool removed = false;
-  for (auto it = rows_.begin(); it != rows_.end();) {
-    if (present.contains(it->first)) {
-      ++it;
-    } else {
-      it = rows_.erase(it);
-      removed = true;
+  for (const QString& path : input.shown) {
+    if (!present.contains(path)) listing.gone.append(path);
+  }
+  QStringList wanted = folders + files;
+  const fs::path parent = ToNative(options.dataFolder).parent_path();
+  if (!parent.empty()) wanted.prepend(FromNative(parent));
+  const QSet<QString> want(wanted.begin(), wanted.end());
+  QSet<QString> existing;
+  for (const QStringList& watched : input.watched) {
+    QStringList& drop = listing.drop.emplace_back();
+    for (const QString& path : watched) {
+      if (want.contains(path)) {
+        existing.insert(path);
+      } else {
+        drop.append(path);
+      }
     }
   }
-  Watch(folders + files);
-  pbLoading->setRange(0, toRead);
+  for (const QString& path : wanted) {
+    if (!existing.contains(path)) listing.watch.append(path);
+  }
+  return listing;
+}
+
+void TOverviewForm::ApplyListing(std::uint64_t generation, Listing listing) {
+  if (generation != generation_) return;
+  bool removed = false;
+  for (const QString& path : listing.gone) removed = rows_.erase(path) > 0 || removed;
+  rowsChanged_ = rowsChanged_ || removed;
+  // The watchers are those of the scan's start: hiding the window, which
+  // drops them, ends the scan.
+  for (std::size_t i = 0; i < listing.drop.size() && i < watchers_.size(); ++i) {
+    if (!listing.drop[i].isEmpty()) watchers_[i]->removePaths(listing.drop[i]);
+  }
+  watchQueue_ = std::move(listing.watch);
+  if (!watchQueue_.isEmpty()) watchTimer_->start();
+  pbLoading->setRange(0, listing.toRead);
   pbLoading->setValue(0);
-  pbLoading->setVisible(toRead > 0);
-  if (removed) ShowRows();
+  pbLoading->setVisible(listing.toRead > 0);
+  if (removed) ArrangeBeside();
 }
 
 void TOverviewForm::ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows) {
   if (generation != generation_) return;
   for (ReadRow& read : rows) {
-    const QString path = FromNative(read.row.path);
+    const QString path = FromNative(read.row->path);
     const auto change = dirty_.find(path);
     if (change != dirty_.end() && change->second == read.change) dirty_.erase(change);
     rows_[path] = std::move(read);
   }
+  rowsChanged_ = true;
   read_ += static_cast<int>(rows.size());
   pbLoading->setValue(read_);
   if (!showTimer_->isActive()) showTimer_->start();
@@ -568,10 +664,14 @@ void TOverviewForm::ApplyRows(std::uint64_t generation, std::vector<ReadRow> row
 
 void TOverviewForm::FinishScan(std::uint64_t generation) {
   if (generation != generation_) return;
-  const bool first = !loadedOnce_;
   StopScan();
-  ShowRows();
-  if (first) {
+  finishPending_ = true;
+  ArrangeBeside();
+}
+
+void TOverviewForm::Finished() {
+  finishPending_ = false;
+  if (!loadedOnce_) {
     tvFiles->resizeColumnsToContents();
     naturalWidths_.clear();
     for (int c = 0; c < analysis::ovColumnCount; ++c) {
@@ -584,33 +684,77 @@ void TOverviewForm::FinishScan(std::uint64_t generation) {
   if (!Loading()) emit loaded();
 }
 
-void TOverviewForm::ShowRows() {
+// Sorting and filtering thousands of rows would hold up the window: they
+// are arranged on a thread of their own, from a copy, and shown when done.
+// Rows that arrive meanwhile are arranged next.
+void TOverviewForm::ArrangeBeside() {
   showTimer_->stop();
-  std::vector<analysis::OverviewRow> rows;
-  rows.reserve(rows_.size());
-  for (const auto& [path, read] : rows_) rows.push_back(read.row);
-  model_->SetRows(std::move(rows));
+  if (arrange_) {
+    arrangeAgain_ = true;
+    return;
+  }
+  std::vector<std::shared_ptr<const analysis::OverviewRow>> shared;
+  shared.reserve(rows_.size());
+  for (const auto& [path, read] : rows_) shared.push_back(read.row);
+  rowsChanged_ = false;
+  arrange_ = std::make_shared<ScanLink>();
+  arrange_->form = this;
+  try {
+    std::thread([link = arrange_, shared = std::move(shared), order = model_->Order(),
+                 separator = model_->Separator()]() mutable {
+      std::vector<analysis::OverviewRow> rows;
+      rows.reserve(shared.size());
+      for (const auto& row : shared) rows.push_back(*row);
+      shared.clear();
+      std::vector<std::size_t> shown = shell::ArrangeRows(rows, order, separator);
+      Post(*link, [rows = std::move(rows), shown = std::move(shown), order](TOverviewForm* form) mutable {
+        form->ApplyArranged(std::move(rows), std::move(shown), order);
+      });
+    }).detach();
+  } catch (const std::system_error&) {
+    ShowRows();
+  }
 }
 
-void TOverviewForm::Watch(const QStringList& paths) {
-  QStringList wanted = paths;
-  // The folder that holds Data, so that a Data folder made later is seen.
-  const fs::path parent = ToNative(options_.dataFolder).parent_path();
-  if (!parent.empty()) wanted.prepend(FromNative(parent));
-  const QSet<QString> want(wanted.begin(), wanted.end());
-  QStringList drop;
-  for (const QString& path : watcher_->files() + watcher_->directories()) {
-    if (!want.contains(path)) drop.append(path);
+void TOverviewForm::ApplyArranged(std::vector<analysis::OverviewRow> rows, std::vector<std::size_t> shown,
+                                  const analysis::OverviewOrder& order) {
+  StopArranging();
+  const analysis::OverviewOrder& now = model_->Order();
+  if (now.column == order.column && now.ascending == order.ascending && now.filter == order.filter) {
+    std::vector<analysis::OverviewRow> old = model_->SetArranged(std::move(rows), std::move(shown));
+    try {
+      std::thread([old = std::move(old)] {}).detach();  // freeing them takes a while too
+    } catch (const std::system_error&) {
+    }
+  } else {
+    model_->SetRows(std::move(rows));  // the order changed in between
   }
-  if (!drop.isEmpty()) watcher_->removePaths(drop);
-  const QStringList have = watcher_->files() + watcher_->directories();
-  const QSet<QString> existing(have.begin(), have.end());
-  // Folders first: they tell of files that appear or go.
-  watchQueue_.clear();
-  for (const QString& path : wanted) {
-    if (!existing.contains(path)) watchQueue_.append(path);
+  if (arrangeAgain_) {
+    arrangeAgain_ = false;
+    if (!showTimer_->isActive()) showTimer_->start();
   }
-  if (!watchQueue_.isEmpty()) watchTimer_->start();
+  if (finishPending_) Finished();
+}
+
+void TOverviewForm::StopArranging() {
+  if (arrange_) {
+    const std::lock_guard<std::mutex> lock(arrange_->mutex);
+    arrange_->form = nullptr;
+  }
+  arrange_.reset();
+}
+
+// Shows the rows as they stand now, at once.
+void TOverviewForm::ShowRows() {
+  showTimer_->stop();
+  StopArranging();
+  arrangeAgain_ = false;
+  rowsChanged_ = false;
+  std::vector<analysis::OverviewRow> rows;
+  rows.reserve(rows_.size());
+  for (const auto& [path, read] : rows_) rows.push_back(*read.row);
+  model_->SetRows(std::move(rows));
+  if (finishPending_) Finished();
 }
 
 // Adding a watch costs the window's thread some microseconds; thousands of
@@ -619,9 +763,19 @@ void TOverviewForm::Watch(const QStringList& paths) {
 // its watch was in place would go unseen, so once new watches are in, the
 // folder is listed once more (which reads only what changed).
 void TOverviewForm::WatchSome() {
-  const QStringList piece = watchQueue_.mid(0, kWatchPiece);
+  QStringList piece = watchQueue_.mid(0, kWatchPiece);
   watchQueue_.remove(0, piece.size());
-  if (!piece.isEmpty() && watcher_->addPaths(piece).size() < piece.size()) watchesAdded_ = true;
+  while (!piece.isEmpty()) {
+    QFileSystemWatcher* watcher = watchers_.empty() ? AddWatcher() : watchers_.back();
+    const qsizetype room = kPathsPerWatcher - watcher->files().size() - watcher->directories().size();
+    if (room <= 0) {
+      AddWatcher();
+      continue;
+    }
+    const QStringList some = piece.mid(0, room);
+    piece.remove(0, some.size());
+    if (watcher->addPaths(some).size() < some.size()) watchesAdded_ = true;
+  }
   if (!watchQueue_.isEmpty()) return;
   watchTimer_->stop();
   if (watchesAdded_) {

@@ -5,7 +5,10 @@
 //
 // The files are read on a worker thread and their rows applied here on the
 // window's thread, so the window stays usable while a large folder loads; a
-// progress bar shows how far it is. While the window is shown, a watcher
+// progress bar shows how far it is; while they arrive, the rows are sorted and
+// filtered for showing on a thread of their own too. The window never waits
+// for a worker: one that is no longer wanted is told to stop and left to end
+// by itself. While the window is shown, a watcher
 // re-reads the folder when files appear, change or go, reading again only
 // the files that changed. Clicking a column header sorts by it (numbers as
 // numbers), the filter box keeps the rows that contain its text.
@@ -31,8 +34,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QFileSystemWatcher;
@@ -65,7 +68,7 @@ class TOverviewForm : public QWidget {
   // Makes the row of `file` the current one (nothing when it is not shown).
   void SelectFile(const QString& file);
   // Whether the folder is being read or its watches set up.
-  bool Loading() const { return scanning_ || rescanPending_ || !watchQueue_.isEmpty(); }
+  bool Loading() const { return scanning_ || rescanPending_ || finishPending_ || !watchQueue_.isEmpty(); }
 
  signals:
   void openRequested(const QString& file);
@@ -86,7 +89,7 @@ class TOverviewForm : public QWidget {
     friend bool operator==(const Stamp&, const Stamp&) = default;
   };
   struct ReadRow {
-    analysis::OverviewRow row;
+    std::shared_ptr<const analysis::OverviewRow> row;  // shared with the rows being arranged
     Stamp stamp;
     std::uint64_t change = 0;  // the change of the file this reading covers
   };
@@ -95,16 +98,45 @@ class TOverviewForm : public QWidget {
   void ScheduleRescan();
   void StartScan();
   void StopScan();
-  void Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
-            std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty);
-  void ApplyListing(std::uint64_t generation, const QStringList& files, const QStringList& folders,
-                    int toRead);
+  // What a worker shares with the window: while `form` is set, it may hand
+  // the window its results; the window clears it when it lets the worker go.
+  struct ScanLink {
+    std::mutex mutex;
+    TOverviewForm* form = nullptr;
+    std::atomic<bool> cancelled{false};
+  };
+  // What a scan starts from: the stamps of the rows read well, the files
+  // reported changed, the paths of all rows and the watches of each watcher.
+  struct ScanInput {
+    std::map<QString, Stamp> known;
+    std::map<QString, std::uint64_t> dirty;
+    QStringList shown;
+    std::vector<QStringList> watched;
+  };
+  struct Listing {
+    QStringList gone;               // rows of files no longer there
+    std::vector<QStringList> drop;  // by watcher
+    QStringList watch;              // to be added
+    int toRead = 0;
+  };
+  static void Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions options, std::uint64_t generation,
+                   const ScanInput& input);
+  static Listing CompareListing(const OverviewOptions& options, const QStringList& files,
+                                const QStringList& folders, const ScanInput& input);
+  // Runs `apply` on the window's thread, unless the window has let the worker go.
+  template <typename Apply>
+  static void Post(ScanLink& link, Apply apply);
+  void ApplyListing(std::uint64_t generation, Listing listing);
   void ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows);
   void FinishScan(std::uint64_t generation);
+  void Finished();
   void ShowRows();
-  void CreateWatcher();
-  // Follows these folders and files (and the folder holding Data), no others.
-  void Watch(const QStringList& paths);
+  void ArrangeBeside();
+  void ApplyArranged(std::vector<analysis::OverviewRow> rows, std::vector<std::size_t> shown,
+                     const analysis::OverviewOrder& order);
+  void StopArranging();
+  void DropWatchers();
+  QFileSystemWatcher* AddWatcher();
   void WatchSome();
   void OpenCurrent();
   void StretchColumns();
@@ -117,10 +149,12 @@ class TOverviewForm : public QWidget {
   QPushButton* btExport = nullptr;
   QTableView* tvFiles = nullptr;
   OverviewModel* model_ = nullptr;
-  QFileSystemWatcher* watcher_ = nullptr;
-  QTimer* rescanTimer_ = nullptr;  // gathers a burst of changes into one rescan
-  QTimer* showTimer_ = nullptr;    // gathers rows read in a burst into one redraw
-  QTimer* watchTimer_ = nullptr;   // adds the queued watches a piece at a time
+  std::vector<QFileSystemWatcher*> watchers_;  // the last one takes new watches
+  std::vector<QFileSystemWatcher*> retired_;   // dropped, to be deleted
+  QTimer* retireTimer_ = nullptr;              // deletes them one at a time
+  QTimer* rescanTimer_ = nullptr;              // gathers a burst of changes into one rescan
+  QTimer* showTimer_ = nullptr;                // gathers rows read in a burst into one redraw
+  QTimer* watchTimer_ = nullptr;               // adds the queued watches a piece at a time
   QStringList watchQueue_;
   bool watchesAdded_ = false;
   std::vector<int> naturalWidths_;  // the columns as measured on the first rows
@@ -136,8 +170,11 @@ class TOverviewForm : public QWidget {
   bool loadedOnce_ = false;
   bool placed_ = false;
   int read_ = 0;
-  std::shared_ptr<std::atomic<bool>> cancelled_;
-  std::thread worker_;
+  std::shared_ptr<ScanLink> scan_;     // of the worker under way
+  std::shared_ptr<ScanLink> arrange_;  // of the rows being arranged
+  bool arrangeAgain_ = false;          // rows arrived while they were
+  bool rowsChanged_ = false;           // since they were last taken for showing
+  bool finishPending_ = false;         // a scan ended: done once its rows are shown
 };
 
 }  // namespace telso::app

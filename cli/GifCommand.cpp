@@ -46,6 +46,12 @@ int RunGif(const Arguments& args) {
     auto bitmap = ReadPictureForGif(input, method);
     gif::TGIFImage image;
     image.Assign(bitmap.get());
+    // The coder's last notice comes once it has read every row, before the
+    // file is named.
+    image.OnProgress = [](graphics::TGraphic&, graphics::TProgressStage stage, std::uint8_t, bool,
+                          const graphics::TRect&, const std::string& message) {
+      if (stage == graphics::psEnding && message.empty()) CheckPictureFileRead();
+    };
     if (method == gif::rmGreyLevels) {
       if (image.FrameCount() > 0) image.FrameAt(0)->GrayFlag = true;
     } else {

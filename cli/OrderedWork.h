@@ -7,6 +7,10 @@
 // thread starts an item more than `ahead` items past the last one taken,
 // which bounds the results held at once. work must not throw (it reports
 // failures in its result); it runs concurrently with itself.
+//
+// Where the system cannot start as many threads as asked for (a process or
+// address-space limit), the work runs on those it could start; where it
+// could start none, Take does each item on the calling thread.
 #pragma once
 
 #include <condition_variable>
@@ -14,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,7 +29,10 @@ class OrderedWork {
  public:
   OrderedWork(std::size_t count, unsigned jobs, std::size_t ahead, std::function<Result(std::size_t)> work)
       : work_(std::move(work)), results_(count), ahead_(ahead == 0 ? 1 : ahead) {
-    for (unsigned j = 0; j < (jobs == 0 ? 1 : jobs); ++j) threads_.emplace_back([this] { Run(); });
+    try {
+      for (unsigned j = 0; j < (jobs == 0 ? 1 : jobs); ++j) threads_.emplace_back([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
   }
   ~OrderedWork() {
     {
@@ -38,6 +46,10 @@ class OrderedWork {
   OrderedWork& operator=(const OrderedWork&) = delete;
 
   Result Take(std::size_t index) {
+    if (threads_.empty()) {
+      taken_ = next_ = index + 1;
+      return work_(index);
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     ready_.wait(lock, [&] { return results_[index].has_value(); });
     Result result = std::move(*results_[index]);

@@ -26,6 +26,7 @@
 #include <io.h>
 #else
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -57,6 +58,94 @@ ForeignPictureReader& ForeignReader() {
 }
 
 [[noreturn]] void NotValid() { throw graphics::EInvalidGraphic(graphics::kInvalidBitmapMessage); }
+
+#ifndef _WIN32
+// A mapped picture file that is cut short while it is read (another program
+// truncates it) makes every read of a page past its new end fault. Such a
+// fault, within a mapping registered here, gives the rest of the mapping
+// zero pages, so that the read goes on, and is noted: once the reading is
+// done, CheckPictureFileRead refuses the picture. Any other fault is left
+// to the handling there was before.
+struct MappedRange {
+  std::atomic<std::uintptr_t> begin{0};
+  std::atomic<std::uintptr_t> end{0};
+};
+
+class MappedReads {
+ public:
+  static void Register(std::uint8_t* data, std::size_t size) {
+    InstallHandler();
+    failed_.store(false);
+    for (MappedRange& slot : slots_) {
+      std::uintptr_t none = 0;
+      if (slot.begin.compare_exchange_strong(none, kClaimed)) {
+        slot.end.store(reinterpret_cast<std::uintptr_t>(data) + size);
+        slot.begin.store(reinterpret_cast<std::uintptr_t>(data));
+        return;
+      }
+    }
+  }
+  // Before the mapping goes: the addresses may be mapped anew for anything.
+  static void Unregister(const std::uint8_t* data) {
+    for (MappedRange& slot : slots_) {
+      if (slot.begin.load() == reinterpret_cast<std::uintptr_t>(data)) {
+        slot.end.store(0);
+        slot.begin.store(0);
+      }
+    }
+  }
+  static bool Failed() { return failed_.load(); }
+
+ private:
+  // Marks a slot being filled in.
+  static constexpr std::uintptr_t kClaimed = 1;
+
+  static void InstallHandler() {
+    if (installed_) return;
+    installed_ = true;
+    page_ = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    struct sigaction action {};
+    action.sa_sigaction = OnBusFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &previous_);
+  }
+
+  static void OnBusFault(int signal, siginfo_t* info, void* context) {
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    if (info->si_code > 0) {  // raised by a fault, not sent
+      for (const MappedRange& slot : slots_) {
+        const std::uintptr_t begin = slot.begin.load();
+        const std::uintptr_t end = slot.end.load();
+        if (begin <= kClaimed || at < begin || at >= end) continue;
+        const std::uintptr_t from = at / page_ * page_;
+        if (::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+          failed_.store(true);
+          return;
+        }
+      }
+    }
+    // Not a read of a picture file: as it would have been without this handler.
+    if ((previous_.sa_flags & SA_SIGINFO) != 0 && previous_.sa_sigaction != nullptr) {
+      previous_.sa_sigaction(signal, info, context);
+      return;
+    }
+    if (previous_.sa_handler != SIG_DFL && previous_.sa_handler != SIG_IGN) {
+      previous_.sa_handler(signal);
+      return;
+    }
+    ::sigaction(SIGBUS, &previous_, nullptr);
+    ::raise(signal);
+  }
+
+  static inline MappedRange slots_[4];
+  static inline std::atomic<bool> failed_{false};
+  static inline bool installed_ = false;
+  static inline std::uintptr_t page_ = 4096;
+  static inline struct sigaction previous_ {};
+};
+#endif
 
 // An open file, closed when it goes.
 class FileDescriptor {
@@ -98,6 +187,7 @@ class FileImage {
       pager_->released = true;
       pager_->released.notify_one();
     } else if (mapped_) {
+      MappedReads::Unregister(data_);
       ::munmap(data_, size_);
     }
 #endif
@@ -116,6 +206,7 @@ class FileImage {
     data_ = static_cast<std::uint8_t*>(at);
     size_ = size;
     mapped_ = true;
+    MappedReads::Register(data_, size_);
     return true;
 #endif
   }
@@ -171,6 +262,7 @@ class FileImage {
         // Unmapping a large file takes a while too; it is done here once
         // the image is gone, beside what the reader does next.
         pager->released.wait(false);
+        MappedReads::Unregister(data);
         ::munmap(data, size);
       }).detach();
       pager_ = std::move(pager);
@@ -378,6 +470,12 @@ std::unique_ptr<TBitmap> BitmapOverRows(PictureBytes& picture) {
 
 void SetForeignPictureReader(ForeignPictureReader reader) { ForeignReader() = std::move(reader); }
 
+void CheckPictureFileRead() {
+#ifndef _WIN32
+  if (MappedReads::Failed()) NotValid();
+#endif
+}
+
 std::unique_ptr<TBitmap> ReadPictureForGif(const std::string& path, gif::TReductionMethod method) {
   PictureBytes picture = ReadPictureBytes(path, IsTrueColour);
   if (picture.foreign) return std::move(picture.foreign);
@@ -393,6 +491,7 @@ std::unique_ptr<TBitmap> ReadPictureForGif(const std::string& path, gif::TReduct
   indexed.palette.assign(head.table.begin(), head.table.end());
   indexed.xPelsPerMeter = picture.layout.xPelsPerMeter;
   indexed.yPelsPerMeter = picture.layout.yPelsPerMeter;
+  CheckPictureFileRead();
   return TBitmap::OverStoredRows(indexed, rows, picture.image);
 }
 
@@ -411,8 +510,10 @@ std::vector<std::uint8_t> ReducePictureFile(const std::string& path, gif::TReduc
     const gif::IndexedImageHead head = gif::ReduceRowsTo8Bits(TrueColourHeader(picture.layout), rows, method);
     std::vector<std::uint8_t> block = head.FileHead();
     block.insert(block.end(), rows.begin(), rows.begin() + head.header.biSizeImage);
+    CheckPictureFileRead();
     return block;
   }
+  CheckPictureFileRead();
   return {stream->Bytes().begin(), stream->Bytes().end()};
 }
 

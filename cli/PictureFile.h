@@ -40,6 +40,14 @@ std::unique_ptr<graphics::TBitmap> ReadPictureForGif(const std::string& path, gi
 // the picture's bitmap, as one block.
 std::vector<std::uint8_t> ReducePictureFile(const std::string& path, gif::TReductionMethod method);
 
+// A BMP file's rows may be read after ReadPictureForGif has returned (the
+// GIF encoder reads a palette picture's rows where they lie). Throws
+// EInvalidGraphic "Bitmap image is not valid" when the file was found cut
+// short, shorter than its header declared, while it was read; call it once
+// the reading is done and before anything is made of what was read.
+// ReducePictureFile checks this itself.
+void CheckPictureFileRead();
+
 // Reads a picture file that is not a BMP file; null when it cannot.
 using ForeignPictureReader = std::function<std::unique_ptr<graphics::TBitmap>(const std::string& path)>;
 void SetForeignPictureReader(ForeignPictureReader reader);

@@ -3,6 +3,7 @@
 // handed over to telso-oc-cli-qt beside it (see QtPart.h).
 #include "cli/Command.h"
 #include "cli/PictureFile.h"
+#include "cli/ProcessSignals.h"
 #include "cli/QtCommands.h"
 #include "cli/QtPart.h"
 #include "platform/text/Utf8Path.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   // The report's bytes go out as they are, without a CR put before each LF.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
+  telso::cli::IgnoreWriteSignals();
   telso::text::Utf8Arguments utf8(argc, argv);
   argc = utf8.argc();
   argv = utf8.argv();

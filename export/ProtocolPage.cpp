@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -238,13 +239,33 @@ class ProtocolPainter {
 void PaintDocument(QPagedPaintDevice& device, std::span<const ProtocolContent> protocols,
                    const std::string& failure, PageMarks* marks) {
   if (protocols.empty()) throw std::invalid_argument("PaintProtocolDocument: no protocol");
-  QPainter painter;
-  if (!painter.begin(&device)) throw ExportError(failure);
-  for (std::size_t i = 0; i < protocols.size(); ++i) {
-    if (i > 0 && !device.newPage()) throw ExportError(failure);
-    ProtocolPainter(painter, device, protocols[i], failure, marks).Paint();
+  // A painter whose end failed (the PDF engine out of memory) is still
+  // active, and its destructor would end it again, throwing out of a
+  // destructor: it is ended once more here, and let go where that fails too.
+  auto painter = std::make_unique<QPainter>();
+  const auto end = [&painter] {
+    try {
+      return painter->end();
+    } catch (...) {
+      try {
+        painter->end();
+      } catch (...) {
+      }
+      if (painter->isActive()) (void)painter.release();
+      throw;
+    }
+  };
+  try {
+    if (!painter->begin(&device)) throw ExportError(failure);
+    for (std::size_t i = 0; i < protocols.size(); ++i) {
+      if (i > 0 && !device.newPage()) throw ExportError(failure);
+      ProtocolPainter(*painter, device, protocols[i], failure, marks).Paint();
+    }
+  } catch (...) {
+    if (painter->isActive()) end();
+    throw;
   }
-  if (!painter.end()) throw ExportError(failure);
+  if (!end()) throw ExportError(failure);
 }
 
 }  // namespace
@@ -361,7 +382,20 @@ ProtocolBook::ProtocolBook(const std::filesystem::path& path) {
 }
 
 ProtocolBook::~ProtocolBook() {
-  if (state_ && state_->painter.isActive()) state_->painter.end();
+  if (!state_ || !state_->painter.isActive()) return;
+  // Ending a painter can fail for memory (the PDF engine); once more, and a
+  // painter that still cannot end is let go, since its own destructor would
+  // end it again and throw out of a destructor.
+  try {
+    state_->painter.end();
+    return;
+  } catch (...) {
+  }
+  try {
+    state_->painter.end();
+  } catch (...) {
+  }
+  if (state_->painter.isActive()) (void)state_.release();
 }
 
 void ProtocolBook::Begin() {

@@ -50,8 +50,18 @@ std::string OverviewTable::CountText() const {
   return "Файлов: " + std::to_string(shown_.size()) + " из " + std::to_string(rows_.size());
 }
 
-void OverviewTable::Arrange() {
-  shown_ = analysis::ArrangeOverview(rows_, order_, separator_, kOverviewDecimals);
+std::vector<analysis::OverviewRow> OverviewTable::SetArranged(std::vector<analysis::OverviewRow> rows,
+                                                              std::vector<std::size_t> shown) {
+  std::swap(rows_, rows);
+  shown_ = std::move(shown);
+  return rows;
+}
+
+void OverviewTable::Arrange() { shown_ = ArrangeRows(rows_, order_, separator_); }
+
+std::vector<std::size_t> ArrangeRows(const std::vector<analysis::OverviewRow>& rows,
+                                     const analysis::OverviewOrder& order, char decimalSeparator) {
+  return analysis::ArrangeOverview(rows, order, decimalSeparator, kOverviewDecimals);
 }
 
 StepOutcome StepThrough(const std::vector<std::string>& files, std::string_view opened, int step) {

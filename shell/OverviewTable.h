@@ -40,6 +40,10 @@ class OverviewTable {
   // A column clicked for the first time sorts upwards.
   void SortBy(int column, bool ascending);
   const analysis::OverviewOrder& Order() const { return order_; }
+  // Rows with their arrangement by Order(), made elsewhere (ArrangeRows on
+  // another thread); gives back the rows it held.
+  std::vector<analysis::OverviewRow> SetArranged(std::vector<analysis::OverviewRow> rows,
+                                                 std::vector<std::size_t> shown);
 
   std::size_t ShownCount() const { return shown_.size(); }
   std::size_t AllCount() const { return rows_.size(); }
@@ -59,6 +63,11 @@ class OverviewTable {
   analysis::OverviewOrder order_;
   std::vector<std::size_t> shown_;
 };
+
+// The shown rows' indices by the order, as the table arranges them; for
+// arranging on a thread of its own.
+std::vector<std::size_t> ArrangeRows(const std::vector<analysis::OverviewRow>& rows,
+                                     const analysis::OverviewOrder& order, char decimalSeparator);
 
 // Stepping from the file opened last through the files in their shown
 // order. From a file not among them (or none), a step forward goes to the

@@ -74,6 +74,8 @@
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 #ifdef TELSO_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -85,6 +87,8 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +97,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -123,6 +128,53 @@ unsigned AvailableCores() {
   return cores == 0 ? 1 : cores;
 }
 
+// Under an address-space limit (ulimit -v), the threads the limit leaves
+// room for beside what the process holds now: each reserves its stack and
+// the allocator's arena and needs its chart's and coder's buffers. A worker
+// short of memory fails its record; but fontconfig, beneath Qt's fonts,
+// does not survive memory running out, so the limit is kept well away.
+// Whether the process runs under a limit of its address space or data.
+bool UnderMemoryLimit() {
+#ifdef __linux__
+  rlimit limit{};
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+  }
+#endif
+  return false;
+}
+
+// Under a memory limit a record is started only when far more memory than
+// it needs can still be had, so that running out is met here, where it
+// fails the record, and not inside libraries that do not survive it.
+// The same holds for Qt's start, which needs several times what a record does.
+constexpr std::size_t kRecordHeadroom = std::size_t{16} << 20;
+constexpr std::size_t kStartHeadroom = std::size_t{96} << 20;
+void CheckMemoryHeadroom(std::size_t bytes) {
+  void* room = std::malloc(bytes);  // reserved, never touched
+  if (room == nullptr) throw std::bad_alloc();
+  std::free(room);
+}
+
+unsigned ThreadsWithinAddressLimit(unsigned jobs) {
+#ifdef __linux__
+  constexpr std::size_t kWorkerAddressSpace = std::size_t{128} << 20;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return jobs;
+  std::size_t pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return jobs;
+  const bool read = std::fscanf(statm, "%zu", &pages) == 1;
+  std::fclose(statm);
+  if (!read) return jobs;
+  const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t room = limit.rlim_cur > held ? limit.rlim_cur - held : 0;
+  return static_cast<unsigned>(std::clamp<std::size_t>(room / kWorkerAddressSpace, 1, jobs));
+#else
+  return jobs;
+#endif
+}
+
 unsigned ParseJobs(const std::string& text) {
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -130,6 +182,17 @@ unsigned ParseJobs(const std::string& text) {
     throw UsageError("--jobs must be a number from 1 to " + std::to_string(kMaxJobs) + ", not " + text);
   }
   return value;
+}
+
+// Runs `work` on a thread of its own, or, where no thread can be started
+// (a process limit), when its result is asked for.
+template <typename Work>
+auto Beside(Work work) {
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, work);
+  }
 }
 
 // Loads the system's font configuration and font list, which Qt's font
@@ -203,9 +266,10 @@ struct Processed {
 
 // What a run makes of each record besides its report and chart.
 struct Extras {
-  bool pdf = false;   // its protocol page beside them
-  bool book = false;  // its protocol kept for the book
-  bool csv = false;   // its row of the table
+  bool pdf = false;       // its protocol page beside them
+  bool book = false;      // its protocol kept for the book
+  bool csv = false;       // its row of the table
+  bool headroom = false;  // check the memory it may take first
 };
 
 // The names of the outputs: "<tag> OC" or "<tag> OC (n)" in OUTDIR (its
@@ -384,6 +448,7 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
   Processed done;
   try {
     if (item.error) throw std::runtime_error(*item.error);
+    if (extras.headroom) CheckMemoryHeadroom(kRecordHeadroom);
     const std::string shown = item.path.string();
     const analysis::AnalysisResult result = AnalyseResultFile(shown, reading);
     std::string report =
@@ -421,6 +486,10 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
         for (Output& output : done.outputs) output.file.reset();
       }
     }
+  } catch (const std::bad_alloc&) {
+    // Out of memory for this record; the next ones may still fit.
+    done = Processed{};
+    done.error = kOutOfMemoryMessage;
   } catch (const std::exception& e) {
     analysis::ShownError shown = analysis::ShowError(e);
     done.error = std::move(shown.message);
@@ -441,7 +510,7 @@ int RunBatch(const Arguments& args) {
   const RecordOptions options = ParseRecordOptions(line);
   const std::optional<std::string> csvFile = line.Value("--csv");
   const std::optional<std::string> bookFile = line.Value("--pdf-book");
-  const Extras extras{line.Flag("--pdf"), bookFile.has_value(), csvFile.has_value()};
+  const Extras extras{line.Flag("--pdf"), bookFile.has_value(), csvFile.has_value(), UnderMemoryLimit()};
   const std::string output = line.Required("--output", "-o OUTDIR");
   const unsigned jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
   if (line.Operands().empty()) throw UsageError("PATH is missing");
@@ -463,6 +532,13 @@ int RunBatch(const Arguments& args) {
   // for the whole process (the platform variable, the C library's locale
   // from the environment, which the configuration's numbers are read in) is
   // set first, so that nothing changes under the helpers.
+  if (extras.headroom) {
+    try {
+      CheckMemoryHeadroom(kStartHeadroom);
+    } catch (const std::bad_alloc&) {
+      return ReportFailure(kOutOfMemoryMessage);
+    }
+  }
   exporting::ChooseToolPlatform();
   std::setlocale(LC_ALL, "");
   // Every path as given, byte for byte.
@@ -482,10 +558,9 @@ int RunBatch(const Arguments& args) {
     return NamedLikeAnOutput(found, outputDir) || IsThatFile(found, earlierTable) ||
            IsThatFile(found, earlierBook);
   };
-  std::future<std::vector<analysis::FoundFile>> listing = std::async(
-      std::launch::async,
+  std::future<std::vector<analysis::FoundFile>> listing = Beside(
       [operands = line.Operands(), leftOut] { return analysis::CollectResultFiles(operands, leftOut); });
-  std::future<void> fontConfiguration = std::async(std::launch::async, ReadFontConfiguration);
+  std::future<void> fontConfiguration = Beside(ReadFontConfiguration);
   const auto application = exporting::MakeToolApplication();
   const QColor windowColour = exporting::ChartWindowColour();
   fontConfiguration.get();
@@ -523,12 +598,16 @@ int RunBatch(const Arguments& args) {
   int failures = 0;
   const std::size_t kept = kDescriptorsKept + jobs;
   DescriptorBudget budget(openFileLimit > kept ? (openFileLimit - kept) / 2 : 0);
+  // A thread beyond one a record would only hold memory.
+  const auto threads =
+      static_cast<unsigned>(std::clamp<std::size_t>(items.size(), 1, ThreadsWithinAddressLimit(jobs)));
   // The pool keeps a place for every record, so each holds no more than a
   // pointer to its record until it is done.
-  OrderedWork<std::unique_ptr<Processed>> work(items.size(), jobs, 2 * kRecordsPerSync, [&](std::size_t i) {
-    return std::make_unique<Processed>(
-        ProcessRecord(items[i], reading, windowColour, outputDir, extras, budget));
-  });
+  OrderedWork<std::unique_ptr<Processed>> work(
+      items.size(), threads, 2 * kRecordsPerSync, [&](std::size_t i) {
+        return std::make_unique<Processed>(
+            ProcessRecord(items[i], reading, windowColour, outputDir, extras, budget));
+      });
   for (std::size_t first = 0; first < items.size(); first += kRecordsPerSync) {
     const std::size_t end = std::min(items.size(), first + kRecordsPerSync);
     std::vector<Processed> group;
@@ -606,6 +685,7 @@ int RunBatch(const Arguments& args) {
     try {
       if (!bookError.empty()) throw std::runtime_error(bookError);
       if (book->Empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
+      if (extras.headroom) CheckMemoryHeadroom(kRecordHeadroom);
       book->Commit();
     } catch (const std::exception& e) {
       return ReportException(e);

@@ -16,6 +16,7 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 
 namespace telso::cli {

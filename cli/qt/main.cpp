@@ -3,9 +3,11 @@
 // over to it; it can be run under its own name as well.
 #include "cli/Command.h"
 #include "cli/PictureFile.h"
+#include "cli/ProcessSignals.h"
 #include "cli/qt/QtPicture.h"
 
 int main(int argc, char** argv) {
+  telso::cli::IgnoreWriteSignals();
   telso::cli::SetForeignPictureReader(telso::cli::ReadPictureWithQt);
   return telso::cli::RunCommandLine(argc, argv);
 }

@@ -11,6 +11,11 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace telso::analysis {
 namespace {
@@ -61,10 +66,18 @@ TEST(Loading, CrAtTheEndOfAReadPieceStillPairsWithTheNextLf) {
   EXPECT_EQ(LoadResultText(dir.Write("r.txt", bytes)), expected);
 }
 
-TEST(Loading, MissingFileAndFolderCannotBeOpened) {
+TEST(Loading, OnlyRegularFilesCanBeOpened) {
   TempDir dir;
-  const auto missing = dir.path() / "missing.txt";
-  for (const auto& path : {missing, dir.path()}) {
+  std::vector<std::filesystem::path> refused = {dir.path() / "missing.txt", dir.path()};
+#ifndef _WIN32
+  // A pipe nobody writes to would hold an ordinary open for ever; a device
+  // could give bytes without end.
+  const auto pipe = dir.path() / "pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  refused.push_back(pipe);
+  refused.emplace_back("/dev/zero");
+#endif
+  for (const auto& path : refused) {
     try {
       LoadResultText(path);
       FAIL() << path;

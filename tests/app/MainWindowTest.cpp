@@ -44,6 +44,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <deque>
 #include <filesystem>
 #include <new>
@@ -345,6 +349,14 @@ TEST_F(MainWindowTest, FailedDataCommandLeavesTheWindowAsItWas) {
 
   RunData(dir.filePath("Data/none.txt"));
   EXPECT_EQ(errors.last(), "Cannot open file " + dir.filePath("Data/none.txt") + ".");
+#ifndef Q_OS_WIN
+  // A pipe with no writer would hold the window for ever.
+  const QString pipe = dir.filePath("Data/pipe.txt");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  RunData(pipe);
+  EXPECT_EQ(errors.last(), "Cannot open file " + pipe + ".");
+  EXPECT_EQ(form.RecordTag(), "OC-0001");
+#endif
 }
 
 TEST_F(MainWindowTest, HoverWritesThePointLabelIntoTheBottomAxisTitle) {

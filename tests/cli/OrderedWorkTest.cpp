@@ -6,8 +6,24 @@
 
 #include <atomic>
 #include <cstddef>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TELSO_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TELSO_UNDER_SANITIZER 1
+#endif
+#endif
 
 namespace telso::cli {
 namespace {
@@ -57,6 +73,43 @@ TEST(OrderedWork, StopsWhenDestroyedBeforeEverythingIsTaken) {
   }
   EXPECT_LE(started.load(), 1u + 8u);
 }
+
+#if defined(__linux__) && !defined(TELSO_UNDER_SANITIZER)
+// The address space this process holds now, in bytes.
+std::size_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// Under an address-space limit only some of 256 threads (each reserves its
+// stack), or none, can start; the work is still done, in order.
+TEST(OrderedWork, DoesEveryItemWithTheThreadsTheSystemAllows) {
+  for (const std::size_t headroom : {std::size_t{1} << 20, std::size_t{48} << 20}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::size_t inUse = AddressSpaceInUse();
+      const rlimit limit{inUse + headroom, inUse + headroom};
+      if (inUse == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+      int status = 0;
+      {
+        OrderedWork<std::size_t> work(100, 256, 8, [](std::size_t i) { return i + 7; });
+        for (std::size_t i = 0; i < 100; ++i) {
+          if (work.Take(i) != i + 7) status = 1;
+        }
+      }
+      ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "headroom " << headroom << ": signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "headroom " << headroom;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace telso::cli

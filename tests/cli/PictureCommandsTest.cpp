@@ -10,14 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -237,6 +242,64 @@ TEST_F(CliTest, APictureOf65535PixelsAcrossBecomesAGif) {
   const std::string gifFile = ReadAll(dir_ / "edge.gif");
   ASSERT_GE(gifFile.size(), 10u);
   EXPECT_EQ(gifFile.substr(6, 4), std::string("\xFF\xFF\x02\x00", 4));
+}
+
+// A picture file cut short while gif or reduce reads it (the reads of its
+// missing pages fault): the picture is refused as not valid and no output is
+// left; a run that got to the end first wrote the whole picture. Never a
+// signal. The file is cut once the run holds it open, a little later in each round,
+// with the pixels of a palette picture (read where they lie by the coder)
+// and of a true-colour one (reduced where they lie).
+TEST_F(CliTest, PictureCutShortWhileReadIsRefused) {
+  for (const BmpShape& shape : {BmpShape{"8-bit", 4096, 2048, 8}, BmpShape{"24-bit", 2048, 1024, 24}}) {
+    const std::vector<std::uint8_t> bytes = MakeBmp(shape);
+    const fs::path in = dir_ / "in.bmp";
+    for (const char* command : {"gif", "reduce"}) {
+      for (int round = 0; round < 4; ++round) {
+        const fs::path out = dir_ / "out.pic";
+        fs::remove(out);
+        {
+          std::ofstream file(in, std::ios::binary | std::ios::trunc);
+          file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        std::vector<std::string> words = {TELSO_CLI_PATH, command, in.string(), "-o", out.string()};
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const std::string errFile = (dir_ / "err").string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+          if (err < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+          ::execv(TELSO_CLI_PATH, argv.data());
+          ::_exit(127);
+        }
+        const fs::path fds = "/proc/" + std::to_string(child) + "/fd";
+        for (bool open = false; !open && ::waitpid(child, nullptr, WNOHANG | WNOWAIT) == 0;) {
+          std::error_code ec;
+          for (const auto& fd : fs::directory_iterator(fds, ec)) {
+            std::error_code linkError;
+            if (fs::read_symlink(fd.path(), linkError) == in) open = true;
+          }
+        }
+        // Later in each round; the headers and a few rows stay.
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * round * 3));
+        ASSERT_EQ(::truncate(in.c_str(), 2048 + 8 * 4096), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string what = std::string(command) + " " + shape.name + " round " + std::to_string(round);
+        ASSERT_TRUE(WIFEXITED(status)) << what << ": signal " << WTERMSIG(status);
+        if (WEXITSTATUS(status) == 0) {
+          EXPECT_TRUE(fs::exists(out)) << what;
+          continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 1) << what;
+        EXPECT_EQ(ReadAll(errFile).substr(0, 27), "Bitmap image is not valid.\n") << what;
+        EXPECT_FALSE(fs::exists(out)) << what;
+      }
+    }
+  }
 }
 
 }  // namespace

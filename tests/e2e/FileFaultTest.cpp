@@ -265,6 +265,38 @@ TEST_F(FileFaultTest, FullDeviceKeepsTheOldFileAndLeavesNothing) {
   }
 }
 
+// Past the file-size limit a write fails (and would end the process by its
+// signal): every writer reports it as a write error and leaves nothing. The
+// messages go through a pipe, which the limit does not touch.
+TEST_F(FileFaultTest, FileSizeLimitIsAWriteErrorAndLeavesNothing) {
+  for (const Writer& writer : Writers()) {
+    const std::string name = writer.name;
+    const fs::path folder = dir_ / ("limited-" + name);
+    fs::create_directories(folder);
+    const fs::path target = TargetIn(writer, folder);
+    std::map<std::string, std::string> kept;
+    if (writer.replaces) {
+      PutFile(target, "old bytes");
+      kept[target.filename().string()] = "old bytes";
+    }
+    const std::vector<std::string> before = Entries(folder);
+    std::string command = "cd " + Quote(dir_.string()) +
+                          " && (ulimit -f 0; env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C " +
+                          Quote(TELSO_CLI_PATH);
+    for (const auto& a : writer.args(target)) command += " " + Quote(a);
+    command += " 2>&1 >/dev/null; echo \"exit $?\") | cat >" + Quote((dir_ / "err").string());
+    ASSERT_EQ(std::system(command.c_str()), 0) << name;
+    std::string err = FileBytes(dir_ / "err");
+    const std::size_t status = err.rfind("exit ");
+    ASSERT_NE(status, std::string::npos) << name;
+    const int exitCode = std::stoi(err.substr(status + 5));
+    err.resize(status);
+    ExpectFailureKeeps(name + " past the file-size limit", exitCode, err, "Stream write error", folder,
+                       before, kept);
+    ResetOutputFolder();
+  }
+}
+
 // Starts the program in the test's folder and kills it (-9) as soon as it
 // holds a file open in `folder`. False when it ended before that.
 bool KillWhileWriting(const fs::path& dir, const std::vector<std::string>& args, const fs::path& folder) {
@@ -499,6 +531,116 @@ TEST_F(FileFaultTest, BatchNamesAndTableHoldForAnyInput) {
   const std::string csv = FileBytes(dir_ / "table.csv");
   EXPECT_EQ(telso::analysis::ShowAsUtf8(csv), csv) << "the table is not valid UTF-8";
   EXPECT_NE(csv.find("\r\nin/\\xFF-latin.txt;" + latin + ";"), std::string::npos) << csv;
+}
+
+// Progress lines into a pipe nobody reads (`batch ... 2>&1 | head -1`) are
+// lost, and the run goes on: every output, the table and the book are
+// written.
+TEST_F(FileFaultTest, BatchWritesEverythingWhenNobodyReadsItsProgress) {
+  for (int i = 0; i < 40; ++i) {
+    PutFile(dir_ / "in" / ("r" + std::to_string(100 + i) + ".txt"),
+            WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()], "OC-P-" + std::to_string(i)));
+  }
+  std::vector<std::string> words = {"telso-oc-cli",
+                                    "batch",
+                                    "--key",
+                                    std::string(kKey),
+                                    "--decimal-separator",
+                                    ",",
+                                    "--csv",
+                                    "table.csv",
+                                    "--pdf-book",
+                                    "book.pdf",
+                                    "-o",
+                                    "out",
+                                    "in"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);  // nobody reads
+  const std::string where = dir_.string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    if (::chdir(where.c_str()) != 0 || devNull < 0 || ::dup2(devNull, 1) < 0 || ::dup2(ends[1], 2) < 0) {
+      ::_exit(126);
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LC_ALL", "C", 1);
+    ::execv(TELSO_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Entries(dir_ / "out").size(), 80u);
+  const std::string table = FileBytes(dir_ / "table.csv");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 41) << table;
+  EXPECT_TRUE(FileBytes(dir_ / "book.pdf").starts_with("%PDF-"));
+}
+
+// Under a process limit only some threads, or none, can be started: the
+// run does every record all the same, with the messages of any other run.
+TEST_F(FileFaultTest, BatchDoesEveryRecordUnderAProcessLimit) {
+  std::string asUser;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null") != 0)
+      GTEST_SKIP() << "root without setpriv to drop rights";
+    asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  if (std::system("command -v prlimit >/dev/null") != 0) GTEST_SKIP() << "no prlimit";
+  for (int i = 0; i < 12; ++i) {
+    PutFile(dir_ / "in" / ("r" + std::to_string(100 + i) + ".txt"),
+            WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()], "OC-L-" + std::to_string(i)));
+  }
+  for (const int processes : {1, 3}) {
+    ResetOutputFolder();
+    const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--jobs", "256",
+                            "--pdf-book", "out/book.pdf", "-o", "out", "in"},
+                           asUser + "prlimit --nproc=" + std::to_string(processes));
+    EXPECT_EQ(run.exitCode, 0) << processes << "\n" << run.err;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < run.err.size(); at = run.err.find('\n', at) + 1) {
+      if (!run.err.compare(at, 3, "QSt")) continue;  // Qt's note of its runtime folder
+      EXPECT_EQ(run.err[at], '[') << processes << "\n" << run.err;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 12u) << processes;
+    EXPECT_EQ(Entries(dir_ / "out").size(), 25u) << processes;
+  }
+}
+
+// Under address-space limits from too small for Qt to start to enough for
+// a few threads: a run never ends by a signal; it fails as a whole or record
+// by record with "Out of memory", or does every record.
+TEST_F(FileFaultTest, BatchUnderAMemoryLimitFailsByMessageOnly) {
+  if (std::system("command -v prlimit >/dev/null") != 0) GTEST_SKIP() << "no prlimit";
+  for (int i = 0; i < 12; ++i) {
+    PutFile(dir_ / "in" / ("r" + std::to_string(100 + i) + ".txt"),
+            WithTag(samples_[static_cast<std::size_t>(i) % samples_.size()], "OC-M-" + std::to_string(i)));
+  }
+  for (const int megabytes : {100, 150, 180, 200, 250, 400, 1000}) {
+    ResetOutputFolder();
+    const Run run = RunCli({"batch", "--key", std::string(kKey), "--decimal-separator", ",", "--jobs", "256",
+                            "--pdf", "--pdf-book", "book.pdf", "--csv", "table.csv", "-o", "out", "in"},
+                           "prlimit --as=" + std::to_string(megabytes << 20));
+    const std::string what = std::to_string(megabytes) + " MiB";
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << what << ": " << run.exitCode << "\n" << run.err;
+    for (std::size_t at = 0; at < run.err.size(); at = run.err.find('\n', at) + 1) {
+      const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+      if (line.starts_with("[") || line.starts_with("QStandardPaths:")) continue;
+      EXPECT_TRUE(line.ends_with("Out of memory.") || line == "No record for the protocol book book.pdf.")
+          << what << ": " << line;
+    }
+    if (run.exitCode == 0) {
+      EXPECT_EQ(Entries(dir_ / "out").size(), 36u) << what;
+    }
+  }
 }
 
 // The pool changes nothing: outputs, names, table and messages are those of
