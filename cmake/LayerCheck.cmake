@@ -8,6 +8,7 @@
 #   export             + platform/chart, and Qt
 #   app                + export, and Qt
 #   cli                + export (never app), and Qt
+#   win                the Win32 window: + the core, no Qt
 #   cli/qt             the Qt part of a split command-line tool: + cli,
 #                      export, and Qt; cli itself then keeps to the core
 #                      (no Qt, no export, no platform/chart)
@@ -31,14 +32,15 @@ set(allowed_platform/chart platform/chart ${core})
 set(allowed_export export platform/chart ${core})
 set(allowed_app app export platform/chart ${core})
 set(allowed_cli cli export platform/chart ${core})
-set(folders ${core} platform/chart export app cli)
+set(allowed_win win ${core})
+set(folders ${core} platform/chart export app cli win)
 if(IS_DIRECTORY ${TELSO_SOURCE_DIR}/cli/qt)
   set(allowed_cli cli ${core})
   set(allowed_cli/qt cli/qt cli export platform/chart ${core})
   list(APPEND folders cli/qt)
-  set(qt_free ${core} cli)
+  set(qt_free ${core} cli win)
 else()
-  set(qt_free ${core})
+  set(qt_free ${core} win)
 endif()
 string(REPLACE ";" ", " core_names "${core}")
 
