@@ -20,10 +20,15 @@ TELSO_PACKAGES=(
 # our encoder (giflib is above) and the table's formatting.
 TELSO_INPROCESS_BENCH_PACKAGES=(libcgif-dev python3)
 
-# The Windows build of the core: mingw-w64 cross compiler and wine to run it.
+# The Windows programs (scripts/windows): mingw-w64 cross compiler, wine to
+# run them, nsis and zip for the packages, and for the end-to-end run of the
+# window a private X display with openbox, xdotool, a Russian locale built
+# without root, fonts, ImageMagick for screen pictures and python3.
 # scripts/test runs that stage only where these can be installed.
 TELSO_WINDOWS_PACKAGES=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine64 wine
+  nsis zip
+  xvfb xauth xdotool openbox locales fonts-liberation imagemagick python3
 )
 
 # telso_missing_packages [package...]: those of the list (default
@@ -78,9 +83,10 @@ telso_cxx_sources() {
   fi
 }
 
-# telso_preset_build <preset>: configures and builds with CMakePresets.json.
+# telso_preset_build <preset>: configures and builds with CMakePresets.json,
+# on TELSO_JOBS jobs (default: every core).
 telso_preset_build() {
-  (cd "$TELSO_ROOT" && cmake --preset "$1" && cmake --build --preset "$1" --parallel "$(nproc)")
+  (cd "$TELSO_ROOT" && cmake --preset "$1" && cmake --build --preset "$1" --parallel "${TELSO_JOBS:-$(nproc)}")
 }
 
 # telso_build <build-dir> [cmake options...]
