@@ -20,6 +20,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 namespace telso::win {
@@ -29,6 +30,9 @@ enum CommandId : int {
   kIdOpen = 101,
   kIdSaveAnalysis,
   kIdSaveChart,
+  kIdOverview,
+  kIdNextFile,
+  kIdPreviousFile,
   kIdMemo = 201,
   kIdChart,
 };
@@ -39,6 +43,7 @@ constexpr SIZE kClientSize{1024, 730};
 constexpr RECT kChartBounds{1, 1, 1 + 1023, 1 + 369};
 constexpr RECT kMemoBounds{1, 370, 1 + 1023, 370 + 360};
 constexpr int kSaveMenuPosition = 1;
+constexpr wchar_t kOverviewItem[] = L"&Обзор\tCtrl+O";
 
 // Filters: one entry each, the pattern parts as given (the second pattern
 // has no dot, so it matches every name ending in those letters).
@@ -158,7 +163,9 @@ TForm1::TForm1(HINSTANCE instance, Options options) : instance_(instance), optio
 }
 
 TForm1::~TForm1() {
+  overview_.reset();
   AboutBox_.reset();
+  if (accelerators_ != nullptr) ::DestroyAcceleratorTable(accelerators_);
   if (::IsWindow(window_)) ::DestroyWindow(window_);
   if (memoFont_ != nullptr) ::DeleteObject(memoFont_);
   if (hintFont_ != nullptr) ::DeleteObject(hintFont_);
@@ -191,7 +198,14 @@ void TForm1::CreateMenus() {
   ::AppendMenuW(mmSave_, MF_STRING, kIdSaveChart, L"&Chart");
   ::AppendMenuW(MainMenu1_, MF_STRING, kIdOpen, L"&Data");
   ::AppendMenuW(MainMenu1_, MF_POPUP, reinterpret_cast<UINT_PTR>(mmSave_), L"&Save");
+  ::AppendMenuW(MainMenu1_, MF_STRING | MF_GRAYED, kIdOverview, kOverviewItem);
   ::SetMenu(window_, MainMenu1_);
+  ACCEL keys[] = {
+      {FVIRTKEY | FCONTROL, 'O', kIdOverview},
+      {FVIRTKEY | FCONTROL, VK_NEXT, kIdNextFile},
+      {FVIRTKEY | FCONTROL, VK_PRIOR, kIdPreviousFile},
+  };
+  accelerators_ = ::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
 }
 
 void TForm1::CreateWorkArea() {
@@ -249,6 +263,9 @@ int TForm1::Run() {
   MSG message{};
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (AboutBox_ != nullptr && AboutBox_->HandleDialogMessage(message)) continue;
+    if (overview_ != nullptr && overview_->HandleDialogMessage(message)) continue;
+    const bool ours = message.hwnd == window_ || ::IsChild(window_, message.hwnd);
+    if (ours && ::TranslateAcceleratorW(window_, accelerators_, &message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
@@ -257,6 +274,7 @@ int TForm1::Run() {
 
 void TForm1::EnableData() {
   ::EnableMenuItem(MainMenu1_, kIdOpen, MF_BYCOMMAND | MF_ENABLED);
+  ::EnableMenuItem(MainMenu1_, kIdOverview, MF_BYCOMMAND | MF_ENABLED);
   ::DrawMenuBar(window_);
   if (!dataEnabled_) {
     dataEnabled_ = true;
@@ -285,6 +303,7 @@ void TForm1::mmOpenClick() {
 
 void TForm1::OpenResultFile(const std::wstring& file) {
   errorPlace_ = file;
+  openedFile_ = std::filesystem::path(file).lexically_normal();
   BusyCursor busy(busy_);
   DecodeMemo_ = analysis::DecodeResultFile(std::filesystem::path(file), options_.dataKey);
   // The whole analysis before the window is touched: a record that fails
@@ -317,6 +336,34 @@ void TForm1::OpenResultFile(const std::wstring& file) {
     ::ShowWindow(Chart5sec_->Handle(), SW_SHOW);
     ::ShowWindow(meAnalysis_, SW_SHOW);
   }
+}
+
+void TForm1::mmOverviewClick() {
+  if (overview_ == nullptr) {
+    overview_ = std::make_unique<TOverviewForm>(
+        instance_, window_,
+        TOverviewForm::Options{std::filesystem::path(options_.programDir + kDataFolder), options_.dataKey,
+                               text::RegionalDecimalSeparator()},
+        [this](const std::filesystem::path& file) {
+          RunCommand([this, &file] { OpenResultFile(file.wstring()); });
+        });
+  }
+  overview_->Show();
+}
+
+void TForm1::StepResultFile(int step) {
+  if (overview_ == nullptr) return;
+  const std::vector<std::filesystem::path> files = overview_->OrderedFiles();
+  std::ptrdiff_t at = -1;
+  for (std::size_t i = 0; i < files.size() && at < 0; ++i) {
+    if (files[i].lexically_normal() == openedFile_) at = static_cast<std::ptrdiff_t>(i);
+  }
+  // From outside the list: its first or last file.
+  if (at < 0) at = step > 0 ? -1 : static_cast<std::ptrdiff_t>(files.size());
+  const std::ptrdiff_t next = at + step;
+  if (next < 0 || next >= static_cast<std::ptrdiff_t>(files.size())) return;
+  overview_->SelectFile(files[static_cast<std::size_t>(next)]);
+  OpenResultFile(files[static_cast<std::size_t>(next)].wstring());
 }
 
 std::string TForm1::ReportBytes() const {
@@ -482,6 +529,14 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         case kIdSaveChart:
           if (workShown_) RunCommand([this] { btSaveClick(); });
+          return 0;
+        case kIdOverview:
+          if (dataEnabled_) RunCommand([this] { mmOverviewClick(); });
+          return 0;
+        case kIdNextFile:
+        case kIdPreviousFile:
+          if (dataEnabled_)
+            RunCommand([this, id = LOWORD(wParam)] { StepResultFile(id == kIdNextFile ? 1 : -1); });
           return 0;
         default: break;
       }

@@ -2,6 +2,9 @@
 // Chart), the chart and the analysis report, and "О программе" at the end
 // of the window's system menu.
 //
+// «Обзор» (Ctrl+O), enabled with Data, lists the result files under Data;
+// Ctrl+PgDown and Ctrl+PgUp open the next and previous file of its order.
+//
 // States: Data and Save start disabled and the work area (chart and report)
 // hidden; only the About box's OK enables Data; the first completed Data
 // command enables Save and shows the work area; nothing disables them
@@ -12,12 +15,14 @@
 
 #include "win/ChartView.h"
 #include "win/TAboutBox.h"
+#include "win/TOverviewForm.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +68,9 @@ class TForm1 {
   void mmAboutClick();
   void mmOpenClick();
   void OpenResultFile(const std::wstring& file);
+  void mmOverviewClick();
+  // Opens the next (+1) or previous (-1) file of the overview's order.
+  void StepResultFile(int step);
   void mmSaveAnalysisClick();
   void btSaveClick();
   void Chart5secMouseMove(POINT position);
@@ -87,17 +95,20 @@ class TForm1 {
   HFONT memoFont_ = nullptr;
   HFONT hintFont_ = nullptr;
   std::unique_ptr<TAboutBox> AboutBox_;
+  std::unique_ptr<TOverviewForm> overview_;
+  HACCEL accelerators_ = nullptr;
   int dpi_ = 96;
   bool dataEnabled_ = false;
   bool workShown_ = false;
   bool busy_ = false;
   bool snapshotRunning_ = false;
 
-  std::string DecodeMemo_;   // the last loaded and unscrambled record
-  std::string RecordTag_;    // Windows-1251
-  std::string SubjectLine_;  // Windows-1251
-  std::string reportBytes_;  // the unedited report as Save > Analysis writes it
-  std::wstring errorPlace_;  // the file the running command works on
+  std::string DecodeMemo_;            // the last loaded and unscrambled record
+  std::string RecordTag_;             // Windows-1251
+  std::string SubjectLine_;           // Windows-1251
+  std::string reportBytes_;           // the unedited report as Save > Analysis writes it
+  std::wstring errorPlace_;           // the file the running command works on
+  std::filesystem::path openedFile_;  // the record shown
   std::wstring saveInitialDir_;
 };
 

@@ -170,6 +170,30 @@ else
   fail "Save > Chart did not open its dialog"
 fi
 
+# «Обзор»: the first file of the list opened by Enter, then the next and the
+# previous one by Ctrl+PgDown and Ctrl+PgUp in the main window.
+plain_report() {
+  telso_wine "$cli" report "$installWin\\Data\\$1" | iconv -f CP1251 -t UTF-8 |
+    python3 -c 'import sys; sys.stdout.write(sys.stdin.read()[:-2])'
+}
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key ctrl+o
+if overview=$(telso_wait_window 'Обзор данных' 10); then
+  xdotool windowactivate --sync "$overview" >/dev/null 2>&1 || true
+  xdotool key Home Return
+  telso_wine "$probe" wait-text "$form" Edit "$(plain_report OC-2026-0001.txt)" 10 &&
+    pass "«Обзор»: Enter opens the first file" || fail "«Обзор»: Enter did not open the first file"
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  for step in "ctrl+Next OC-2026-0002.txt" "ctrl+Prior OC-2026-0001.txt"; do
+    set -- $step
+    xdotool key "$1"
+    telso_wine "$probe" wait-text "$form" Edit "$(plain_report "$2")" 10 &&
+      pass "$1 opens $2" || fail "$1 did not open $2"
+  done
+else
+  fail "Ctrl+O did not open «Обзор данных»"
+fi
+
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key alt+F4
 telso_wait_gone "$form" 10 || fail "Alt+F4 did not close the window"
