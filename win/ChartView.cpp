@@ -165,7 +165,8 @@ SIZE ChartView::ClientSize() const {
   return {client.right, client.bottom};
 }
 
-ChartView::Layout ChartView::MakeLayout(HDC dc, int width, int height) const {
+ChartView::Layout ChartView::MakeLayout(HDC dc, int width, int height, int dpi) const {
+  const auto Scaled = [dpi](int pixels) { return ChartView::Scaled(pixels, dpi); };
   Layout layout;
   const Gdi titleFont(MakeFont(Scaled(kTitleFontHeight)));
   const Gdi axisFont(MakeFont(Scaled(kAxisTitleFontHeight)));
@@ -240,7 +241,7 @@ ChartView::Layout ChartView::MakeLayout(HDC dc, int width, int height) const {
 RECT ChartView::PlotRect() const {
   const SIZE size = ClientSize();
   HDC dc = ::GetDC(window_);
-  const Layout layout = MakeLayout(dc, size.cx, size.cy);
+  const Layout layout = MakeLayout(dc, size.cx, size.cy, dpi_);
   ::ReleaseDC(window_, dc);
   return layout.plot;
 }
@@ -248,9 +249,9 @@ RECT ChartView::PlotRect() const {
 int ChartView::HitTest(POINT at) const {
   const SIZE size = ClientSize();
   HDC dc = ::GetDC(window_);
-  const Layout layout = MakeLayout(dc, size.cx, size.cy);
+  const Layout layout = MakeLayout(dc, size.cx, size.cy, dpi_);
   ::ReleaseDC(window_, dc);
-  const int reach = Scaled(kMarkerHalf) + Scaled(kHitTolerance) / 2;
+  const int reach = Scaled(kMarkerHalf, dpi_) + Scaled(kHitTolerance, dpi_) / 2;
   for (std::size_t i = 0; i < points_.size(); ++i) {
     const int x = layout.X(points_[i].x), y = layout.Y(points_[i].y);
     if (std::abs(at.x - x) <= reach && std::abs(at.y - y) <= reach) return static_cast<int>(i);
@@ -258,13 +259,14 @@ int ChartView::HitTest(POINT at) const {
   for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
     const POINT a{layout.X(points_[i].x), layout.Y(points_[i].y)};
     const POINT b{layout.X(points_[i + 1].x), layout.Y(points_[i + 1].y)};
-    if (SegmentDistance(at, a, b) <= Scaled(kHitTolerance)) return static_cast<int>(i);
+    if (SegmentDistance(at, a, b) <= Scaled(kHitTolerance, dpi_)) return static_cast<int>(i);
   }
   return -1;
 }
 
-void ChartView::Paint(HDC dc, int width, int height) const {
-  const Layout layout = MakeLayout(dc, width, height);
+void ChartView::Paint(HDC dc, int width, int height, int dpi) const {
+  const auto Scaled = [dpi](int pixels) { return ChartView::Scaled(pixels, dpi); };
+  const Layout layout = MakeLayout(dc, width, height, dpi);
   const RECT all{0, 0, width, height};
   const Gdi white(::CreateSolidBrush(analysis::clWhite));
   ::FillRect(dc, &all, static_cast<HBRUSH>(static_cast<HGDIOBJ>(white)));
@@ -300,7 +302,8 @@ void ChartView::Paint(HDC dc, int width, int height) const {
 
   // Grid, ticks and labels.
   ::SelectObject(dc, labelFont);
-  const Gdi gridPen(::CreatePen(PS_DOT, 1, kGridColour));
+  // Styled lines one device pixel wide (width 0): GDI draws wider ones solid.
+  const Gdi gridPen(::CreatePen(PS_DOT, 0, kGridColour));
   const Gdi axisPen(::CreatePen(PS_SOLID, 1, analysis::clBlack));
   const HGDIOBJ oldPen = ::SelectObject(dc, gridPen);
   const int tick = Scaled(kTickLength);
@@ -340,8 +343,8 @@ void ChartView::Paint(HDC dc, int width, int height) const {
   ::Rectangle(dc, layout.plot.left, layout.plot.top, layout.plot.right, layout.plot.bottom);
 
   // Series in their order: the task times, then the mean and the two bands.
-  const HRGN clip = ::CreateRectRgn(layout.plot.left, layout.plot.top, layout.plot.right, layout.plot.bottom);
-  ::SelectClipRgn(dc, clip);
+  const int saved = ::SaveDC(dc);
+  ::IntersectClipRect(dc, layout.plot.left, layout.plot.top, layout.plot.right, layout.plot.bottom);
   for (std::size_t i = 1; i < points_.size(); ++i) {
     const Gdi pen(::CreatePen(PS_SOLID, 1, points_[i].colour));
     ::SelectObject(dc, pen);
@@ -360,7 +363,7 @@ void ChartView::Paint(HDC dc, int width, int height) const {
   ::SetBkMode(dc, OPAQUE);
   ::SetBkColor(dc, analysis::clWhite);
   for (std::size_t s = 0; s < reference_.size(); ++s) {
-    const Gdi pen(::CreatePen(s == 0 ? PS_SOLID : PS_DASHDOT, 1, kSeriesColours[s]));
+    const Gdi pen(::CreatePen(s == 0 ? PS_SOLID : PS_DASHDOT, s == 0 ? 1 : 0, kSeriesColours[s]));
     ::SelectObject(dc, pen);
     const auto& line = reference_[s];
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -373,8 +376,7 @@ void ChartView::Paint(HDC dc, int width, int height) const {
     }
     ::SelectObject(dc, axisPen);
   }
-  ::SelectClipRgn(dc, nullptr);
-  ::DeleteObject(clip);
+  ::RestoreDC(dc, saved);
 
   ::SelectObject(dc, oldBrush);
   ::SelectObject(dc, oldPen);

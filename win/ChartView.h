@@ -70,8 +70,11 @@ class ChartView {
   }
   int PointCount() const { return static_cast<int>(points_.size()); }
 
-  // Paints the whole chart into dc, whose origin is the chart's top left.
-  void Paint(HDC dc, int width, int height) const;
+  // Paints the whole chart into dc, whose origin is the chart's top left,
+  // in logical units of the dc's mapping mode, sized as at `dpi` pixels per
+  // inch (the window's own by default).
+  void Paint(HDC dc, int width, int height) const { Paint(dc, width, height, dpi_); }
+  void Paint(HDC dc, int width, int height, int dpi) const;
 
   // Mouse moves over the chart (client coordinates) and the mouse leaving it.
   std::function<void(POINT)> onMouseMove;
@@ -82,8 +85,8 @@ class ChartView {
 
   explicit ChartView(HWND window) : window_(window) {}
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  Layout MakeLayout(HDC dc, int width, int height) const;
-  int Scaled(int pixels) const { return ::MulDiv(pixels, dpi_, 96); }
+  Layout MakeLayout(HDC dc, int width, int height, int dpi) const;
+  static int Scaled(int pixels, int dpi) { return ::MulDiv(pixels, dpi, 96); }
   SIZE ClientSize() const;
 
   HWND window_;

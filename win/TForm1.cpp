@@ -11,6 +11,7 @@
 #include "platform/text/ErrorText.h"
 #include "platform/text/NumberFormat.h"
 #include "win/Dpi.h"
+#include "win/ProtocolPrint.h"
 #include "win/ScreenCapture.h"
 #include "win/SnapshotGif.h"
 #include "win/WinText.h"
@@ -31,6 +32,8 @@ enum CommandId : int {
   kIdSaveAnalysis,
   kIdSaveChart,
   kIdOverview,
+  kIdSaveProtocol,
+  kIdPrint,
   kIdNextFile,
   kIdPreviousFile,
   kIdMemo = 201,
@@ -44,6 +47,7 @@ constexpr RECT kChartBounds{1, 1, 1 + 1023, 1 + 369};
 constexpr RECT kMemoBounds{1, 370, 1 + 1023, 370 + 360};
 constexpr int kSaveMenuPosition = 1;
 constexpr wchar_t kOverviewItem[] = L"&Обзор\tCtrl+O";
+constexpr wchar_t kPdfPrinter[] = L"Microsoft Print to PDF";
 
 // Filters: one entry each, the pattern parts as given (the second pattern
 // has no dot, so it matches every name ending in those letters).
@@ -104,20 +108,26 @@ bool FileExists(const std::wstring& path) {
 }
 
 // The memo's lines as the user sees them, each paragraph whole.
-std::vector<std::string> MemoLines(HWND memo) {
+std::vector<std::wstring> MemoWideLines(HWND memo) {
   const int length = ::GetWindowTextLengthW(memo);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   ::GetWindowTextW(memo, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(length));
-  std::vector<std::string> lines;
+  std::vector<std::wstring> lines;
   if (text.empty()) return lines;
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = text.find(L"\r\n", start);
-    lines.push_back(Cp1251FromWide(std::wstring_view(text).substr(start, end - start)));
+    lines.emplace_back(std::wstring_view(text).substr(start, end - start));
     if (end == std::wstring::npos) break;
     start = end + 2;
   }
+  return lines;
+}
+
+std::vector<std::string> MemoLines(HWND memo) {
+  std::vector<std::string> lines;
+  for (const std::wstring& line : MemoWideLines(memo)) lines.push_back(Cp1251FromWide(line));
   return lines;
 }
 
@@ -196,12 +206,16 @@ void TForm1::CreateMenus() {
   mmSave_ = ::CreatePopupMenu();
   ::AppendMenuW(mmSave_, MF_STRING, kIdSaveAnalysis, L"&Analysis");
   ::AppendMenuW(mmSave_, MF_STRING, kIdSaveChart, L"&Chart");
+  ::AppendMenuW(mmSave_, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(mmSave_, MF_STRING, kIdSaveProtocol, L"&Протокол (PDF)…");
+  ::AppendMenuW(mmSave_, MF_STRING, kIdPrint, L"П&ечать…\tCtrl+P");
   ::AppendMenuW(MainMenu1_, MF_STRING, kIdOpen, L"&Data");
   ::AppendMenuW(MainMenu1_, MF_POPUP, reinterpret_cast<UINT_PTR>(mmSave_), L"&Save");
   ::AppendMenuW(MainMenu1_, MF_STRING | MF_GRAYED, kIdOverview, kOverviewItem);
   ::SetMenu(window_, MainMenu1_);
   ACCEL keys[] = {
       {FVIRTKEY | FCONTROL, 'O', kIdOverview},
+      {FVIRTKEY | FCONTROL, 'P', kIdPrint},
       {FVIRTKEY | FCONTROL, VK_NEXT, kIdNextFile},
       {FVIRTKEY | FCONTROL, VK_PRIOR, kIdPreviousFile},
   };
@@ -427,6 +441,19 @@ void TForm1::btSaveClick() {
   SaveFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+void TForm1::mmSaveProtocolClick() { PrintProtocolOn(kPdfPrinter); }
+
+void TForm1::mmPrintClick() { PrintProtocolOn({}); }
+
+void TForm1::PrintProtocolOn(const std::wstring& preferredPrinter) {
+  HidePointerTip();
+  ProtocolContent content;
+  content.reportLines = MemoWideLines(meAnalysis_);
+  content.recordFileName = openedFile_.filename().wstring();
+  content.documentName = SafeFileName(WideFromCp1251(RecordTag_)) + L" OC";
+  PrintProtocol(window_, *Chart5sec_, content, preferredPrinter);
+}
+
 void TForm1::RepaintBeforeCapture() {
   // What the dialog covered is painted again before the screen is read:
   // first the messages waiting, then every window of ours at once.
@@ -529,6 +556,12 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         case kIdSaveChart:
           if (workShown_) RunCommand([this] { btSaveClick(); });
+          return 0;
+        case kIdSaveProtocol:
+          if (workShown_) RunCommand([this] { mmSaveProtocolClick(); });
+          return 0;
+        case kIdPrint:
+          if (workShown_) RunCommand([this] { mmPrintClick(); });
           return 0;
         case kIdOverview:
           if (dataEnabled_) RunCommand([this] { mmOverviewClick(); });

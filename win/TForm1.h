@@ -73,6 +73,10 @@ class TForm1 {
   void StepResultFile(int step);
   void mmSaveAnalysisClick();
   void btSaveClick();
+  // The protocol page: on the PDF printer when there is one, or on any printer.
+  void mmSaveProtocolClick();
+  void mmPrintClick();
+  void PrintProtocolOn(const std::wstring& preferredPrinter);
   void Chart5secMouseMove(POINT position);
   void ShowPointerTip(POINT position, int hit);
   void HidePointerTip();
