@@ -264,7 +264,7 @@ int ChartView::HitTest(POINT at) const {
   return -1;
 }
 
-void ChartView::Paint(HDC dc, int width, int height, int dpi) const {
+void ChartView::Paint(HDC dc, int width, int height, int dpi, bool withHoverCaption) const {
   const auto Scaled = [dpi](int pixels) { return ChartView::Scaled(pixels, dpi); };
   const Layout layout = MakeLayout(dc, width, height, dpi);
   const RECT all{0, 0, width, height};
@@ -291,8 +291,9 @@ void ChartView::Paint(HDC dc, int width, int height, int dpi) const {
   ::SetTextColor(dc, analysis::clBlack);
   ::SelectObject(dc, axisFont);
   const int plotCentreX = (layout.plot.left + layout.plot.right) / 2;
-  ::TextOutW(dc, plotCentreX, layout.bottomTitleTop, bottomCaption_.c_str(),
-             static_cast<int>(bottomCaption_.size()));
+  const std::wstring bottomCaption = withHoverCaption ? bottomCaption_ : std::wstring(kBottomAxisCaption);
+  ::TextOutW(dc, plotCentreX, layout.bottomTitleTop, bottomCaption.c_str(),
+             static_cast<int>(bottomCaption.size()));
   ::SelectObject(dc, turnedFont);
   ::SetTextAlign(dc, TA_TOP | TA_LEFT);
   const std::wstring leftCaption = kLeftAxisCaption;

@@ -73,8 +73,10 @@ class ChartView {
   // Paints the whole chart into dc, whose origin is the chart's top left,
   // in logical units of the dc's mapping mode, sized as at `dpi` pixels per
   // inch (the window's own by default).
-  void Paint(HDC dc, int width, int height) const { Paint(dc, width, height, dpi_); }
-  void Paint(HDC dc, int width, int height, int dpi) const;
+  // A picture of the record rather than of the window (printed pages)
+  // shows the bottom axis title the chart starts with, not the hover's.
+  void Paint(HDC dc, int width, int height) const { Paint(dc, width, height, dpi_, true); }
+  void Paint(HDC dc, int width, int height, int dpi, bool withHoverCaption) const;
 
   // Mouse moves over the chart (client coordinates) and the mouse leaving it.
   std::function<void(POINT)> onMouseMove;

@@ -18,6 +18,7 @@ constexpr int kReportPoints = 10;
 constexpr int kReportMinPoints = 6;
 constexpr int kFooterPoints = 8;
 constexpr SIZE kChartSize{1023, 369};
+constexpr SIZE kA4Millimetres{210, 297};
 
 struct Font {
   explicit Font(HFONT font) : handle(font) {}
@@ -151,7 +152,7 @@ void PrintProtocolPages(HDC printer, const ChartView& chart, const ProtocolConte
     ::SetWindowExtEx(printer, kChartSize.cx, kChartSize.cy, nullptr);
     ::SetViewportExtEx(printer, width, chartHeight, nullptr);
     ::SetViewportOrgEx(printer, area.left, chartTop, nullptr);
-    chart.Paint(printer, kChartSize.cx, kChartSize.cy, 96);
+    chart.Paint(printer, kChartSize.cx, kChartSize.cy, 96, false);
     ::RestoreDC(printer, saved);
   }
 
@@ -161,18 +162,21 @@ void PrintProtocolPages(HDC printer, const ChartView& chart, const ProtocolConte
   ::SetTextColor(printer, RGB(0, 0, 0));
   const int lineHeight = LineHeight(printer);
   int y = chartTop + chartHeight + ::MulDiv(14, dpiY, 72);
+  bool pageHolds = true;  // something stands on the page: a line that does not fit goes to the next
   for (const std::wstring& line : content.reportLines) {
     for (const std::wstring& piece : Wrapped(printer, line, width)) {
-      if (y + lineHeight > reportBottom) {
+      if (y + lineHeight > reportBottom && pageHolds) {
         footer();
         check(::EndPage(printer) > 0);
         check(::StartPage(printer) > 0);
         ::SetBkMode(printer, TRANSPARENT);
         y = area.top;
+        pageHolds = false;
       }
       ::SelectObject(printer, reportFont.handle);
       ::TextOutW(printer, area.left, y, piece.c_str(), static_cast<int>(piece.size()));
       y += lineHeight;
+      pageHolds = true;
     }
   }
   footer();
@@ -211,25 +215,35 @@ bool PrintProtocol(HWND owner, const ChartView& chart, const ProtocolContent& co
   PRINTDLGW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
-  dialog.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
+  dialog.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
   dialog.nCopies = 1;
   if (PrinterInstalled(preferredPrinter)) dialog.hDevNames = DevNamesFor(preferredPrinter);
   const BOOL accepted = ::PrintDlgW(&dialog);
   std::wstring printerName;
-  if (dialog.hDevNames != nullptr) {
+  HDC printer = nullptr;
+  if (accepted && dialog.hDevNames != nullptr) {
     if (const auto* names = static_cast<const DEVNAMES*>(::GlobalLock(dialog.hDevNames))) {
       printerName = reinterpret_cast<const wchar_t*>(names) + names->wDeviceOffset;
       ::GlobalUnlock(dialog.hDevNames);
     }
-    ::GlobalFree(dialog.hDevNames);
+    // The page is laid out for A4, portrait, whatever paper the printer
+    // would take by default.
+    auto* mode = dialog.hDevMode == nullptr ? nullptr : static_cast<DEVMODEW*>(::GlobalLock(dialog.hDevMode));
+    if (mode != nullptr) {
+      mode->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+      mode->dmPaperSize = DMPAPER_A4;
+      mode->dmPaperWidth = 2100;  // tenths of a millimetre
+      mode->dmPaperLength = 2970;
+      mode->dmOrientation = DMORIENT_PORTRAIT;
+    }
+    printer = ::CreateDCW(L"WINSPOOL", printerName.c_str(), nullptr, mode);
+    if (mode != nullptr) ::GlobalUnlock(dialog.hDevMode);
   }
+  if (dialog.hDevNames != nullptr) ::GlobalFree(dialog.hDevNames);
   if (dialog.hDevMode != nullptr) ::GlobalFree(dialog.hDevMode);
-  if (!accepted || dialog.hDC == nullptr) {
-    if (dialog.hDC != nullptr) ::DeleteDC(dialog.hDC);
-    return false;
-  }
-  HDC printer = dialog.hDC;
+  if (!accepted) return false;
   const std::string failure = "Cannot print on " + Utf8FromWide(printerName);
+  if (printer == nullptr) throw std::runtime_error(failure);
   DOCINFOW document{};
   document.cbSize = sizeof document;
   document.lpszDocName = content.documentName.c_str();

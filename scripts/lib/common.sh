@@ -23,12 +23,13 @@ TELSO_INPROCESS_BENCH_PACKAGES=(libcgif-dev python3)
 # The Windows programs (scripts/windows): mingw-w64 cross compiler, wine to
 # run them, nsis and zip for the packages, and for the end-to-end run of the
 # window a private X display with openbox, xdotool, a Russian locale built
-# without root, fonts, ImageMagick for screen pictures and python3.
+# without root, fonts, ImageMagick for screen pictures, ghostscript for
+# printed pages and python3.
 # scripts/test runs that stage only where these can be installed.
 TELSO_WINDOWS_PACKAGES=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine64 wine
   nsis zip
-  xvfb xauth xdotool openbox locales fonts-liberation imagemagick python3
+  xvfb xauth xdotool openbox locales fonts-liberation imagemagick python3 ghostscript
 )
 
 # telso_missing_packages [package...]: those of the list (default

@@ -6,15 +6,20 @@
 //                                     until that text is TEXT; exit 1 at the deadline
 //   window-probe wait-visible TITLE CLASS SECONDS
 //                                     until that child is visible; prints the time (ms since 1970)
+//   window-probe add-file-printer NAME PPD
+//                                     a PostScript printer on the port FILE: (wine's
+//                                     driver, with the paper sizes of the PPD file)
 //   window-probe hidden FILE          exit 0 when FILE is hidden or temporary, 1 when not, 2 when missing
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <winspool.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -88,6 +93,78 @@ int wmain(int argc, wchar_t** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return 1;
+  }
+  if (command == L"add-file-printer" && argc == 4) {
+    wchar_t driver[] = L"TELSO test PostScript";
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = driver;
+    wchar_t environment[] = L"Windows x64";
+    info.pEnvironment = environment;
+    wchar_t file[] = L"wineps.drv";
+    info.pDriverPath = file;
+    info.pDataFile = argv[3];
+    info.pConfigFile = file;
+    if (!::AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&info), APD_COPY_NEW_FILES) &&
+        ::GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+      std::fprintf(stderr, "AddPrinterDriver: error %lu\n", ::GetLastError());
+    }
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = argv[2];
+    wchar_t port[] = L"FILE:";
+    printer.pPortName = port;
+    printer.pDriverName = driver;
+    wchar_t processor[] = L"WinPrint";
+    printer.pPrintProcessor = processor;
+    wchar_t datatype[] = L"RAW";
+    printer.pDatatype = datatype;
+    printer.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    HANDLE handle = ::AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
+    if (handle == nullptr) {
+      std::fprintf(stderr, "AddPrinter: error %lu\n", ::GetLastError());
+      return 1;
+    }
+    ::ClosePrinter(handle);
+    ::SetDefaultPrinterW(argv[2]);
+    return 0;
+  }
+  if (command == L"printer-caps" && argc == 3) {
+    HANDLE handle = nullptr;
+    ::OpenPrinterW(argv[2], &handle, nullptr);
+    const LONG size = ::DocumentPropertiesW(nullptr, handle, argv[2], nullptr, nullptr, 0);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : sizeof(DEVMODEW));
+    auto* mode = reinterpret_cast<DEVMODEW*>(buffer.data());
+    ::DocumentPropertiesW(nullptr, handle, argv[2], mode, nullptr, DM_OUT_BUFFER);
+    ::ClosePrinter(handle);
+    std::printf("size %ld fields %lx paper %d\n", size, mode->dmFields, mode->dmPaperSize);
+    mode->dmFields |= DM_PAPERSIZE;
+    mode->dmPaperSize = DMPAPER_A4;
+    HDC dc = ::CreateDCW(L"WINSPOOL", argv[2], nullptr, mode);
+    if (dc == nullptr) {
+      std::printf("CreateDC error %lu\n", ::GetLastError());
+      return 1;
+    }
+    for (int cap : {LOGPIXELSX, LOGPIXELSY, PHYSICALOFFSETX, PHYSICALOFFSETY, PHYSICALWIDTH, PHYSICALHEIGHT,
+                    HORZRES, VERTRES}) {
+      std::printf("%d ", ::GetDeviceCaps(dc, cap));
+    }
+    std::printf("\n");
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = L"caps";
+    doc.lpszOutput = L"Z:\\tmp\\ws-pr\\caps.ps";
+    ::StartDocW(dc, &doc);
+    ::StartPage(dc);
+    ::TextOutW(dc, 300, 300, L"TOP LEFT 300", 12);
+    ::TextOutW(dc, 300, 1500, L"MIDDLE 1500", 11);
+    ::TextOutW(dc, 300, 3000, L"LOW 3000", 8);
+    HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+    RECT r{600, 600, 1200, 1200};
+    ::FillRect(dc, &r, red);
+    ::EndPage(dc);
+    ::EndDoc(dc);
+    ::DeleteDC(dc);
+    return 0;
   }
   if (command == L"hidden" && argc == 3) {
     const DWORD attributes = ::GetFileAttributesW(argv[2]);

@@ -27,6 +27,13 @@ pass() { echo "ok: $*"; }
 
 telso_wine_start "$work"
 probe="$build/tests/window-probe.exe"
+# A printer that writes PostScript into a file: wine's driver, with the paper
+# sizes of ghostscript's PDF printer description.
+ppd=$(ls /usr/share/ghostscript/*/lib/ghostpdf.ppd 2>/dev/null | head -1)
+drivers="$WINEPREFIX/drive_c/windows/system32/spool/drivers/x64/3"
+mkdir -p "$drivers"
+cp "$ppd" "$drivers/telso-test.ppd"
+telso_wine "$probe" add-file-printer "TELSO test printer" telso-test.ppd
 form='TELSO - Методика "Оперативный счет"'
 
 # Silent install, per user.
@@ -168,6 +175,35 @@ if telso_wait_window 'Запись времени ответов в gif-файл
   fi
 else
   fail "Save > Chart did not open its dialog"
+fi
+
+# Печать… (Ctrl+P): the protocol page on the file printer, which asks for
+# the file's name; the page has the chart's colours.
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key ctrl+p
+if telso_wait_window 'Печать' 10 >/dev/null; then
+  sleep 0.3
+  xdotool key Return
+  printed="$work/protocol.ps"
+  if telso_wait_window 'Печать в файл' 10 >/dev/null; then
+    sleep 0.3
+    xdotool type --delay 10 "$(winepath -w "$printed" 2>/dev/null)"
+    xdotool key Return
+  fi
+  if telso_wait_file "$printed" 15 && telso_wait_gone 'Печать в файл' 10 && sleep 0.5 &&
+    timeout 60 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r100 -sOutputFile="$work/page.ppm" "$printed"; then
+    # Markers (red, green), the mean and the titles (blue), the bands (dark purple).
+    python3 "$here/screen.py" colours "$work/page.ppm" ff0000 008000 0000ff 400040 &&
+      pass "Печать… gives a page with the chart's colours" || {
+      fail "the printed page lacks the chart's colours (kept as $build/e2e-printed-page.ppm)"
+      cp "$work/page.ppm" "$build/e2e-printed-page.ppm"
+    }
+  else
+    fail "Печать… printed nothing (the screen kept as $build/e2e-print-failure.png)"
+    import -window root "$build/e2e-print-failure.png" || true
+  fi
+else
+  fail "Ctrl+P did not open the print dialog"
 fi
 
 # «Обзор»: the first file of the list opened by Enter, then the next and the

@@ -5,6 +5,8 @@
                                       that colour, one "x y" line each, left to right
   screen.py find SHOT.ppm PICTURE.ppm where PICTURE lies in SHOT pixel for pixel:
                                       prints "x y"; exit 1 when it is nowhere
+  screen.py colours PAGE.ppm RRGGBB...  exit 1 unless every colour is on the page
+                                      (each channel within 2: a rendered page rounds)
 """
 import sys
 
@@ -74,9 +76,26 @@ def find(shot, picture):
     return 1
 
 
+def colours(page, wanted):
+    _, _, rows = read_ppm(page)
+    data = b''.join(rows)
+    pixels = {data[i:i + 3] for i in range(0, len(data), 3)}
+
+    def present(colour):
+        want = bytes.fromhex(colour)
+        return any(all(abs(p[i] - want[i]) <= 2 for i in range(3)) for p in pixels)
+
+    missing = [c for c in wanted if not present(c)]
+    if missing:
+        print('missing:', ' '.join(missing))
+    return 1 if missing else 0
+
+
 if __name__ == '__main__':
     if sys.argv[1] == 'markers':
         markers(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == 'colours':
+        sys.exit(colours(sys.argv[2], sys.argv[3:]))
     elif sys.argv[1] == 'find':
         sys.exit(find(sys.argv[2], sys.argv[3]))
     else:
