@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -126,44 +125,6 @@ int wmain(int argc, wchar_t** argv) {
     }
     ::ClosePrinter(handle);
     ::SetDefaultPrinterW(argv[2]);
-    return 0;
-  }
-  if (command == L"printer-caps" && argc == 3) {
-    HANDLE handle = nullptr;
-    ::OpenPrinterW(argv[2], &handle, nullptr);
-    const LONG size = ::DocumentPropertiesW(nullptr, handle, argv[2], nullptr, nullptr, 0);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : sizeof(DEVMODEW));
-    auto* mode = reinterpret_cast<DEVMODEW*>(buffer.data());
-    ::DocumentPropertiesW(nullptr, handle, argv[2], mode, nullptr, DM_OUT_BUFFER);
-    ::ClosePrinter(handle);
-    std::printf("size %ld fields %lx paper %d\n", size, mode->dmFields, mode->dmPaperSize);
-    mode->dmFields |= DM_PAPERSIZE;
-    mode->dmPaperSize = DMPAPER_A4;
-    HDC dc = ::CreateDCW(L"WINSPOOL", argv[2], nullptr, mode);
-    if (dc == nullptr) {
-      std::printf("CreateDC error %lu\n", ::GetLastError());
-      return 1;
-    }
-    for (int cap : {LOGPIXELSX, LOGPIXELSY, PHYSICALOFFSETX, PHYSICALOFFSETY, PHYSICALWIDTH, PHYSICALHEIGHT,
-                    HORZRES, VERTRES}) {
-      std::printf("%d ", ::GetDeviceCaps(dc, cap));
-    }
-    std::printf("\n");
-    DOCINFOW doc{};
-    doc.cbSize = sizeof doc;
-    doc.lpszDocName = L"caps";
-    doc.lpszOutput = L"Z:\\tmp\\ws-pr\\caps.ps";
-    ::StartDocW(dc, &doc);
-    ::StartPage(dc);
-    ::TextOutW(dc, 300, 300, L"TOP LEFT 300", 12);
-    ::TextOutW(dc, 300, 1500, L"MIDDLE 1500", 11);
-    ::TextOutW(dc, 300, 3000, L"LOW 3000", 8);
-    HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
-    RECT r{600, 600, 1200, 1200};
-    ::FillRect(dc, &r, red);
-    ::EndPage(dc);
-    ::EndDoc(dc);
-    ::DeleteDC(dc);
     return 0;
   }
   if (command == L"hidden" && argc == 3) {
