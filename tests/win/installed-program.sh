@@ -27,6 +27,14 @@ pass() { echo "ok: $*"; }
 
 telso_wine_start "$work"
 probe="$build/tests/window-probe.exe"
+# The window's tests that need a display.
+if telso_wine "$build/tests/telso_win_tests.exe" --gtest_brief=1 >"$work/gtest.log" 2>&1 &&
+  ! grep -q SKIPPED "$work/gtest.log"; then
+  pass "the window's own tests on a display"
+else
+  fail "the window's own tests: $(grep -v "^\[" "$work/gtest.log" | head -20)"
+fi
+
 # A printer that writes PostScript into a file: wine's driver, with the paper
 # sizes of ghostscript's PDF printer description.
 ppd=$(ls /usr/share/ghostscript/*/lib/ghostpdf.ppd 2>/dev/null | head -1)
