@@ -2,6 +2,7 @@
 // assistive tools read, from another process, through window messages.
 //
 //   window-probe text TITLE CLASS     the text of TITLE's child of CLASS (UTF-8)
+//   window-probe message TITLE       the text of the message box TITLE (UTF-8)
 //   window-probe wait-text TITLE CLASS TEXT SECONDS
 //                                     until that text is TEXT; exit 1 at the deadline
 //   window-probe wait-visible TITLE CLASS SECONDS
@@ -65,6 +66,15 @@ int wmain(int argc, wchar_t** argv) {
     if (child == nullptr) return 2;
     const std::string text = Utf8(TextOf(child));
     std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  if (command == L"message" && argc == 3) {
+    constexpr int kMessageTextId = 0xFFFF;  // the text of a message box
+    HWND box = ::FindWindowW(nullptr, argv[2]);
+    HWND text = box == nullptr ? nullptr : ::GetDlgItem(box, kMessageTextId);
+    if (text == nullptr) return 2;
+    const std::string message = Utf8(TextOf(text));
+    std::fwrite(message.data(), 1, message.size(), stdout);
     return 0;
   }
   if (command == L"wait-text" && argc == 6) {

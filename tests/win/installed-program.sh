@@ -93,6 +93,30 @@ else
   fail "no About box from Alt+Space"
 fi
 
+# A record that fails: the error box captioned "TELSO.OC.An" with the
+# message, its full stop and the file; the program goes on.
+: >"$install/Data/empty.txt"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key alt+d
+if telso_wait_window 'Данные по методике "Оперативный счет"' 10 >/dev/null; then
+  sleep 0.3
+  xdotool type --delay 10 "$installWin\\Data\\empty.txt"
+  xdotool key Return
+  if telso_wait_window 'TELSO.OC.An' 10 >/dev/null; then
+    message=$(telso_wine "$probe" message 'TELSO.OC.An' | tr -d '\r')
+    expected="'' is not a valid floating point value."$'\n\n'"Файл: $installWin\\Data\\empty.txt"
+    [ "$message" = "$expected" ] && pass "the error box shows the message and the file" ||
+      fail "the error box says «$message»"
+    xdotool key Return
+    telso_wait_gone 'TELSO.OC.An' 10 || fail "Enter did not close the error box"
+  else
+    fail "no error box for an empty record"
+  fi
+else
+  fail "Data did not open its dialog for the failing record"
+fi
+rm -f "$install/Data/empty.txt"
+
 # Data: the Russian dialog, a sample typed by name.
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key alt+d
