@@ -11,6 +11,7 @@
 #include "platform/text/ErrorText.h"
 #include "platform/text/NumberFormat.h"
 #include "win/Dpi.h"
+#include "win/MenuPictures.h"
 #include "win/ProtocolPrint.h"
 #include "win/ScreenCapture.h"
 #include "win/SnapshotGif.h"
@@ -176,6 +177,7 @@ TForm1::~TForm1() {
   overview_.reset();
   AboutBox_.reset();
   if (accelerators_ != nullptr) ::DestroyAcceleratorTable(accelerators_);
+  for (HBITMAP bitmap : menuPictures_) ::DeleteObject(bitmap);
   if (::IsWindow(window_)) ::DestroyWindow(window_);
   if (memoFont_ != nullptr) ::DeleteObject(memoFont_);
   if (hintFont_ != nullptr) ::DeleteObject(hintFont_);
@@ -213,6 +215,21 @@ void TForm1::CreateMenus() {
   ::AppendMenuW(MainMenu1_, MF_POPUP, reinterpret_cast<UINT_PTR>(mmSave_), L"&Save");
   ::AppendMenuW(MainMenu1_, MF_STRING | MF_GRAYED, kIdOverview, kOverviewItem);
   ::SetMenu(window_, MainMenu1_);
+  const int pictureSize = ::GetSystemMetrics(SM_CXSMICON);
+  const auto picture = [this, pictureSize](HMENU menu, UINT item, bool byPosition, TMenuPicture kind) {
+    HBITMAP bitmap = MakeMenuPicture(kind, pictureSize);
+    if (bitmap == nullptr) return;
+    menuPictures_.push_back(bitmap);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    info.hbmpItem = bitmap;
+    ::SetMenuItemInfoW(menu, item, byPosition ? TRUE : FALSE, &info);
+  };
+  picture(MainMenu1_, kIdOpen, false, mpData);
+  picture(MainMenu1_, kSaveMenuPosition, true, mpSave);
+  picture(mmSave_, kIdSaveAnalysis, false, mpAnalysis);
+  picture(mmSave_, kIdSaveChart, false, mpChart);
   ACCEL keys[] = {
       {FVIRTKEY | FCONTROL, 'O', kIdOverview},
       {FVIRTKEY | FCONTROL, 'P', kIdPrint},

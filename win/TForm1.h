@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace telso::win {
 
@@ -101,6 +102,7 @@ class TForm1 {
   std::unique_ptr<TAboutBox> AboutBox_;
   std::unique_ptr<TOverviewForm> overview_;
   HACCEL accelerators_ = nullptr;
+  std::vector<HBITMAP> menuPictures_;
   int dpi_ = 96;
   bool dataEnabled_ = false;
   bool workShown_ = false;
