@@ -25,12 +25,18 @@ TELSO_PACKAGES=(
 # our encoder (giflib is above) and the table's formatting.
 TELSO_INPROCESS_BENCH_PACKAGES=(libcgif-dev python3)
 
-# The Windows build of the core: mingw-w64 cross compiler and wine to run it.
+# The Windows programs (scripts/windows): mingw-w64 cross compiler, wine to
+# run them, nsis and zip for the packages, and for the end-to-end run of the
+# window a private X display with openbox, xdotool, a Russian locale built
+# without root, fonts, ImageMagick for screen pictures, ghostscript for
+# printed pages and python3.
 # scripts/test runs that stage only where these can be installed.
 TELSO_WINDOWS_PACKAGES=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine64 wine
   # wine draws no text at all without fonts; its "Arial" is Liberation Sans
   fonts-liberation
+  nsis zip
+  xvfb xauth xdotool openbox locales imagemagick python3 ghostscript
 )
 
 # telso_missing_packages [package...]: those of the list (default

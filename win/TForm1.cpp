@@ -1,0 +1,642 @@
+#include "win/TForm1.h"
+
+// windows.h defines a macro RGB that the core's graphics header must not see.
+#undef RGB
+#include "platform/graphics/Bitmap.h"
+
+#include "analysis/ReportFileBytes.h"
+#include "analysis/ResultFile.h"
+#include "platform/graphics/AtomicFile.h"
+#include "platform/graphics/Exceptions.h"
+#include "platform/text/ErrorText.h"
+#include "platform/text/NumberFormat.h"
+#include "win/Dpi.h"
+#include "win/MenuPictures.h"
+#include "win/ProtocolPrint.h"
+#include "win/ScreenCapture.h"
+#include "win/SnapshotGif.h"
+#include "win/WinText.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <exception>
+#include <filesystem>
+#include <iterator>
+#include <vector>
+
+namespace telso::win {
+namespace {
+
+enum CommandId : int {
+  kIdOpen = 101,
+  kIdSaveAnalysis,
+  kIdSaveChart,
+  kIdOverview,
+  kIdSaveProtocol,
+  kIdPrint,
+  kIdNextFile,
+  kIdPreviousFile,
+  kIdMemo = 201,
+  kIdChart,
+};
+
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+constexpr SIZE kClientSize{1024, 730};
+constexpr RECT kChartBounds{1, 1, 1 + 1023, 1 + 369};
+constexpr RECT kMemoBounds{1, 370, 1 + 1023, 370 + 360};
+constexpr int kSaveMenuPosition = 1;
+constexpr wchar_t kOverviewItem[] = L"&Обзор\tCtrl+O";
+constexpr wchar_t kPdfPrinter[] = L"Microsoft Print to PDF";
+
+// Filters: one entry each, the pattern parts as given (the second pattern
+// has no dot, so it matches every name ending in those letters).
+constexpr wchar_t kOpenDialogFilter[] = L"Data files (*.txt;*.cry)\0*.TXT;*CRY\0";
+constexpr wchar_t kSaveDialogFilter[] = L"Reults files (*.txt;*gif)\0*.TXT;*GIF\0";
+constexpr wchar_t kOpenDialogTitle[] = L"Данные по методике \"Оперативный счет\"";
+constexpr wchar_t kAnalysisDialogTitle[] = L"Запись результатов анализа в txt.файл";
+constexpr wchar_t kChartDialogTitle[] = L"Запись времени ответов в gif-файл";
+constexpr wchar_t kDataFolder[] = L"Data";
+constexpr wchar_t kResultsFolder[] = L"Results";
+constexpr wchar_t kAnalysisNameSuffix[] = L" OC.txt";
+constexpr wchar_t kChartNameSuffix[] = L" OC.gif";
+constexpr wchar_t kGifExtension[] = L".gif";
+constexpr wchar_t kStartHint[] =
+    L"Чтобы начать, откройте «О программе» в системном меню окна (Alt+Space) и нажмите OK.";
+
+struct FileDialog {
+  const wchar_t* title;
+  const wchar_t* filter;
+  std::wstring initialDir;
+  std::wstring fileName;
+  DWORD flags;
+};
+
+// Runs the dialog; the full name chosen, or nothing when the user cancels.
+std::optional<std::wstring> RunFileDialog(HWND owner, const FileDialog& dialog, bool save) {
+  std::vector<wchar_t> name(32768, L'\0');
+  dialog.fileName.copy(name.data(), name.size() - 1);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = dialog.filter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = name.data();
+  ofn.nMaxFile = static_cast<DWORD>(name.size());
+  ofn.lpstrInitialDir = dialog.initialDir.empty() ? nullptr : dialog.initialDir.c_str();
+  ofn.lpstrTitle = dialog.title;
+  ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | dialog.flags;
+  const BOOL accepted = save ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn);
+  if (!accepted) return std::nullopt;
+  return std::wstring(name.data());
+}
+
+// Writes the file so that it appears complete or not at all, and as an
+// ordinary file: the temporary file it was written as is hidden.
+void SaveFile(const std::wstring& path, std::string_view bytes) {
+  graphics::WriteFileAtomically(std::filesystem::path(path), bytes);
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  constexpr DWORD kTemporaryOnes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kTemporaryOnes) != 0) {
+    DWORD plain = attributes & ~kTemporaryOnes;
+    ::SetFileAttributesW(path.c_str(), plain == 0 ? FILE_ATTRIBUTE_NORMAL : plain);
+  }
+}
+
+bool FileExists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The memo's lines as the user sees them, each paragraph whole.
+std::vector<std::wstring> MemoWideLines(HWND memo) {
+  const int length = ::GetWindowTextLengthW(memo);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  ::GetWindowTextW(memo, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  std::vector<std::wstring> lines;
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(L"\r\n", start);
+    lines.emplace_back(std::wstring_view(text).substr(start, end - start));
+    if (end == std::wstring::npos) break;
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::vector<std::string> MemoLines(HWND memo) {
+  std::vector<std::string> lines;
+  for (const std::wstring& line : MemoWideLines(memo)) lines.push_back(Cp1251FromWide(line));
+  return lines;
+}
+
+struct BusyCursor {
+  explicit BusyCursor(bool& busy) : busy_(busy) {
+    busy_ = true;
+    ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  }
+  ~BusyCursor() {
+    busy_ = false;
+    ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+  bool& busy_;
+};
+
+}  // namespace
+
+TForm1::TForm1(HINSTANCE instance, Options options) : instance_(instance), options_(std::move(options)) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kFormClassName;
+  windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+  windowClass.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                        ::GetSystemMetrics(SM_CXSMICON),
+                                                        ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  ::RegisterClassExW(&windowClass);
+  ChartView::Register(instance);
+
+  RECT frame{0, 0, kClientSize.cx, kClientSize.cy};
+  ::AdjustWindowRectEx(&frame, kFormStyle, TRUE, 0);
+  window_ =
+      ::CreateWindowExW(0, kFormClassName, kFormCaption, kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+  FormCreate();
+  AboutBox_ = std::make_unique<TAboutBox>(instance, window_, [this] { EnableData(); });
+}
+
+TForm1::~TForm1() {
+  overview_.reset();
+  AboutBox_.reset();
+  if (accelerators_ != nullptr) ::DestroyAcceleratorTable(accelerators_);
+  for (HBITMAP bitmap : menuPictures_) ::DeleteObject(bitmap);
+  if (::IsWindow(window_)) ::DestroyWindow(window_);
+  if (memoFont_ != nullptr) ::DeleteObject(memoFont_);
+  if (hintFont_ != nullptr) ::DeleteObject(hintFont_);
+}
+
+void TForm1::FormCreate() {
+  dpi_ = WindowDpi(window_);
+  RECT frame{0, 0, Scaled(kClientSize.cx), Scaled(kClientSize.cy)};
+  AdjustWindowRectForDpi(frame, kFormStyle, true, 0, dpi_);
+  ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  // The window's own system menu, not a copy: a separator and then
+  // "О программе" at its very end.
+  HMENU systemMenu = ::GetSystemMenu(window_, FALSE);
+  ::AppendMenuW(systemMenu, MF_SEPARATOR, SysCmdAbout, nullptr);
+  ::AppendMenuW(systemMenu, MF_STRING, SysCmdAbout, L"О программе");
+
+  CreateMenus();
+  CreateWorkArea();
+  ::EnableMenuItem(MainMenu1_, kSaveMenuPosition, MF_BYPOSITION | MF_GRAYED);
+  ::EnableMenuItem(MainMenu1_, kIdOpen, MF_BYCOMMAND | MF_GRAYED);
+  ::DrawMenuBar(window_);
+}
+
+void TForm1::CreateMenus() {
+  MainMenu1_ = ::CreateMenu();
+  mmSave_ = ::CreatePopupMenu();
+  ::AppendMenuW(mmSave_, MF_STRING, kIdSaveAnalysis, L"&Analysis");
+  ::AppendMenuW(mmSave_, MF_STRING, kIdSaveChart, L"&Chart");
+  ::AppendMenuW(mmSave_, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(mmSave_, MF_STRING, kIdSaveProtocol, L"&Протокол (PDF)…");
+  ::AppendMenuW(mmSave_, MF_STRING, kIdPrint, L"П&ечать…\tCtrl+P");
+  ::AppendMenuW(MainMenu1_, MF_STRING, kIdOpen, L"&Data");
+  ::AppendMenuW(MainMenu1_, MF_POPUP, reinterpret_cast<UINT_PTR>(mmSave_), L"&Save");
+  ::AppendMenuW(MainMenu1_, MF_STRING | MF_GRAYED, kIdOverview, kOverviewItem);
+  ::SetMenu(window_, MainMenu1_);
+  const int pictureSize = ::GetSystemMetrics(SM_CXSMICON);
+  const auto picture = [this, pictureSize](HMENU menu, UINT item, bool byPosition, TMenuPicture kind) {
+    HBITMAP bitmap = MakeMenuPicture(kind, pictureSize);
+    if (bitmap == nullptr) return;
+    menuPictures_.push_back(bitmap);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    info.hbmpItem = bitmap;
+    ::SetMenuItemInfoW(menu, item, byPosition ? TRUE : FALSE, &info);
+  };
+  picture(MainMenu1_, kIdOpen, false, mpData);
+  picture(MainMenu1_, kSaveMenuPosition, true, mpSave);
+  picture(mmSave_, kIdSaveAnalysis, false, mpAnalysis);
+  picture(mmSave_, kIdSaveChart, false, mpChart);
+  ACCEL keys[] = {
+      {FVIRTKEY | FCONTROL, 'O', kIdOverview},
+      {FVIRTKEY | FCONTROL, 'P', kIdPrint},
+      {FVIRTKEY | FCONTROL, VK_NEXT, kIdNextFile},
+      {FVIRTKEY | FCONTROL, VK_PRIOR, kIdPreviousFile},
+  };
+  accelerators_ = ::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+}
+
+void TForm1::CreateWorkArea() {
+  Chart5sec_ = ChartView::Create(window_, kIdChart, kChartBounds);
+  Chart5sec_->SetDpi(dpi_);
+  Chart5sec_->onMouseMove = [this](POINT position) { Chart5secMouseMove(position); };
+  Chart5sec_->onMouseLeave = [this] { HidePointerTip(); };
+
+  meAnalysis_ = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+      0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdMemo)), instance_, nullptr);
+  // The memo holds any report: no limit below the record's size.
+  ::SendMessageW(meAnalysis_, EM_SETLIMITTEXT, 0, 0);
+
+  pointerTip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                  WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = Chart5sec_->Handle();
+  tool.lpszText = const_cast<wchar_t*>(L"");
+  ::SendMessageW(pointerTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  LayOut();
+}
+
+void TForm1::LayOut() {
+  if (memoFont_ != nullptr) ::DeleteObject(memoFont_);
+  memoFont_ =
+      ::CreateFontW(-Scaled(16), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
+  if (hintFont_ != nullptr) ::DeleteObject(hintFont_);
+  hintFont_ =
+      ::CreateFontW(-Scaled(11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"MS Sans Serif");
+  ::SendMessageW(meAnalysis_, WM_SETFONT, reinterpret_cast<WPARAM>(memoFont_), TRUE);
+  const auto place = [this](HWND control, const RECT& r) {
+    ::MoveWindow(control, Scaled(r.left), Scaled(r.top), Scaled(r.right - r.left), Scaled(r.bottom - r.top),
+                 TRUE);
+  };
+  place(Chart5sec_->Handle(), kChartBounds);
+  place(meAnalysis_, kMemoBounds);
+  Chart5sec_->SetDpi(dpi_);
+}
+
+void TForm1::Show(int showCommand) {
+  ::ShowWindow(window_, showCommand);
+  ::UpdateWindow(window_);
+  // A result file to open waits for the About box's OK, the one thing that
+  // enables Data: the box is shown at once.
+  if (!options_.openFile.empty()) AboutBox_->Show();
+}
+
+int TForm1::Run() {
+  MSG message{};
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (AboutBox_ != nullptr && AboutBox_->HandleDialogMessage(message)) continue;
+    if (overview_ != nullptr && overview_->HandleDialogMessage(message)) continue;
+    const bool ours = message.hwnd == window_ || ::IsChild(window_, message.hwnd);
+    if (ours && ::TranslateAcceleratorW(window_, accelerators_, &message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+void TForm1::EnableData() {
+  ::EnableMenuItem(MainMenu1_, kIdOpen, MF_BYCOMMAND | MF_ENABLED);
+  ::EnableMenuItem(MainMenu1_, kIdOverview, MF_BYCOMMAND | MF_ENABLED);
+  ::DrawMenuBar(window_);
+  if (!dataEnabled_) {
+    dataEnabled_ = true;
+    ::InvalidateRect(window_, nullptr, TRUE);  // the start hint goes
+  }
+  if (!options_.openFile.empty()) {
+    const std::wstring file = std::move(options_.openFile);
+    options_.openFile.clear();
+    RunCommand([this, &file] { OpenResultFile(file); });
+  }
+}
+
+void TForm1::WMSysCommand(WPARAM command) {
+  if (command == SysCmdAbout) mmAboutClick();
+}
+
+void TForm1::mmAboutClick() { AboutBox_->Show(); }
+
+void TForm1::mmOpenClick() {
+  FileDialog dialog{kOpenDialogTitle, kOpenDialogFilter, options_.programDir + kDataFolder, L"",
+                    OFN_HIDEREADONLY | OFN_ENABLESIZING};
+  const auto file = RunFileDialog(window_, dialog, false);
+  if (!file) return;
+  OpenResultFile(*file);
+}
+
+void TForm1::OpenResultFile(const std::wstring& file) {
+  errorPlace_ = file;
+  openedFile_ = std::filesystem::path(file).lexically_normal();
+  BusyCursor busy(busy_);
+  DecodeMemo_ = analysis::DecodeResultFile(std::filesystem::path(file), options_.dataKey);
+  // The whole analysis before the window is touched: a record that fails
+  // leaves the window as it was.
+  const char separator = text::RegionalDecimalSeparator();
+  const analysis::AnalysisResult result = analysis::AnalyseRecord(DecodeMemo_, separator);
+
+  HidePointerTip();
+  RecordTag_ = result.recordTag;
+  SubjectLine_ = result.subjectLine;
+  const std::vector<std::string> report(result.report.begin(), result.report.end());
+  reportBytes_ = analysis::ReportFileBytes(report);
+  std::wstring memoText;
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    if (i > 0) memoText += L"\r\n";
+    memoText += WideFromCp1251(report[i]);
+  }
+  ::SendMessageW(meAnalysis_, WM_SETREDRAW, FALSE, 0);
+  ::SetWindowTextW(meAnalysis_, memoText.c_str());
+  ::SendMessageW(meAnalysis_, EM_SETMODIFY, FALSE, 0);
+  ::SendMessageW(meAnalysis_, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(meAnalysis_, nullptr, TRUE);
+
+  Chart5sec_->SetData(result, separator);
+
+  ::EnableMenuItem(MainMenu1_, kSaveMenuPosition, MF_BYPOSITION | MF_ENABLED);
+  ::DrawMenuBar(window_);
+  if (!workShown_) {
+    workShown_ = true;
+    ::ShowWindow(Chart5sec_->Handle(), SW_SHOW);
+    ::ShowWindow(meAnalysis_, SW_SHOW);
+  }
+}
+
+void TForm1::mmOverviewClick() {
+  if (overview_ == nullptr) {
+    overview_ = std::make_unique<TOverviewForm>(
+        instance_, window_,
+        TOverviewForm::Options{std::filesystem::path(options_.programDir + kDataFolder), options_.dataKey,
+                               text::RegionalDecimalSeparator()},
+        [this](const std::filesystem::path& file) {
+          RunCommand([this, &file] { OpenResultFile(file.wstring()); });
+        });
+  }
+  overview_->Show();
+}
+
+void TForm1::StepResultFile(int step) {
+  if (overview_ == nullptr) return;
+  const std::vector<std::filesystem::path> files = overview_->OrderedFiles();
+  std::ptrdiff_t at = -1;
+  for (std::size_t i = 0; i < files.size() && at < 0; ++i) {
+    if (files[i].lexically_normal() == openedFile_) at = static_cast<std::ptrdiff_t>(i);
+  }
+  // From outside the list: its first or last file.
+  if (at < 0) at = step > 0 ? -1 : static_cast<std::ptrdiff_t>(files.size());
+  const std::ptrdiff_t next = at + step;
+  if (next < 0 || next >= static_cast<std::ptrdiff_t>(files.size())) return;
+  overview_->SelectFile(files[static_cast<std::size_t>(next)]);
+  OpenResultFile(files[static_cast<std::size_t>(next)].wstring());
+}
+
+std::string TForm1::ReportBytes() const {
+  if (::SendMessageW(meAnalysis_, EM_GETMODIFY, 0, 0) == 0) return reportBytes_;
+  return analysis::ReportFileBytes(MemoLines(meAnalysis_));
+}
+
+void TForm1::mmSaveAnalysisClick() {
+  FileDialog dialog{kAnalysisDialogTitle, kSaveDialogFilter, saveInitialDir_,
+                    options_.programDir + kResultsFolder + L"\\" + SafeFileName(WideFromCp1251(RecordTag_)) +
+                        kAnalysisNameSuffix,
+                    OFN_OVERWRITEPROMPT | OFN_ENABLESIZING};
+  const auto chosen = RunFileDialog(window_, dialog, true);
+  if (!chosen) return;
+  errorPlace_ = *chosen;
+  SaveFile(*chosen, ReportBytes());
+}
+
+void TForm1::btSaveClick() {
+  // The snapshot shows the chart, not the pointer's tooltip.
+  HidePointerTip();
+  saveInitialDir_ = ProgramFolder() + kResultsFolder;
+  FileDialog dialog{kChartDialogTitle, kSaveDialogFilter, saveInitialDir_,
+                    options_.programDir + kResultsFolder + L"\\" + SafeFileName(WideFromCp1251(RecordTag_)) +
+                        kChartNameSuffix,
+                    OFN_OVERWRITEPROMPT | OFN_ENABLESIZING};
+  const auto chosen = RunFileDialog(window_, dialog, true);
+  if (!chosen) return;
+  snapshotRunning_ = true;
+  struct Resume {
+    bool& running;
+    ~Resume() { running = false; }
+  } resume{snapshotRunning_};
+  RepaintBeforeCapture();
+
+  std::wstring path = *chosen;
+  const std::wstring_view extension = kGifExtension;
+  if (path.size() < extension.size() ||
+      path.compare(path.size() - extension.size(), extension.size(), extension) != 0) {
+    path += extension;
+    // The dialog asked about the name as typed; the longer one is asked about here.
+    if (FileExists(path)) {
+      const std::wstring question = L"Файл " + path + L" уже существует.\nЗаменить его?";
+      if (::MessageBoxW(window_, question.c_str(), kChartDialogTitle,
+                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        return;
+      }
+      RepaintBeforeCapture();
+    }
+  }
+  errorPlace_ = path;
+
+  HWND chart = Chart5sec_->Handle();
+  POINT origin{0, 0};
+  ::ClientToScreen(chart, &origin);
+  RECT client{};
+  ::GetClientRect(chart, &client);
+  const std::unique_ptr<graphics::TBitmap> snapshot =
+      CaptureScreenRect(origin.x, origin.y, origin.x + client.right, origin.y + client.bottom);
+  const std::vector<std::uint8_t> bytes = SnapshotGifBytes(*snapshot);
+  SaveFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void TForm1::mmSaveProtocolClick() { PrintProtocolOn(kPdfPrinter); }
+
+void TForm1::mmPrintClick() { PrintProtocolOn({}); }
+
+void TForm1::PrintProtocolOn(const std::wstring& preferredPrinter) {
+  HidePointerTip();
+  ProtocolContent content;
+  content.reportLines = MemoWideLines(meAnalysis_);
+  content.recordFileName = openedFile_.filename().wstring();
+  content.documentName = SafeFileName(WideFromCp1251(RecordTag_)) + L" OC";
+  PrintProtocol(window_, *Chart5sec_, content, preferredPrinter);
+}
+
+void TForm1::RepaintBeforeCapture() {
+  // What the dialog covered is painted again before the screen is read:
+  // first the messages waiting, then every window of ours at once.
+  MSG message{};
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  if (AboutBox_->Visible()) {
+    ::RedrawWindow(AboutBox_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  ::GdiFlush();
+  ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+void TForm1::Chart5secMouseMove(POINT position) {
+  const RECT plot = Chart5sec_->PlotRect();
+  // The left and top edges are inside, the right and bottom ones outside.
+  if (position.x < plot.left || position.x >= plot.right || position.y < plot.top ||
+      position.y >= plot.bottom) {
+    HidePointerTip();
+    return;
+  }
+  const int hit = Chart5sec_->HitTest(position);
+  Chart5sec_->SetBottomAxisCaption(hit < 0 ? std::wstring(kBottomAxisCaption) : Chart5sec_->PointLabel(hit));
+  ShowPointerTip(position, hit);
+}
+
+void TForm1::ShowPointerTip(POINT position, int hit) {
+  if (hit < 0 || snapshotRunning_) {
+    HidePointerTip();
+    return;
+  }
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = Chart5sec_->Handle();
+  tool.lpszText = const_cast<wchar_t*>(Chart5sec_->PointLabel(hit).c_str());
+  ::SendMessageW(pointerTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  POINT screen = position;
+  ::ClientToScreen(Chart5sec_->Handle(), &screen);
+  ::SendMessageW(pointerTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x + Scaled(12), screen.y + Scaled(18)));
+  ::SendMessageW(pointerTip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TForm1::HidePointerTip() {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = Chart5sec_->Handle();
+  ::SendMessageW(pointerTip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TForm1::RunCommand(const std::function<void()>& command) {
+  errorPlace_.clear();
+  try {
+    command();
+  } catch (const graphics::EAbort&) {
+    // A cancel says nothing.
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  } catch (...) {
+    ShowError("Unknown error");
+  }
+}
+
+void TForm1::ShowError(const std::string& message) const {
+  std::string text = text::VisibleText(text::ErrorReportText(message));
+  const std::string place = text::ErrorPlaceLine(Utf8FromWide(errorPlace_));
+  if (!place.empty()) text += "\n\n" + place;
+  ::MessageBoxW(window_, WideFromUtf8(text).c_str(), kApplicationTitle, MB_OK | MB_ICONERROR);
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr || message == WM_NCDESTROY) {
+    if (message == WM_NCDESTROY) ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kIdOpen:
+          if (dataEnabled_) RunCommand([this] { mmOpenClick(); });
+          return 0;
+        case kIdSaveAnalysis:
+          if (workShown_) RunCommand([this] { mmSaveAnalysisClick(); });
+          return 0;
+        case kIdSaveChart:
+          if (workShown_) RunCommand([this] { btSaveClick(); });
+          return 0;
+        case kIdSaveProtocol:
+          if (workShown_) RunCommand([this] { mmSaveProtocolClick(); });
+          return 0;
+        case kIdPrint:
+          if (workShown_) RunCommand([this] { mmPrintClick(); });
+          return 0;
+        case kIdOverview:
+          if (dataEnabled_) RunCommand([this] { mmOverviewClick(); });
+          return 0;
+        case kIdNextFile:
+        case kIdPreviousFile:
+          if (dataEnabled_)
+            RunCommand([this, id = LOWORD(wParam)] { StepResultFile(id == kIdNextFile ? 1 : -1); });
+          return 0;
+        default: break;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // The About item, then in every case the standard handling.
+      WMSysCommand(wParam);
+      break;
+    case WM_SETCURSOR:
+      if (busy_) {
+        ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+        return TRUE;
+      }
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      HDC dc = ::BeginPaint(window_, &paint);
+      RECT client{};
+      ::GetClientRect(window_, &client);
+      // Bevel1: the thin line along the top of the client area.
+      RECT bevel{0, 0, std::max<LONG>(client.right, Scaled(1032)), Scaled(2)};
+      ::DrawEdge(dc, &bevel, EDGE_ETCHED, BF_TOP);
+      if (!dataEnabled_ && !workShown_) {
+        const HGDIOBJ old = ::SelectObject(dc, hintFont_);
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+        RECT hint{Scaled(12), Scaled(12), client.right - Scaled(12), Scaled(40)};
+        ::DrawTextW(dc, kStartHint, -1, &hint, DT_LEFT | DT_NOPREFIX | DT_SINGLELINE);
+        ::SelectObject(dc, old);
+      }
+      ::EndPaint(window_, &paint);
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      dpi_ = HIWORD(wParam);
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOut();
+      return 0;
+    }
+    case WM_CLOSE:
+      // FormClose: the decoded record goes with the window.
+      DecodeMemo_.clear();
+      ::DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY: ::PostQuitMessage(0); return 0;
+    default: break;
+  }
+  return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace telso::win
