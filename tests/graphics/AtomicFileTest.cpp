@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -165,15 +166,24 @@ TEST_P(AtomicFileTest, NoDescriptorLeftIsNotAFileThatCannotBeCreated) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   std::vector<int> held;
   for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
-  std::string message;
+  std::exception_ptr failure;
   try {
     WriteFileAtomically(dir_ / "out.txt", std::string_view("new"));
-  } catch (const std::exception& e) {
-    message =
-        dynamic_cast<const ETooManyOpenFiles*>(&e) != nullptr ? e.what() : "other: " + std::string(e.what());
+  } catch (...) {
+    failure = std::current_exception();
   }
+  // The error is looked at once the descriptors are back: the sanitizers'
+  // checks of a call may need one of their own.
   for (const int fd : held) ::close(fd);
   ::setrlimit(RLIMIT_NOFILE, &saved);
+  std::string message;
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const ETooManyOpenFiles& e) {
+    message = e.what();
+  } catch (const std::exception& e) {
+    message = "other: " + std::string(e.what());
+  }
   EXPECT_EQ(message, "Too many open files");
   EXPECT_EQ(FileBytes(dir_ / "out.txt"), "old");
   EXPECT_EQ(Entries(dir_), std::vector<std::string>{"out.txt"});
