@@ -112,14 +112,15 @@ int NextInterlacedRow(int row, int height, int& pass) {
 }
 
 void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapInfoHeader& header,
-                       std::span<const std::uint8_t> pixels, bool interlaced, const LzwProgress& progress) {
+                       std::span<const std::uint8_t> pixels, bool interlaced, const LzwProgress& progress,
+                       LzwCodeSink* sink) {
 #if TELSO_LZW_HAS_BMI
   if (ProcessorHasBmi() && !portableForTesting.load(std::memory_order_relaxed)) {
-    bmi::Code(output, header, pixels, interlaced, progress);
+    bmi::Code(output, header, pixels, interlaced, progress, sink);
     return;
   }
 #endif
-  portable::Code(output, header, pixels, interlaced, progress);
+  portable::Code(output, header, pixels, interlaced, progress, sink);
 }
 
 namespace detail {

@@ -49,12 +49,35 @@ inline constexpr int kSubBlockBytes = 255;
 using LzwProgress =
     std::function<void(graphics::TProgressStage stage, std::uint8_t percent, const std::string& message)>;
 
+// Where the code stream goes while it is made, for a caller that takes it
+// away meanwhile (a file written as the coder runs). Told before the progress
+// notice of the same moment: Started once the output holds the minimum code
+// size, Completed after every row with every sub-block completed so far in
+// the output, and Ended once when the coder stops after Started, whether its
+// codes are complete or an exception is passing (that of a progress notice
+// included), before it returns or throws. From Ended on the sink reads
+// nothing of the output; what Started or Completed throws passes on as the
+// coder's own error.
+class LzwCodeSink {
+ public:
+  virtual void Started(const graphics::TMemoryStream& output) = 0;
+  virtual void Completed(const graphics::TMemoryStream& output) = 0;
+  virtual void Ended() noexcept = 0;
+
+ protected:
+  LzwCodeSink() = default;
+  ~LzwCodeSink() = default;
+  LzwCodeSink(const LzwCodeSink&) = default;
+  LzwCodeSink& operator=(const LzwCodeSink&) = default;
+};
+
 // Throws EInvalidGraphicOperation "Ошибка кодировки данных в формат GIF" when
 // the header is not a positive size at 1, 4 or 8 bits or pixels is shorter
-// than its rows; whatever the progress target or the output throws passes on
-// (after the ending notice).
+// than its rows; whatever the progress target, the sink or the output throws
+// passes on (after the ending notice).
 void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapInfoHeader& header,
-                       std::span<const std::uint8_t> pixels, bool interlaced, const LzwProgress& progress);
+                       std::span<const std::uint8_t> pixels, bool interlaced, const LzwProgress& progress,
+                       LzwCodeSink* sink = nullptr);
 
 // The next row in GIF interlaced order (0, 8, 16, ..., 4, 12, ..., 2, 6, ...,
 // 1, 3, ...); pass (0..3) is held by the caller and starts at 0. A result not

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -147,6 +150,72 @@ TEST(Lzw, FailureGivesEndingNoticeWithMessageAndPassesOn) {
   ASSERT_EQ(notices.size(), 3u);
   EXPECT_EQ(notices.back(), (Notice{graphics::psEnding, 0, "cancelled"}));
 }
+
+// What a code sink is told, in order with the progress notices, and what
+// the output holds at each notice: the size byte at the start, after each
+// row every sub-block completed (whole 255-byte ones; the rest is written at
+// the end), and the sink's end before the progress of the end, however the
+// coder stops.
+struct SinkCase {
+  const char* name;
+  std::optional<graphics::TProgressStage> throwAt;  // the notice that throws
+  std::vector<std::string> expected;
+};
+
+class LzwSink : public ::testing::TestWithParam<SinkCase> {};
+
+TEST_P(LzwSink, IsToldInOrderWithTheProgress) {
+  const SinkCase& c = GetParam();
+  std::vector<std::string> told;
+  struct Recorder final : LzwCodeSink {
+    explicit Recorder(std::vector<std::string>& out) : told(out) {}
+    void Started(const TMemoryStream& output) override { told.push_back("started " + Size(output)); }
+    void Completed(const TMemoryStream& output) override { told.push_back("completed " + Size(output)); }
+    void Ended() noexcept override { told.push_back("ended"); }
+    static std::string Size(const TMemoryStream& output) {
+      return output.Size() == 1 ? "1" : (output.Size() % (kSubBlockBytes + 1) == 1 ? "blocks" : "part");
+    }
+    std::vector<std::string>& told;
+  } sink(told);
+  const LzwProgress progress = [&](graphics::TProgressStage s, std::uint8_t p, const std::string&) {
+    told.push_back("progress " + std::to_string(s) + " " + std::to_string(p));
+    if (s == c.throwAt) throw graphics::EAbort("cancelled");
+  };
+  // Random indices: 600 x 4 pixels make more than one sub-block a row.
+  std::mt19937 rng(3);
+  std::vector<int> pixels(600 * 4);
+  for (int& p : pixels) p = static_cast<int>(rng() % 256);
+  TMemoryStream out;
+  const auto rows = StoredRows(600, 4, 8, pixels);
+  const auto run = [&] { LzwCompressRaster(out, Header(600, 4, 8), rows, false, progress, &sink); };
+  if (!c.throwAt) {
+    run();
+    EXPECT_EQ(out.Vector(), Compress(600, 4, 8, pixels));
+  } else {
+    EXPECT_THROW(run(), graphics::EAbort);
+  }
+  EXPECT_EQ(told, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LzwSink,
+                         ::testing::Values(SinkCase{"complete",
+                                                    std::nullopt,
+                                                    {"started 1", "progress 0 0", "completed blocks",
+                                                     "progress 1 25", "completed blocks", "progress 1 50",
+                                                     "completed blocks", "progress 1 75", "completed blocks",
+                                                     "progress 1 100", "ended", "progress 2 100"}},
+                                           SinkCase{"stopped as it starts",
+                                                    graphics::psStarting,
+                                                    {"started 1", "progress 0 0", "ended"}},
+                                           SinkCase{"stopped after a row",
+                                                    graphics::psRunning,
+                                                    {"started 1", "progress 0 0", "completed blocks",
+                                                     "progress 1 25", "ended", "progress 2 0"}}),
+                         [](const ::testing::TestParamInfo<SinkCase>& param) {
+                           std::string name = param.param.name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 // The tables a thread keeps from picture to picture: whatever earlier
 // pictures left in them (one cut off by its progress handler, and enough
