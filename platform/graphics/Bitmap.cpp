@@ -361,13 +361,7 @@ void TBitmap::SaveToStream(TMemoryStream& stream) const {
     WriteLE32(table + 4, 0x07E0);
     WriteLE32(table + 8, 0x001F);
   }
-  for (std::size_t i = 0; i < img.palette.entries.size(); ++i) {
-    const RgbQuad& q = img.palette.entries[i];
-    table[4 * i] = q.blue;
-    table[4 * i + 1] = q.green;
-    table[4 * i + 2] = q.red;
-    table[4 * i + 3] = q.reserved;
-  }
+  SerializeColourTable(img.palette.entries, table);
   stream.Write(head.data(), head.size());
   if (!img.storedRows.empty()) {
     stream.Write(img.storedRows.data(), imageBytes);
