@@ -38,7 +38,7 @@ using graphics::BmpLayout;
 using graphics::TBitmap;
 
 // GIF keeps sizes in 16 bits.
-constexpr int kMaxGifSide = 65535;
+constexpr int kMaxGifSide = gif::kMaxGifDimension;
 // A BMP file's first bytes that tell the length of its info header.
 constexpr std::size_t kSizeFieldEnd = graphics::kFileHeaderSize + 4;
 // The most a BMP file holds after its info header before the rows: three

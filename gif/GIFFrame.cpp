@@ -227,7 +227,14 @@ namespace {
 constexpr std::size_t kOffBitsAt = 10;
 constexpr std::size_t kInfoHeaderAt = graphics::kFileHeaderSize;
 constexpr std::size_t kColourTableAt = graphics::kFileHeaderSize + graphics::kInfoHeaderSize;
-constexpr std::int32_t kMaxGifDimension = 65535;
+
+// The headers frames are encoded from: those the coder takes, at most
+// kMaxGifDimension pixels each way.
+void CheckFrameHeader(const graphics::BitmapInfoHeader& header) {
+  if (!LzwTakesHeader(header)) RaiseGifError(kEncodingErrorMessage);
+  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension)
+    RaiseGifError(kTooLargeMessage);
+}
 
 }  // namespace
 
@@ -236,11 +243,7 @@ void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream, LzwCod
   if (bytes.size() < kColourTableAt) RaiseGifError(kEncodingErrorMessage);
   const std::uint32_t offBits = graphics::ReadLE32(bytes.data() + kOffBitsAt);
   const graphics::BitmapInfoHeader header = graphics::ParseInfoHeader(bytes.data() + kInfoHeaderAt);
-  if (header.biBitCount != 1 && header.biBitCount != 4 && header.biBitCount != 8)
-    RaiseGifError(kEncodingErrorMessage);
-  if (header.biWidth <= 0 || header.biHeight <= 0) RaiseGifError(kEncodingErrorMessage);
-  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension)
-    RaiseGifError(kTooLargeMessage);
+  CheckFrameHeader(header);
   const std::size_t stride = graphics::DibStride(header.biWidth, header.biBitCount);
   if (offBits < kColourTableAt || offBits > bytes.size() ||
       (bytes.size() - offBits) / stride < static_cast<std::size_t>(header.biHeight))
@@ -252,16 +255,8 @@ void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream, LzwCod
 void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header,
                                     std::span<const std::uint8_t> quads, std::span<const std::uint8_t> rows,
                                     LzwCodeSink* codeSink) {
-  int colours = 0;
-  switch (header.biBitCount) {
-    case 1: colours = 2; break;
-    case 4: colours = 16; break;
-    case 8: colours = 256; break;
-    default: RaiseGifError(kEncodingErrorMessage);
-  }
-  if (header.biWidth <= 0 || header.biHeight <= 0) RaiseGifError(kEncodingErrorMessage);
-  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension)
-    RaiseGifError(kTooLargeMessage);
+  CheckFrameHeader(header);
+  const int colours = 1 << header.biBitCount;
 
   InterlaceFlag = false;
   LoadColorTableFromQuads(ItemData->LocalTable, quads, colours);

@@ -25,7 +25,6 @@ constexpr std::uint8_t kLoopBlockHead[14] = {
     kExtensionIntroducer, kApplicationLabel, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
 constexpr std::uint8_t kLoopSubBlockSize = 0x03;
 constexpr std::uint8_t kLoopSubBlockId = 0x01;
-constexpr std::int64_t kMaxGifDimension = 65535;
 // Room reserved for everything of a stream but the code streams: header,
 // tables, descriptors and extensions of the usual pictures.
 constexpr std::size_t kStreamHeadRoom = 4096;

@@ -280,6 +280,7 @@ TEST(Lzw, NoPictureOutgrowsTheLargestOutput) {
     const char* name;
     int width, height, bits;
     std::vector<int> pixels;
+    bool worst = false;  // a code at every pixel
   };
   std::mt19937 rng(9);
   const auto random = [&rng](std::size_t count, int bits) {
@@ -287,6 +288,16 @@ TEST(Lzw, NoPictureOutgrowsTheLargestOutput) {
     for (int& p : pixels) p = static_cast<int>(rng() % (1u << bits));
     return pixels;
   };
+  // Every pair of indices once (a de Bruijn sequence): no string is ever
+  // found in the dictionary, so every pixel ends one.
+  std::vector<int> everyPair;
+  for (int first = 0; first < 256; ++first) {
+    everyPair.push_back(first);
+    for (int second = first + 1; second < 256; ++second) {
+      everyPair.push_back(first);
+      everyPair.push_back(second);
+    }
+  }
   std::vector<int> alternating(64 * 64);
   for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = static_cast<int>(i % 2);
   const std::vector<Case> cases = {
@@ -297,6 +308,7 @@ TEST(Lzw, NoPictureOutgrowsTheLargestOutput) {
       {"random 4-bit", 333, 211, 4, random(333 * 211, 4)},
       {"random 1-bit", 517, 301, 1, random(517 * 301, 1)},
       {"alternating 1-bit", 64, 64, 1, alternating},
+      {"every pair once, 8-bit", 256, 256, 8, everyPair, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,7 +320,12 @@ TEST(Lzw, NoPictureOutgrowsTheLargestOutput) {
     LzwCompressRaster(out, Header(c.width, c.height, c.bits), rows, false, {});
     EXPECT_LE(out.Size(), largest);
     EXPECT_EQ(out.Memory(), room);
-    EXPECT_EQ(DecodeImageData(out.Vector()).pixels, c.pixels);
+    const auto decoded = DecodeImageData(out.Vector());
+    EXPECT_EQ(decoded.pixels, c.pixels);
+    if (c.worst) {
+      // A code for every pixel besides the clear and end codes.
+      EXPECT_GT(decoded.codes.size(), c.pixels.size() + 2);
+    }
   }
 }
 
