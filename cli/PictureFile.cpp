@@ -5,6 +5,7 @@
 #include "gif/GifMessages.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/graphics/MemoryStream.h"
+#include "platform/text/FileMessages.h"
 #include "platform/text/Utf8Path.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ ForeignPictureReader& ForeignReader() {
 [[noreturn]] void CannotOpen(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(text::PathFromUtf8(path), ec);
-  throw std::runtime_error("Cannot open file " + (ec ? path : text::Utf8FromPath(full)));
+  throw std::runtime_error(text::CannotOpenFileMessage(ec ? path : text::Utf8FromPath(full)));
 }
 
 [[noreturn]] void NotValid() { throw graphics::EInvalidGraphic(graphics::kInvalidBitmapMessage); }

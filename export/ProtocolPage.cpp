@@ -6,6 +6,7 @@
 #include "export/ExportError.h"
 #include "export/PdfActualText.h"
 #include "platform/chart/LineChart.h"
+#include "platform/text/FileMessages.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -273,7 +274,7 @@ QByteArray ProtocolPdf(std::span<const ProtocolContent> protocols) {
   writer.setCreator(kCreator);
   if (protocols.size() == 1) writer.setTitle(protocols.front().reportLines.value(0));
   std::vector<std::vector<PdfTextLine>> marks;
-  PaintDocument(writer, protocols, "Stream write error", &marks);
+  PaintDocument(writer, protocols, text::kStreamWriteErrorMessage, &marks);
   // The report lines keep their runs of spaces for readers that copy or
   // extract the text.
   return WithActualText(bytes, marks);

@@ -48,6 +48,7 @@
 #include "export/ScreenCapture.h"
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
+#include "platform/text/FileMessages.h"
 
 #include <QApplication>
 #include <QFile>
@@ -353,8 +354,8 @@ int RunBatch(const Arguments& args) {
       try {
         if (!record.error.empty()) throw std::runtime_error(record.error);
         if (record.cannotCreate) {
-          throw std::runtime_error("Cannot create file " +
-                                   (names.Skip(record.safeTag) + QStringLiteral(".txt")).toStdString());
+          throw std::runtime_error(text::CannotCreateFileMessage(
+              (names.Skip(record.safeTag) + QStringLiteral(".txt")).toStdString()));
         }
         if (!synced) {
           names.Skip(record.safeTag);
