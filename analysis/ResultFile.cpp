@@ -1,5 +1,6 @@
 #include "analysis/ResultFile.h"
 
+#include "platform/text/FileMessages.h"
 #include "platform/text/Utf8Path.h"
 
 #include <array>
@@ -99,7 +100,7 @@ std::FILE* OpenForReading(const std::filesystem::path& file) {
 }  // namespace
 
 std::string LoadResultText(const std::filesystem::path& file) {
-  const std::string cannotOpen = "Cannot open file " + text::Utf8FromPath(file);
+  const std::string cannotOpen = text::CannotOpenFileMessage(text::Utf8FromPath(file));
   std::unique_ptr<std::FILE, FileCloser> stream(OpenForReading(file));
   if (!stream) throw AnalysisError(cannotOpen);
 

@@ -4,6 +4,7 @@
 #include "analysis/ResultFile.h"
 #include "analysis/Settings.h"
 #include "platform/text/ErrorText.h"
+#include "platform/text/FileMessages.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Utf8Path.h"
 
@@ -127,7 +128,7 @@ std::string FullName(const std::string& file) {
 
 int WriteStandardOutput(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
-    return ReportFailure("Stream write error");
+    return ReportFailure(text::kStreamWriteErrorMessage);
   }
   return 0;
 }

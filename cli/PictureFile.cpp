@@ -5,6 +5,7 @@
 #include "gif/GifMessages.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/graphics/MemoryStream.h"
+#include "platform/text/FileMessages.h"
 #include "platform/text/Utf8Path.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ using graphics::BmpLayout;
 using graphics::TBitmap;
 
 // GIF keeps sizes in 16 bits.
-constexpr int kMaxGifSide = 65535;
+constexpr int kMaxGifSide = gif::kMaxGifDimension;
 // A BMP file's first bytes that tell the length of its info header.
 constexpr std::size_t kSizeFieldEnd = graphics::kFileHeaderSize + 4;
 // The most a BMP file holds after its info header before the rows: three
@@ -54,7 +55,7 @@ ForeignPictureReader& ForeignReader() {
 [[noreturn]] void CannotOpen(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(text::PathFromUtf8(path), ec);
-  throw std::runtime_error("Cannot open file " + (ec ? path : text::Utf8FromPath(full)));
+  throw std::runtime_error(text::CannotOpenFileMessage(ec ? path : text::Utf8FromPath(full)));
 }
 
 [[noreturn]] void NotValid() { throw graphics::EInvalidGraphic(graphics::kInvalidBitmapMessage); }

@@ -3,6 +3,7 @@
 #include "export/ExportError.h"
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
+#include "platform/text/FileMessages.h"
 
 #include <QFile>
 
@@ -33,7 +34,7 @@ void SaveFileAtomically(const QString& path, std::string_view bytes) {
   try {
     graphics::WriteFileAtomically(FileSystemPath(path), bytes);
   } catch (const graphics::EFCreateError&) {
-    throw ExportError("Cannot create file " + path.toStdString());
+    throw ExportError(text::CannotCreateFileMessage(path.toStdString()));
   } catch (const graphics::EWriteError& error) {
     throw ExportError(error.what());
   } catch (const graphics::ETooManyOpenFiles& error) {

@@ -13,7 +13,7 @@
 namespace telso::exporting {
 namespace {
 
-constexpr int kMaxGifDimension = 65535;
+using gif::kMaxGifDimension;
 constexpr int kTrueColourBits = 24;
 constexpr int kIndexBits = 8;
 

@@ -9,6 +9,7 @@
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/text/ErrorText.h"
+#include "platform/text/FileMessages.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -134,9 +134,6 @@ std::vector<std::uint8_t> CaptureDibImage(HBITMAP handle, HPALETTE palette, TPix
   const std::size_t length =
       graphics::kFileHeaderSize + headerLength + static_cast<std::size_t>(measure.imageLength);
   std::vector<std::uint8_t> block(length, 0);
-  graphics::SerializeFileHeader(static_cast<std::uint32_t>(length),
-                                static_cast<std::uint32_t>(graphics::kFileHeaderSize + headerLength),
-                                block.data());
 
   BitmapInfoHeader header;
   std::array<RgbQuad, 256> table{};
@@ -145,15 +142,10 @@ std::vector<std::uint8_t> CaptureDibImage(HBITMAP handle, HPALETTE palette, TPix
     // Zero bytes left in place would pass on as a black picture.
     throw graphics::EInvalidGraphicOperation(kEncodingErrorMessage);
   }
-  graphics::SerializeInfoHeader(header, block.data() + kInfoHeaderOffset);
   const std::size_t entries = (headerLength - graphics::kInfoHeaderSize) / 4;
-  for (std::size_t i = 0; i < entries; ++i) {
-    std::uint8_t* q = block.data() + kColourTableOffset + 4 * i;
-    q[0] = table[i].blue;
-    q[1] = table[i].green;
-    q[2] = table[i].red;
-    q[3] = table[i].reserved;
-  }
+  graphics::SerializeBmpHead(static_cast<std::uint32_t>(length),
+                             static_cast<std::uint32_t>(graphics::kFileHeaderSize + headerLength), header,
+                             std::span<const RgbQuad>(table).first(entries), block.data());
   return block;
 }
 
@@ -207,16 +199,8 @@ ReducedBitmap ReduceBitmapTo8Bits(const graphics::TBitmap& bitmap, TReductionMet
 
 std::vector<std::uint8_t> IndexedImageHead::FileHead() const {
   std::vector<std::uint8_t> block(kIndexedHeaderBlock, 0);
-  graphics::SerializeFileHeader(static_cast<std::uint32_t>(kIndexedHeaderBlock + header.biSizeImage),
-                                static_cast<std::uint32_t>(kIndexedHeaderBlock), block.data());
-  graphics::SerializeInfoHeader(header, block.data() + kInfoHeaderOffset);
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    std::uint8_t* q = block.data() + kColourTableOffset + 4 * i;
-    q[0] = table[i].blue;
-    q[1] = table[i].green;
-    q[2] = table[i].red;
-    q[3] = table[i].reserved;
-  }
+  graphics::SerializeBmpHead(static_cast<std::uint32_t>(kIndexedHeaderBlock + header.biSizeImage),
+                             static_cast<std::uint32_t>(kIndexedHeaderBlock), header, table, block.data());
   return block;
 }
 

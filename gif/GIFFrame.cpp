@@ -186,7 +186,7 @@ void TGIFFrame::DrawFrame(graphics::TCanvas& canvas, const graphics::TRect& rect
   }
 }
 
-void TGIFFrame::EncodeFrameBitmap() {
+void TGIFFrame::EncodeFrameBitmap(LzwCodeSink* codeSink) {
   if (!FrameBitmap || FrameBitmap->Empty()) RaiseGifError(kNoDataMessage);
   std::unique_ptr<graphics::TMemoryStream> dib;
   const graphics::TPixelFormat format = FrameBitmap->PixelFormat();
@@ -202,12 +202,12 @@ void TGIFFrame::EncodeFrameBitmap() {
       EncodeFrameFromRows(header,
                           std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(palette.data()),
                                                         palette.size() * sizeof(graphics::RgbQuad)),
-                          rows);
+                          rows, codeSink);
       return;
     }
     dib = std::make_unique<graphics::TMemoryStream>();
     static_cast<const TBitmap&>(*FrameBitmap).SaveToStream(*dib);
-    EncodeFrameFromDib(*dib);
+    EncodeFrameFromDib(*dib, codeSink);
     return;
   }
   // The reduction's 8-bit image, encoded where the reduction left its rows.
@@ -218,7 +218,7 @@ void TGIFFrame::EncodeFrameBitmap() {
       reduced.head.header,
       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(reduced.head.table.data()),
                                     reduced.head.table.size() * sizeof(graphics::RgbQuad)),
-      reduced.rows);
+      reduced.rows, codeSink);
 }
 
 namespace {
@@ -227,40 +227,36 @@ namespace {
 constexpr std::size_t kOffBitsAt = 10;
 constexpr std::size_t kInfoHeaderAt = graphics::kFileHeaderSize;
 constexpr std::size_t kColourTableAt = graphics::kFileHeaderSize + graphics::kInfoHeaderSize;
-constexpr std::int32_t kMaxGifDimension = 65535;
+
+// The headers frames are encoded from: those the coder takes, at most
+// kMaxGifDimension pixels each way.
+void CheckFrameHeader(const graphics::BitmapInfoHeader& header) {
+  if (!LzwTakesHeader(header)) RaiseGifError(kEncodingErrorMessage);
+  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension)
+    RaiseGifError(kTooLargeMessage);
+}
 
 }  // namespace
 
-void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream) {
+void TGIFFrame::EncodeFrameFromDib(const graphics::TMemoryStream& stream, LzwCodeSink* codeSink) {
   const std::span<const std::uint8_t> bytes = stream.Bytes();
   if (bytes.size() < kColourTableAt) RaiseGifError(kEncodingErrorMessage);
   const std::uint32_t offBits = graphics::ReadLE32(bytes.data() + kOffBitsAt);
   const graphics::BitmapInfoHeader header = graphics::ParseInfoHeader(bytes.data() + kInfoHeaderAt);
-  if (header.biBitCount != 1 && header.biBitCount != 4 && header.biBitCount != 8)
-    RaiseGifError(kEncodingErrorMessage);
-  if (header.biWidth <= 0 || header.biHeight <= 0) RaiseGifError(kEncodingErrorMessage);
-  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension)
-    RaiseGifError(kTooLargeMessage);
+  CheckFrameHeader(header);
   const std::size_t stride = graphics::DibStride(header.biWidth, header.biBitCount);
   if (offBits < kColourTableAt || offBits > bytes.size() ||
       (bytes.size() - offBits) / stride < static_cast<std::size_t>(header.biHeight))
     RaiseGifError(kEncodingErrorMessage);
   EncodeFrameFromRows(header, bytes.subspan(kColourTableAt),
-                      bytes.subspan(offBits, stride * static_cast<std::size_t>(header.biHeight)));
+                      bytes.subspan(offBits, stride * static_cast<std::size_t>(header.biHeight)), codeSink);
 }
 
 void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header,
-                                    std::span<const std::uint8_t> quads, std::span<const std::uint8_t> rows) {
-  int colours = 0;
-  switch (header.biBitCount) {
-    case 1: colours = 2; break;
-    case 4: colours = 16; break;
-    case 8: colours = 256; break;
-    default: RaiseGifError(kEncodingErrorMessage);
-  }
-  if (header.biWidth <= 0 || header.biHeight <= 0) RaiseGifError(kEncodingErrorMessage);
-  if (header.biWidth > kMaxGifDimension || header.biHeight > kMaxGifDimension)
-    RaiseGifError(kTooLargeMessage);
+                                    std::span<const std::uint8_t> quads, std::span<const std::uint8_t> rows,
+                                    LzwCodeSink* codeSink) {
+  CheckFrameHeader(header);
+  const int colours = 1 << header.biBitCount;
 
   InterlaceFlag = false;
   LoadColorTableFromQuads(ItemData->LocalTable, quads, colours);
@@ -278,9 +274,9 @@ void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header,
   graphics::AdviseHugePages(ItemData->CodeStream->Memory(), bound);
   LzwProgress progress;
   if (OwnerImage != nullptr) {
-    progress = [owner = OwnerImage, code = ItemData->CodeStream.get()](
-                   graphics::TProgressStage stage, std::uint8_t percent, const std::string& message) {
-      owner->CodeProgress(*code, stage, percent, message);
+    progress = [owner = OwnerImage](graphics::TProgressStage stage, std::uint8_t percent,
+                                    const std::string& message) {
+      owner->ReportProgress(stage, percent, message);
     };
   }
   // The frame takes its table and place before its codes are made, so that
@@ -289,7 +285,7 @@ void TGIFFrame::EncodeFrameFromRows(const graphics::BitmapInfoHeader& header,
   const FramePlacement before = FramePlacement::Of(*this);
   PlaceEncoded(header);
   try {
-    LzwCompressRaster(*ItemData->CodeStream, header, rows, InterlaceFlag, progress);
+    LzwCompressRaster(*ItemData->CodeStream, header, rows, InterlaceFlag, progress, codeSink);
   } catch (const graphics::EAbort&) {
     before.Restore(*this);
     ItemData->CodeStream->Clear();  // the item may be shared with other frames

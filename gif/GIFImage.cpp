@@ -243,12 +243,12 @@ void PlaceEncodedTable(TGIFFrame& frame, TGIFData& screen) {
 
 }  // namespace
 
-void TGIFImage::EncodePendingFrames() {
+void TGIFImage::EncodePendingFrames(LzwCodeSink* codeSink) {
   for (auto& frame : FrameList) {
     auto& code = frame->ItemData->CodeStream;
     if (!code || code->Size() == 0) {
       code.reset();
-      frame->EncodeFrameBitmap();
+      frame->EncodeFrameBitmap(codeSink);
     } else {
       PlaceEncodedTable(*frame, *ScreenData);
     }

@@ -145,15 +145,17 @@ class TGIFFrame : public graphics::TPersistent {
   void PrepareControlBlock();
   void DrawFrame(graphics::TCanvas& canvas, const graphics::TRect& rect, bool transparent);
 
-  void EncodeFrameBitmap();
+  // Each encoding hands its code stream to codeSink, when given, while it is
+  // made (LzwCodeSink, gif/Lzw.h).
+  void EncodeFrameBitmap(LzwCodeSink* codeSink = nullptr);
   // stream: a BMP file image of 1, 4 or 8 bits read in place; a short or
   // inconsistent image is kEncodingErrorMessage and changes nothing.
-  void EncodeFrameFromDib(const graphics::TMemoryStream& stream);
+  void EncodeFrameFromDib(const graphics::TMemoryStream& stream, LzwCodeSink* codeSink = nullptr);
   // The same from the parts of such an image where they lie: the info header
   // (width, positive height, 1, 4 or 8 bits), its colour table entries
   // (4 bytes each; entries past the end stay zero) and its stored rows.
   void EncodeFrameFromRows(const graphics::BitmapInfoHeader& header, std::span<const std::uint8_t> quads,
-                           std::span<const std::uint8_t> rows);
+                           std::span<const std::uint8_t> rows, LzwCodeSink* codeSink = nullptr);
 
   TGIFImage* OwnerImage;
   std::unique_ptr<graphics::TBitmap> FrameBitmap;
@@ -249,7 +251,9 @@ class TGIFImage : public graphics::TGraphic {
   TGIFFrame* FrameAt(int index) { return FrameList.at(static_cast<std::size_t>(index)).get(); }
   void ReportProgress(graphics::TProgressStage stage, std::uint8_t percent, const std::string& message);
 
-  void EncodePendingFrames();
+  // Encodes every frame that has no code stream yet, handing each code
+  // stream to codeSink, when given, while it is made.
+  void EncodePendingFrames(LzwCodeSink* codeSink = nullptr);
   // The whole GIF stream, preceded by its length (32-bit LE) when withLength.
   void WriteGifStream(graphics::TMemoryStream& target, bool withLength);
   std::vector<std::uint8_t> GifBytes(bool withLength = false);
@@ -274,19 +278,18 @@ class TGIFImage : public graphics::TGraphic {
   // Writes a frame's code stream after the bytes before it in target.
   using CodeWriter = std::function<void(graphics::TMemoryStream& target, std::span<const std::uint8_t> code)>;
   static void AppendCode(graphics::TMemoryStream& target, std::span<const std::uint8_t> code);
+  // The one place the stream's bytes around the code streams are made, for
+  // the stream in memory, the file and the streamed save alike: writes them
+  // to target and hands each frame's code stream to writeCode where it goes.
   void WriteGifBody(graphics::TMemoryStream& target, bool withLength, const CodeWriter& writeCode);
   TGIFFrame* FrameForReading();
-  // A progress notice of the coder writing `code`, for the save under way
-  // and then for the progress handler.
-  void CodeProgress(const graphics::TMemoryStream& code, graphics::TProgressStage stage, std::uint8_t percent,
-                    const std::string& message);
 
   // The bytes of a one-frame stream before its code stream and after it.
   std::pair<graphics::TMemoryStream, graphics::TMemoryStream> Surroundings();
 
-  // A save whose file takes the code stream while the coder makes it.
-  class StreamedSave;
-  StreamedSave* streamedSave_ = nullptr;
+  // A save whose file takes the code stream while the coder makes it
+  // (gif/StreamedSave.h).
+  friend class StreamedSave;
 
   std::uint16_t canvasWidth_ = 0;
   std::uint16_t canvasHeight_ = 0;

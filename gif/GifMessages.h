@@ -1,7 +1,12 @@
-// The texts of the GIF encoder's errors (UTF-8), exactly as the user reads them.
+// The texts of the GIF encoder's errors (UTF-8), exactly as the user reads
+// them, and the size limit one of them names.
 #pragma once
 
 namespace telso::gif {
+
+// The largest size and place GIF holds (unsigned 16 bits), of the logical
+// screen and of every frame.
+inline constexpr int kMaxGifDimension = 65535;
 
 inline constexpr const char* kNoDataMessage = "Нет данных для записи в формате GIF";
 inline constexpr const char* kBadColourCountMessage = "Неверное число цветов; должно быть степенью числа 2";

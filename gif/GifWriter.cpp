@@ -1,14 +1,9 @@
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "gif/GIFImage.h"
+#include "gif/StreamedSave.h"
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/HugePages.h"
 
@@ -30,7 +25,6 @@ constexpr std::uint8_t kLoopBlockHead[14] = {
     kExtensionIntroducer, kApplicationLabel, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
 constexpr std::uint8_t kLoopSubBlockSize = 0x03;
 constexpr std::uint8_t kLoopSubBlockId = 0x01;
-constexpr std::int64_t kMaxGifDimension = 65535;
 // Room reserved for everything of a stream but the code streams: header,
 // tables, descriptors and extensions of the usual pictures.
 constexpr std::size_t kStreamHeadRoom = 4096;
@@ -111,188 +105,6 @@ void TGIFImage::CheckBeforeFile() {
 
 void TGIFImage::AppendCode(TMemoryStream& target, std::span<const std::uint8_t> code) { target.Write(code); }
 
-// The code stream of a one-frame image on its way to the file while the
-// coder makes it. When the coder starts, the bytes before the code stream
-// (which the frame's placement fixes before its codes are made) are written
-// and a writer thread is started; at the row notices the coder hands it
-// what it has completed, a piece at a time, and the writer writes what it
-// has been handed and, half a megabyte at a time, syncs it to the device:
-// the sync of the commit, which on a disk grows with the bytes not yet
-// synced, then has only what came after the last of them left to wait for
-// (docs/performance.md).
-// When the coder ends, the writer is stopped; the rest of the code stream
-// and the bytes after it are written then and the file committed. The
-// writer reads only bytes the coder has finished with, from a stream that
-// has room for the largest code stream of the picture and so never moves.
-class TGIFImage::StreamedSave {
- public:
-  // From this many pixels on a picture's code stream is written while it is
-  // made: a smaller one takes less time to write than a thread to start.
-  static constexpr std::int64_t kPixels = std::int64_t{1} << 19;
-  // Bytes handed to the writer at once; it takes more at once when its
-  // syncs take longer than the coder takes to make them.
-  static constexpr std::size_t kPiece = std::size_t{64} << 10;
-  // Bytes written from which the writer syncs them: a sync has a cost of
-  // its own, and one that is still running when the coder ends is waited for.
-  static constexpr std::size_t kSyncBytes = std::size_t{512} << 10;
-
-  // A large frame still to be encoded, the image's only one, with nothing
-  // around it that the bytes before its code stream would only be settled
-  // for when it has been encoded (extensions, their control block, a
-  // comment): working that out ahead would change the image when the coder
-  // then fails.
-  static bool Suits(TGIFImage& image) {
-    if (image.FrameList.size() != 1 || !image.ScreenData->CommentLines.Empty()) return false;
-    const TGIFFrame& frame = *image.FrameList.front();
-    const auto& code = frame.ItemData->CodeStream;
-    if ((code && code->Size() != 0) || !frame.FrameBitmap) return false;
-    if ((frame.ExtensionList && !frame.ExtensionList->empty()) || frame.DelayMs != 0 ||
-        frame.KeyColor != graphics::clNone || frame.DisposalCode != 0)
-      return false;
-    return std::int64_t{frame.FrameBitmap->Width()} * frame.FrameBitmap->Height() >= kPixels;
-  }
-
-  StreamedSave(TGIFImage& image, const std::filesystem::path& path) : image_(image), path_(path) {
-    image_.streamedSave_ = this;
-  }
-  // An unfinished file vanishes.
-  ~StreamedSave() {
-    Stop();
-    image_.streamedSave_ = nullptr;
-  }
-  StreamedSave(const StreamedSave&) = delete;
-  StreamedSave& operator=(const StreamedSave&) = delete;
-
-  void Notice(const TMemoryStream& code, graphics::TProgressStage stage) {
-    switch (stage) {
-      case graphics::psStarting: Start(code); break;
-      case graphics::psRunning: HandOn(code); break;
-      default: Stop(); break;
-    }
-  }
-
-  // Stops and waits for the writer.
-  void Stop() noexcept {
-    if (!writer_.joinable()) return;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_one();
-    writer_.join();
-  }
-
-  // After the coder has ended: writes the rest and commits; false when
-  // nothing was written this way, and the image is saved as usual.
-  bool Finish() {
-    Stop();
-    if (!file_) return false;
-    if (error_) std::rethrow_exception(error_);
-    const TMemoryStream* code =
-        image_.FrameList.size() == 1 ? image_.FrameList.front()->ItemData->CodeStream.get() : nullptr;
-    auto [head, tail] = image_.Surroundings();
-    if (code != code_ || !std::ranges::equal(head.Bytes(), head_.Bytes())) {
-      // The image changed while it was coded: the file is made anew.
-      file_.reset();
-      return false;
-    }
-    file_->Write(code->Bytes().subspan(written_));
-    file_->Write(tail.Bytes());
-    file_->Commit();
-    return true;
-  }
-
- private:
-  void Start(const TMemoryStream& code) {
-    if (file_ || image_.FrameList.size() != 1) return;
-    const TGIFFrame& frame = *image_.FrameList.front();
-    if (frame.ItemData->CodeStream.get() != &code) return;
-    const auto pixels = static_cast<std::size_t>(frame.ItemData->PixelWidth) *
-                        static_cast<std::size_t>(frame.ItemData->PixelHeight);
-    // The stream began empty (see Suits): it never grows past the coder's
-    // largest output, its size byte included.
-    if (code.Capacity() < LzwLargestOutput(pixels)) return;
-    image_.CheckBeforeFile();
-    auto [head, tail] = image_.Surroundings();
-    file_.emplace(path_);
-    file_->Write(head.Bytes());
-    head_ = std::move(head);
-    code_ = &code;
-    base_ = code.Memory();
-    try {
-      writer_ = std::thread([this] { Write(); });
-    } catch (const std::system_error&) {
-      // Without a thread the whole code stream is written at the end.
-    }
-  }
-
-  void HandOn(const TMemoryStream& code) {
-    if (&code != code_ || !writer_.joinable()) return;
-    const std::size_t size = code.Size();
-    if (size - handedOn_ < kPiece) return;
-    handedOn_ = size;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      completed_ = size;
-    }
-    ready_.notify_one();
-  }
-
-  // The writer thread.
-  void Write() {
-    std::size_t done = 0;
-    std::size_t synced = 0;
-    for (;;) {
-      std::size_t to = 0;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [&] { return stopping_ || completed_ > done; });
-        if (stopping_) break;
-        to = completed_;
-      }
-      try {
-        file_->Write(std::span<const std::uint8_t>(base_ + done, to - done));
-        done = to;
-        if (done - synced >= kSyncBytes) {
-          file_->SyncWritten();
-          synced = done;
-        }
-      } catch (...) {
-        error_ = std::current_exception();
-        break;
-      }
-    }
-    written_ = done;
-  }
-
-  TGIFImage& image_;
-  const std::filesystem::path& path_;
-  std::optional<graphics::AtomicFile> file_;
-  TMemoryStream head_;                   // what was written before the code stream
-  const TMemoryStream* code_ = nullptr;  // the code stream written
-  const std::uint8_t* base_ = nullptr;   // its bytes, which never move
-  std::size_t handedOn_ = 0;             // coder: the size last handed on
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::size_t completed_ = 0;  // under mutex_: bytes the writer may write
-  bool stopping_ = false;      // under mutex_
-  std::thread writer_;
-  std::size_t written_ = 0;   // writer: bytes written; read after it stopped
-  std::exception_ptr error_;  // writer: why it stopped early
-};
-
-void TGIFImage::CodeProgress(const TMemoryStream& code, graphics::TProgressStage stage, std::uint8_t percent,
-                             const std::string& message) {
-  if (streamedSave_ != nullptr) streamedSave_->Notice(code, stage);
-  try {
-    ReportProgress(stage, percent, message);
-  } catch (...) {
-    // The code stream is cleared on the way out: the writer stops reading it first.
-    if (streamedSave_ != nullptr) streamedSave_->Stop();
-    throw;
-  }
-}
-
 std::pair<TMemoryStream, TMemoryStream> TGIFImage::Surroundings() {
   TMemoryStream head;
   TMemoryStream tail;
@@ -307,7 +119,7 @@ void TGIFImage::SaveToFile(const std::filesystem::path& path) {
   if (FrameList.empty()) RaiseGifError(kNoDataMessage);
   if (StreamedSave::Suits(*this)) {
     StreamedSave streamed(*this, path);
-    EncodePendingFrames();
+    EncodePendingFrames(&streamed);
     if (streamed.Finish()) return;
   }
   EncodePendingFrames();

@@ -90,16 +90,6 @@ bool ProcessorHasBmi() {
 
 }  // namespace
 
-// The largest code stream of a picture: at most one code per pixel, plus the
-// codes of the resets (two per 3837 codes at the most) and the clear, last
-// string and end codes, 12 bits each, in sub-blocks; with the size byte and
-// the terminator.
-std::size_t LzwLargestOutput(std::size_t pixels) {
-  const std::size_t codes = pixels + 2 * (pixels / 3000 + 1) + 3;
-  const std::size_t bytes = (codes * 12 + 7) / 8;
-  return bytes + bytes / kSubBlockBytes + 3;
-}
-
 int NextInterlacedRow(int row, int height, int& pass) {
   static constexpr int kStep[4] = {8, 8, 4, 2};
   static constexpr int kStart[4] = {0, 4, 2, 1};
@@ -112,14 +102,15 @@ int NextInterlacedRow(int row, int height, int& pass) {
 }
 
 void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapInfoHeader& header,
-                       std::span<const std::uint8_t> pixels, bool interlaced, const LzwProgress& progress) {
+                       std::span<const std::uint8_t> pixels, bool interlaced, const LzwProgress& progress,
+                       LzwCodeSink* sink) {
 #if TELSO_LZW_HAS_BMI
   if (ProcessorHasBmi() && !portableForTesting.load(std::memory_order_relaxed)) {
-    bmi::Code(output, header, pixels, interlaced, progress);
+    bmi::Code(output, header, pixels, interlaced, progress, sink);
     return;
   }
 #endif
-  portable::Code(output, header, pixels, interlaced, progress);
+  portable::Code(output, header, pixels, interlaced, progress, sink);
 }
 
 namespace detail {

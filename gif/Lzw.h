@@ -26,6 +26,7 @@
 // for the largest code stream the picture can make.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -49,20 +50,72 @@ inline constexpr int kSubBlockBytes = 255;
 using LzwProgress =
     std::function<void(graphics::TProgressStage stage, std::uint8_t percent, const std::string& message)>;
 
+// Whether the coder takes the rows of this header: a positive size at 1, 4
+// or 8 bits per pixel.
+constexpr bool LzwTakesHeader(const graphics::BitmapInfoHeader& header) {
+  return header.biWidth > 0 && header.biHeight > 0 &&
+         (header.biBitCount == 1 || header.biBitCount == 4 || header.biBitCount == 8);
+}
+
+// Where the code stream goes while it is made, for a caller that takes it
+// away meanwhile (a file written as the coder runs). Told before the progress
+// notice of the same moment: Started once the output holds the minimum code
+// size, Completed after every row with every sub-block completed so far in
+// the output, and Ended once when the coder stops after Started, whether its
+// codes are complete or an exception is passing (that of a progress notice
+// included), before it returns or throws. From Ended on the sink reads
+// nothing of the output; what Started or Completed throws passes on as the
+// coder's own error.
+class LzwCodeSink {
+ public:
+  virtual void Started(const graphics::TMemoryStream& output) = 0;
+  virtual void Completed(const graphics::TMemoryStream& output) = 0;
+  virtual void Ended() noexcept = 0;
+
+ protected:
+  LzwCodeSink() = default;
+  ~LzwCodeSink() = default;
+  LzwCodeSink(const LzwCodeSink&) = default;
+  LzwCodeSink& operator=(const LzwCodeSink&) = default;
+};
+
 // Throws EInvalidGraphicOperation "Ошибка кодировки данных в формат GIF" when
 // the header is not a positive size at 1, 4 or 8 bits or pixels is shorter
-// than its rows; whatever the progress target or the output throws passes on
-// (after the ending notice).
+// than its rows; whatever the progress target, the sink or the output throws
+// passes on (after the ending notice).
 void LzwCompressRaster(graphics::TMemoryStream& output, const graphics::BitmapInfoHeader& header,
-                       std::span<const std::uint8_t> pixels, bool interlaced, const LzwProgress& progress);
+                       std::span<const std::uint8_t> pixels, bool interlaced, const LzwProgress& progress,
+                       LzwCodeSink* sink = nullptr);
 
 // The next row in GIF interlaced order (0, 8, 16, ..., 4, 12, ..., 2, 6, ...,
 // 1, 3, ...); pass (0..3) is held by the caller and starts at 0. A result not
 // below height ends the order.
 int NextInterlacedRow(int row, int height, int& pass);
 
-// The most bytes LzwCompressRaster appends for a picture of this many pixels.
-std::size_t LzwLargestOutput(std::size_t pixels);
+// The fewest pixels between two resets of the dictionary: every code it
+// assigns (from the one after the end code up to kLzwLastCode, fewest at
+// 8 bits: 258 to 4094) is assigned at a pixel of its own.
+inline constexpr auto kLzwFewestPixelsPerReset = static_cast<std::size_t>(kLzwLastCode - 257);
+
+// The most bytes the codes written while the coder takes this many pixels
+// take, wherever in the picture the pixels lie: at most one code at each
+// pixel and two more at each reset among them (the pixel's own code and a
+// clear code; at most one reset every kLzwFewestPixelsPerReset pixels, and
+// one where they begin), 12 bits each, and one byte for the bits already
+// pending before them.
+constexpr std::size_t LzwLargestCodeBytes(std::size_t pixels) {
+  const std::size_t codes = pixels + 2 * (pixels / kLzwFewestPixelsPerReset + 1);
+  return (codes * 12 + 7) / 8 + 1;
+}
+
+// The most bytes LzwCompressRaster appends for a picture of this many
+// pixels: the codes of its pixels and the first clear code and the end code
+// (3 bytes), in sub-blocks (a length byte for every 255 bytes or part of
+// them), with the size byte and the terminator.
+constexpr std::size_t LzwLargestOutput(std::size_t pixels) {
+  const std::size_t bytes = LzwLargestCodeBytes(pixels) + 3;
+  return bytes + bytes / kSubBlockBytes + 1 + 2;
+}
 
 namespace detail {
 // While set, the coder runs as on a processor without the instructions it

@@ -66,6 +66,7 @@
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/text/ErrorText.h"
+#include "platform/text/FileMessages.h"
 #include "platform/text/Utf8Path.h"
 
 #include <QApplication>

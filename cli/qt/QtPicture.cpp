@@ -11,7 +11,7 @@
 namespace telso::cli {
 
 namespace {
-constexpr int kMaxGifSide = 65535;
+constexpr int kMaxGifSide = gif::kMaxGifDimension;
 }  // namespace
 
 std::unique_ptr<graphics::TBitmap> ReadPictureWithQt(const std::string& path) {

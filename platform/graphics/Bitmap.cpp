@@ -5,10 +5,14 @@
 #include <limits>
 #include <utility>
 
+#include "platform/graphics/BitmapStorage.h"
 #include "platform/graphics/Exceptions.h"
-#include "platform/graphics/MemoryStream.h"
 
 namespace telso::graphics {
+
+using detail::IsPaletteFormat;
+using detail::MakeImage;
+using detail::RowOf;
 
 namespace {
 
@@ -18,8 +22,6 @@ constexpr std::uint8_t kVga[16][3] = {
     {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};  // red, green, blue
 
 bool failNextRead = false;
-
-bool IsPaletteFormat(TPixelFormat f) { return f == pf1bit || f == pf4bit || f == pf8bit; }
 
 int Luma(TColor c) { return (77 * RedOf(c) + 150 * GreenOf(c) + 29 * BlueOf(c)) >> 8; }
 
@@ -40,18 +42,6 @@ int NearestEntry(std::span<const RgbQuad> entries, TColor c) {
 }
 
 TColor QuadColor(const RgbQuad& q) { return RGB(q.red, q.green, q.blue); }
-
-// Row y (0 the top row) of a bitmap's pixel data, wherever it is kept.
-std::uint8_t* RowOf(TBitmapHandle& img, int y) {
-  if (!img.storedRows.empty())
-    return img.storedRows.data() + img.stride * static_cast<std::size_t>(img.height - 1 - y);
-  return img.pixels.data() + img.stride * static_cast<std::size_t>(y);
-}
-const std::uint8_t* RowOf(const TBitmapHandle& img, int y) {
-  if (!img.storedRows.empty())
-    return img.storedRows.data() + img.stride * static_cast<std::size_t>(img.height - 1 - y);
-  return img.pixels.data() + img.stride * static_cast<std::size_t>(y);
-}
 
 // A copy of pixel data with rows of its own (top-down).
 std::shared_ptr<TBitmapHandle> OwnCopy(const TBitmapHandle& img) {
@@ -145,6 +135,24 @@ void WriteColor(TBitmapHandle& img, std::uint8_t* row, int x, TColor c) {
   }
 }
 
+}  // namespace
+
+namespace detail {
+
+bool IsPaletteFormat(TPixelFormat f) { return f == pf1bit || f == pf4bit || f == pf8bit; }
+
+// Row y (0 the top row) of a bitmap's pixel data, wherever it is kept.
+std::uint8_t* RowOf(TBitmapHandle& img, int y) {
+  if (!img.storedRows.empty())
+    return img.storedRows.data() + img.stride * static_cast<std::size_t>(img.height - 1 - y);
+  return img.pixels.data() + img.stride * static_cast<std::size_t>(y);
+}
+const std::uint8_t* RowOf(const TBitmapHandle& img, int y) {
+  if (!img.storedRows.empty())
+    return img.storedRows.data() + img.stride * static_cast<std::size_t>(img.height - 1 - y);
+  return img.pixels.data() + img.stride * static_cast<std::size_t>(y);
+}
+
 std::shared_ptr<TBitmapHandle> MakeImage(int width, int height, TPixelFormat format) {
   if (width < 0 || height < 0) throw EInvalidGraphic(kInvalidBitmapMessage);
   if (format == pfCustom) throw EInvalidGraphic(kInvalidPixelFormatMessage);
@@ -159,7 +167,7 @@ std::shared_ptr<TBitmapHandle> MakeImage(int width, int height, TPixelFormat for
   return img;
 }
 
-}  // namespace
+}  // namespace detail
 
 int BitsPerPixelOf(TPixelFormat format) {
   switch (format) {
@@ -335,163 +343,6 @@ void TBitmap::SetResolution(std::int32_t xPelsPerMeter, std::int32_t yPelsPerMet
   Unshare();
   image_->xPelsPerMeter = xPelsPerMeter;
   image_->yPelsPerMeter = yPelsPerMeter;
-}
-
-void TBitmap::SaveToStream(TMemoryStream& stream) const {
-  const TBitmapHandle& img = *image_;
-  const bool bitfields = img.format == pf16bit;
-  const std::size_t tableBytes = img.palette.entries.size() * 4 + (bitfields ? 12 : 0);
-  const std::size_t offBits = kFileHeaderSize + kInfoHeaderSize + tableBytes;
-  const std::size_t imageBytes = img.stride * static_cast<std::size_t>(img.height);
-  std::vector<std::uint8_t> head(offBits, 0);
-  SerializeFileHeader(static_cast<std::uint32_t>(offBits + imageBytes), static_cast<std::uint32_t>(offBits),
-                      head.data());
-  BitmapInfoHeader h;
-  h.biWidth = img.width;
-  h.biHeight = img.height;
-  h.biBitCount = static_cast<std::uint16_t>(img.bitsPerPixel);
-  h.biCompression = bitfields ? kBiBitfields : kBiRgb;
-  h.biSizeImage = static_cast<std::uint32_t>(imageBytes);
-  h.biXPelsPerMeter = img.xPelsPerMeter;
-  h.biYPelsPerMeter = img.yPelsPerMeter;
-  SerializeInfoHeader(h, head.data() + kFileHeaderSize);
-  std::uint8_t* table = head.data() + kFileHeaderSize + kInfoHeaderSize;
-  if (bitfields) {
-    WriteLE32(table, 0xF800);
-    WriteLE32(table + 4, 0x07E0);
-    WriteLE32(table + 8, 0x001F);
-  }
-  for (std::size_t i = 0; i < img.palette.entries.size(); ++i) {
-    const RgbQuad& q = img.palette.entries[i];
-    table[4 * i] = q.blue;
-    table[4 * i + 1] = q.green;
-    table[4 * i + 2] = q.red;
-    table[4 * i + 3] = q.reserved;
-  }
-  stream.Write(head.data(), head.size());
-  if (!img.storedRows.empty()) {
-    stream.Write(img.storedRows.data(), imageBytes);
-    return;
-  }
-  for (int y = img.height - 1; y >= 0; --y) stream.Write(RowOf(img, y), img.stride);
-}
-
-BmpLayout ParseBmpLayout(std::span<const std::uint8_t> head, std::uint64_t available) {
-  const auto bad = [] { return EInvalidGraphic(kInvalidBitmapMessage); };
-  if (available < kFileHeaderSize + kInfoHeaderSize || head.size() < kFileHeaderSize + kInfoHeaderSize)
-    throw bad();
-  const std::uint8_t* base = head.data();
-  if (ReadLE16(base) != kBmpSignature) throw bad();
-  const std::uint32_t offBits = ReadLE32(base + 10);
-  const BitmapInfoHeader h = ParseInfoHeader(base + kFileHeaderSize);
-  if (h.biSize < kInfoHeaderSize || h.biSize > available - kFileHeaderSize) throw bad();
-  if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == std::numeric_limits<std::int32_t>::min())
-    throw bad();
-  if (h.biPlanes != 1) throw bad();
-  BmpLayout layout;
-  switch (h.biBitCount) {
-    case 1: layout.format = pf1bit; break;
-    case 4: layout.format = pf4bit; break;
-    case 8: layout.format = pf8bit; break;
-    case 16: layout.format = pf15bit; break;
-    case 24: layout.format = pf24bit; break;
-    case 32: layout.format = pf32bit; break;
-    default: throw bad();
-  }
-  const std::uint64_t headerEnd = kFileHeaderSize + std::uint64_t{h.biSize};
-  std::uint64_t tableEnd = headerEnd;
-  if (h.biCompression == kBiBitfields && (h.biBitCount == 16 || h.biBitCount == 32)) {
-    if (h.biSize == kInfoHeaderSize) tableEnd += 12;
-    if (tableEnd > available || tableEnd > head.size()) throw bad();
-    // The masks follow the 40-byte header, also when a longer header holds them.
-    if (kFileHeaderSize + kInfoHeaderSize + 12 > std::min<std::uint64_t>(available, head.size())) throw bad();
-    const std::uint8_t* masks = base + kFileHeaderSize + kInfoHeaderSize;
-    const std::uint32_t r = ReadLE32(masks), g = ReadLE32(masks + 4), b = ReadLE32(masks + 8);
-    if (h.biBitCount == 16 && r == 0xF800 && g == 0x07E0 && b == 0x001F) {
-      layout.format = pf16bit;
-    } else if (!((h.biBitCount == 16 && r == 0x7C00 && g == 0x03E0 && b == 0x001F) ||
-                 (h.biBitCount == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF))) {
-      throw bad();
-    }
-  } else if (h.biCompression != kBiRgb) {
-    throw bad();
-  }
-  const std::int64_t rows = h.biHeight < 0 ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
-  const std::size_t stride = DibStride(h.biWidth, h.biBitCount);
-  const std::size_t maxColours = IsPaletteFormat(layout.format) ? (std::size_t{1} << h.biBitCount) : 0;
-  std::size_t colours = 0;
-  if (maxColours > 0) {
-    colours = h.biClrUsed == 0 ? maxColours : h.biClrUsed;
-    if (colours > maxColours) throw bad();
-    tableEnd += 4 * colours;
-  }
-  if (tableEnd > available || tableEnd > head.size() || offBits < tableEnd || offBits > available)
-    throw bad();
-  if (static_cast<std::uint64_t>(rows) * stride > available - offBits) throw bad();
-  if (stride * static_cast<std::uint64_t>(rows) > std::numeric_limits<std::uint32_t>::max()) throw bad();
-
-  layout.width = h.biWidth;
-  layout.height = static_cast<int>(rows);
-  layout.bottomUp = h.biHeight > 0;
-  layout.rowsAt = offBits;
-  layout.stride = stride;
-  layout.end = offBits + stride * static_cast<std::size_t>(rows);
-  layout.palette = DefaultPalette(layout.format);
-  for (std::size_t i = 0; i < colours; ++i) {
-    const std::uint8_t* q = base + headerEnd + 4 * i;
-    layout.palette[i] = RgbQuad{q[0], q[1], q[2], 0};
-  }
-  layout.xPelsPerMeter = h.biXPelsPerMeter;
-  layout.yPelsPerMeter = h.biYPelsPerMeter;
-  return layout;
-}
-
-void TBitmap::LoadFromStream(TMemoryStream& stream) {
-  const std::size_t start = stream.Position();
-  if (start > stream.Size()) throw EInvalidGraphic(kInvalidBitmapMessage);
-  const std::span<const std::uint8_t> bytes(stream.Memory() + start, stream.Size() - start);
-  BmpLayout layout = ParseBmpLayout(bytes, bytes.size());
-
-  auto img = MakeImage(layout.width, layout.height, layout.format);
-  img->palette.entries = std::move(layout.palette);
-  img->xPelsPerMeter = layout.xPelsPerMeter;
-  img->yPelsPerMeter = layout.yPelsPerMeter;
-  for (int y = 0; y < layout.height; ++y) {
-    const int stored = layout.bottomUp ? layout.height - 1 - y : y;
-    std::uint8_t* to = RowOf(*img, y);
-    std::memcpy(to, bytes.data() + layout.rowsAt + layout.stride * static_cast<std::size_t>(stored),
-                layout.stride);
-    if (layout.format == pf32bit) {
-      for (int x = 0; x < img->width; ++x) to[4 * x + 3] = 0;
-    }
-  }
-  image_ = std::move(img);
-  stream.SetPosition(start + layout.end);
-  Changed();
-}
-
-std::unique_ptr<TBitmap> TBitmap::OverStoredRows(const BmpLayout& layout, std::span<std::uint8_t> rows,
-                                                 std::shared_ptr<void> owner) {
-  if (layout.width <= 0 || layout.height <= 0 || layout.format == pfCustom || layout.format == pfDevice ||
-      layout.stride != DibStride(layout.width, BitsPerPixelOf(layout.format)) ||
-      rows.size() < layout.stride * static_cast<std::size_t>(layout.height)) {
-    throw EInvalidGraphic(kInvalidBitmapMessage);
-  }
-  auto img = std::make_shared<TBitmapHandle>();
-  img->width = layout.width;
-  img->height = layout.height;
-  img->format = layout.format;
-  img->bitsPerPixel = BitsPerPixelOf(layout.format);
-  img->stride = layout.stride;
-  img->palette.entries = IsPaletteFormat(layout.format) ? layout.palette : std::vector<RgbQuad>{};
-  img->palette.entries.resize(IsPaletteFormat(layout.format) ? std::size_t{1} << img->bitsPerPixel : 0);
-  img->xPelsPerMeter = layout.xPelsPerMeter;
-  img->yPelsPerMeter = layout.yPelsPerMeter;
-  img->storedRows = rows.first(layout.stride * static_cast<std::size_t>(layout.height));
-  img->storedRowsOwner = std::move(owner);
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->image_ = std::move(img);
-  return bitmap;
 }
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {

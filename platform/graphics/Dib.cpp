@@ -40,6 +40,23 @@ void SerializeFileHeader(std::uint32_t fileSize, std::uint32_t offBits, std::uin
   WriteLE32(out + 10, offBits);
 }
 
+void SerializeColourTable(std::span<const RgbQuad> entries, std::uint8_t* out) {
+  for (const RgbQuad& q : entries) {
+    out[0] = q.blue;
+    out[1] = q.green;
+    out[2] = q.red;
+    out[3] = q.reserved;
+    out += 4;
+  }
+}
+
+void SerializeBmpHead(std::uint32_t fileSize, std::uint32_t offBits, const BitmapInfoHeader& header,
+                      std::span<const RgbQuad> entries, std::uint8_t* out) {
+  SerializeFileHeader(fileSize, offBits, out);
+  SerializeInfoHeader(header, out + kFileHeaderSize);
+  SerializeColourTable(entries, out + kFileHeaderSize + kInfoHeaderSize);
+}
+
 std::size_t DibStride(std::int64_t width, int bitsPerPixel) {
   return static_cast<std::size_t>((width * bitsPerPixel + 31) / 32 * 4);
 }

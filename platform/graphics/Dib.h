@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace telso::graphics {
 
@@ -85,6 +86,13 @@ void SerializeInfoHeader(const BitmapInfoHeader& header, std::uint8_t* out);
 BitmapInfoHeader ParseInfoHeader(const std::uint8_t* in);
 // The 14-byte file header: "BM", fileSize, 0, 0, offBits.
 void SerializeFileHeader(std::uint32_t fileSize, std::uint32_t offBits, std::uint8_t* out);
+
+// Colour table entries as a BMP file image holds them, 4 bytes each.
+void SerializeColourTable(std::span<const RgbQuad> entries, std::uint8_t* out);
+// The head of a BMP file image of fileSize bytes whose rows start at offBits:
+// file header, info header and, right after it, the colour table entries.
+void SerializeBmpHead(std::uint32_t fileSize, std::uint32_t offBits, const BitmapInfoHeader& header,
+                      std::span<const RgbQuad> entries, std::uint8_t* out);
 
 // Bytes of one stored row: ((width * bits + 31) / 32) * 4.
 std::size_t DibStride(std::int64_t width, int bitsPerPixel);

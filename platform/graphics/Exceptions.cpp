@@ -6,6 +6,6 @@ std::string AssignErrorMessage(const std::string& sourceClass, const std::string
   return "Cannot assign a " + sourceClass + " to a " + targetClass;
 }
 
-std::string CreateFileErrorMessage(const std::string& path) { return "Cannot create file " + path; }
+std::string CreateFileErrorMessage(const std::string& path) { return text::CannotCreateFileMessage(path); }
 
 }  // namespace telso::graphics

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/text/FileMessages.h"
+
 namespace telso::graphics {
 
 // A picture or its data is unusable ("Bitmap image is not valid").
@@ -52,6 +54,6 @@ std::string CreateFileErrorMessage(const std::string& path);
 
 inline constexpr const char* kInvalidBitmapMessage = "Bitmap image is not valid";
 inline constexpr const char* kInvalidPixelFormatMessage = "Invalid pixel format";
-inline constexpr const char* kStreamWriteErrorMessage = "Stream write error";
+using text::kStreamWriteErrorMessage;
 
 }  // namespace telso::graphics

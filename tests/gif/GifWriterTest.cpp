@@ -430,6 +430,33 @@ TEST_F(GifFileTest, ALargeSaveStoppedOnItsWayKeepsTheOldFile) {
   }
 }
 
+// What a progress handler changes while a large save codes its picture is
+// in the file: a comment added half way makes the stream "89a" (what comes
+// before the code stream changes, and the file is made again from the
+// finished codes) or, where it is "89a" already, changes only what comes
+// after the code stream.
+TEST_F(GifFileTest, ALargeSaveWritesTheImageAsItBecameWhileItWasCoded) {
+  for (const int revision : {1, 2}) {
+    SCOPED_TRACE(::testing::Message() << "revision " << revision);
+    const auto picture = ScatteredBitmap(1024, 768);
+    TGIFImage image;
+    image.Assign(picture.get());
+    image.Revision = static_cast<std::uint8_t>(revision);
+    image.OnProgress = [&image](graphics::TGraphic&, graphics::TProgressStage stage, std::uint8_t percent,
+                                bool, const graphics::TRect&, const std::string&) {
+      if (stage == graphics::psRunning && percent >= 50 && image.ScreenData->CommentLines.Empty())
+        image.ScreenData->CommentLines.Add("added while coded");
+    };
+    image.SaveToFile(dir_ / "large.gif");
+    image.OnProgress = nullptr;
+    const auto saved = Read(dir_ / "large.gif");
+    EXPECT_EQ(saved, image.GifBytes());
+    const std::string text(saved.begin(), saved.end());
+    EXPECT_EQ(text.substr(0, 6), "GIF89a");
+    EXPECT_NE(text.find("added while coded"), std::string::npos);
+  }
+}
+
 // A failed save leaves the image as it found it, even where what comes
 // before the code stream depends on the frame's extensions and the comment:
 // saved again without them, it writes none of them.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -148,6 +151,72 @@ TEST(Lzw, FailureGivesEndingNoticeWithMessageAndPassesOn) {
   EXPECT_EQ(notices.back(), (Notice{graphics::psEnding, 0, "cancelled"}));
 }
 
+// What a code sink is told, in order with the progress notices, and what
+// the output holds at each notice: the size byte at the start, after each
+// row every sub-block completed (whole 255-byte ones; the rest is written at
+// the end), and the sink's end before the progress of the end, however the
+// coder stops.
+struct SinkCase {
+  const char* name;
+  std::optional<graphics::TProgressStage> throwAt;  // the notice that throws
+  std::vector<std::string> expected;
+};
+
+class LzwSink : public ::testing::TestWithParam<SinkCase> {};
+
+TEST_P(LzwSink, IsToldInOrderWithTheProgress) {
+  const SinkCase& c = GetParam();
+  std::vector<std::string> told;
+  struct Recorder final : LzwCodeSink {
+    explicit Recorder(std::vector<std::string>& out) : told(out) {}
+    void Started(const TMemoryStream& output) override { told.push_back("started " + Size(output)); }
+    void Completed(const TMemoryStream& output) override { told.push_back("completed " + Size(output)); }
+    void Ended() noexcept override { told.push_back("ended"); }
+    static std::string Size(const TMemoryStream& output) {
+      return output.Size() == 1 ? "1" : (output.Size() % (kSubBlockBytes + 1) == 1 ? "blocks" : "part");
+    }
+    std::vector<std::string>& told;
+  } sink(told);
+  const LzwProgress progress = [&](graphics::TProgressStage s, std::uint8_t p, const std::string&) {
+    told.push_back("progress " + std::to_string(s) + " " + std::to_string(p));
+    if (s == c.throwAt) throw graphics::EAbort("cancelled");
+  };
+  // Random indices: 600 x 4 pixels make more than one sub-block a row.
+  std::mt19937 rng(3);
+  std::vector<int> pixels(600 * 4);
+  for (int& p : pixels) p = static_cast<int>(rng() % 256);
+  TMemoryStream out;
+  const auto rows = StoredRows(600, 4, 8, pixels);
+  const auto run = [&] { LzwCompressRaster(out, Header(600, 4, 8), rows, false, progress, &sink); };
+  if (!c.throwAt) {
+    run();
+    EXPECT_EQ(out.Vector(), Compress(600, 4, 8, pixels));
+  } else {
+    EXPECT_THROW(run(), graphics::EAbort);
+  }
+  EXPECT_EQ(told, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LzwSink,
+                         ::testing::Values(SinkCase{"complete",
+                                                    std::nullopt,
+                                                    {"started 1", "progress 0 0", "completed blocks",
+                                                     "progress 1 25", "completed blocks", "progress 1 50",
+                                                     "completed blocks", "progress 1 75", "completed blocks",
+                                                     "progress 1 100", "ended", "progress 2 100"}},
+                                           SinkCase{"stopped as it starts",
+                                                    graphics::psStarting,
+                                                    {"started 1", "progress 0 0", "ended"}},
+                                           SinkCase{"stopped after a row",
+                                                    graphics::psRunning,
+                                                    {"started 1", "progress 0 0", "completed blocks",
+                                                     "progress 1 25", "ended", "progress 2 0"}}),
+                         [](const ::testing::TestParamInfo<SinkCase>& param) {
+                           std::string name = param.param.name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
+
 // The tables a thread keeps from picture to picture: whatever earlier
 // pictures left in them (one cut off by its progress handler, and enough
 // others that the two-pixel table passes its periodic clearing), the next
@@ -211,6 +280,7 @@ TEST(Lzw, NoPictureOutgrowsTheLargestOutput) {
     const char* name;
     int width, height, bits;
     std::vector<int> pixels;
+    bool worst = false;  // a code at every pixel
   };
   std::mt19937 rng(9);
   const auto random = [&rng](std::size_t count, int bits) {
@@ -218,6 +288,16 @@ TEST(Lzw, NoPictureOutgrowsTheLargestOutput) {
     for (int& p : pixels) p = static_cast<int>(rng() % (1u << bits));
     return pixels;
   };
+  // Every pair of indices once (a de Bruijn sequence): no string is ever
+  // found in the dictionary, so every pixel ends one.
+  std::vector<int> everyPair;
+  for (int first = 0; first < 256; ++first) {
+    everyPair.push_back(first);
+    for (int second = first + 1; second < 256; ++second) {
+      everyPair.push_back(first);
+      everyPair.push_back(second);
+    }
+  }
   std::vector<int> alternating(64 * 64);
   for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = static_cast<int>(i % 2);
   const std::vector<Case> cases = {
@@ -228,6 +308,7 @@ TEST(Lzw, NoPictureOutgrowsTheLargestOutput) {
       {"random 4-bit", 333, 211, 4, random(333 * 211, 4)},
       {"random 1-bit", 517, 301, 1, random(517 * 301, 1)},
       {"alternating 1-bit", 64, 64, 1, alternating},
+      {"every pair once, 8-bit", 256, 256, 8, everyPair, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,7 +320,12 @@ TEST(Lzw, NoPictureOutgrowsTheLargestOutput) {
     LzwCompressRaster(out, Header(c.width, c.height, c.bits), rows, false, {});
     EXPECT_LE(out.Size(), largest);
     EXPECT_EQ(out.Memory(), room);
-    EXPECT_EQ(DecodeImageData(out.Vector()).pixels, c.pixels);
+    const auto decoded = DecodeImageData(out.Vector());
+    EXPECT_EQ(decoded.pixels, c.pixels);
+    if (c.worst) {
+      // A code for every pixel besides the clear and end codes.
+      EXPECT_GT(decoded.codes.size(), c.pixels.size() + 2);
+    }
   }
 }
 
