@@ -1,10 +1,10 @@
-#include "analysis/FailureCause.h"
+#include "core/analysis/FailureCause.h"
 
-#include "analysis/NumberConversion.h"
-#include "analysis/ResultFile.h"
-#include "analysis/Settings.h"
-#include "platform/text/Cp1251.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/NumberConversion.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/Settings.h"
+#include "core/text/Cp1251.h"
+#include "core/text/Utf8Path.h"
 
 #include <algorithm>
 #include <array>

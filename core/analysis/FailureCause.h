@@ -31,7 +31,7 @@
 // digits and punctuation, with hardly any control character.
 #pragma once
 
-#include "analysis/AnalysisResult.h"
+#include "core/analysis/AnalysisResult.h"
 
 #include <cstddef>
 #include <exception>

@@ -1,7 +1,7 @@
-#include "analysis/NumberConversion.h"
+#include "core/analysis/NumberConversion.h"
 
-#include "analysis/ResultFile.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Cp1251.h"
 
 #include <charconv>
 #include <cmath>

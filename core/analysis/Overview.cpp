@@ -1,8 +1,8 @@
-#include "analysis/Overview.h"
+#include "core/analysis/Overview.h"
 
-#include "analysis/ResultCsv.h"
-#include "platform/text/Cp1251.h"
-#include "platform/text/ErrorText.h"
+#include "core/analysis/ResultCsv.h"
+#include "core/text/Cp1251.h"
+#include "core/text/ErrorText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -20,7 +20,7 @@
 // filter keeps every row.
 #pragma once
 
-#include "analysis/AnalysisResult.h"
+#include "core/analysis/AnalysisResult.h"
 
 #include <array>
 #include <cstddef>
@@ -65,7 +65,7 @@ struct OverviewRow {
 OverviewRow MakeOverviewRow(std::filesystem::path path, std::string file, const AnalysisResult& result);
 // `message` is the error's own message; the row keeps it by the full-stop
 // rule of the error report, followed by its likely cause when there is one
-// (analysis/FailureCause.h).
+// (core/analysis/FailureCause.h).
 OverviewRow MakeFailedOverviewRow(std::filesystem::path path, std::string file, std::string_view message,
                                   std::string_view cause = {});
 
@@ -102,7 +102,7 @@ std::optional<std::array<int, 5>> FirstDateIn(std::string_view text);
 // measured in terminal columns. A failing row's message follows its file in
 // place of the values. Characters that would not show, or would act on the
 // terminal, are written as the error report writes them ("\x1B",
-// platform/text/ErrorText.h). Lines end with LF.
+// core/text/ErrorText.h). Lines end with LF.
 std::string OverviewTextTable(const std::vector<OverviewRow>& rows, const std::vector<std::size_t>& order,
                               char decimalSeparator);
 

@@ -1,7 +1,7 @@
-#include "analysis/ProgramFolder.h"
+#include "core/analysis/ProgramFolder.h"
 
-#include "analysis/ResultFile.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Utf8Path.h"
 
 #include <atomic>
 #include <cstdlib>

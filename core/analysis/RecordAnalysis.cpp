@@ -1,9 +1,9 @@
 // AnalyseRecord: the record layout, the report and the chart data.
-#include "analysis/FailureCause.h"
-#include "analysis/NumberConversion.h"
-#include "analysis/RecordLines.h"
-#include "analysis/ResultFile.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/FailureCause.h"
+#include "core/analysis/NumberConversion.h"
+#include "core/analysis/RecordLines.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Cp1251.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "analysis/RecordLines.h"
+#include "core/analysis/RecordLines.h"
 
-#include "analysis/ResultFile.h"
+#include "core/analysis/ResultFile.h"
 
 #include <algorithm>
 

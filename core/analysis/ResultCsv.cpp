@@ -1,6 +1,6 @@
-#include "analysis/ResultCsv.h"
+#include "core/analysis/ResultCsv.h"
 
-#include "platform/text/Cp1251.h"
+#include "core/text/Cp1251.h"
 
 #include <algorithm>
 #include <charconv>

@@ -12,7 +12,7 @@
 // trimmed fields) and correct1-5 (1 when the point is green, else 0).
 #pragma once
 
-#include "analysis/AnalysisResult.h"
+#include "core/analysis/AnalysisResult.h"
 
 #include <string>
 #include <string_view>

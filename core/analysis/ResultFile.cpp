@@ -1,7 +1,7 @@
-#include "analysis/ResultFile.h"
+#include "core/analysis/ResultFile.h"
 
-#include "platform/text/FileMessages.h"
-#include "platform/text/Utf8Path.h"
+#include "core/text/FileMessages.h"
+#include "core/text/Utf8Path.h"
 
 #include <array>
 #include <cstdio>

@@ -9,7 +9,7 @@
 // Errors are AnalysisError with the message the user reads (UTF-8).
 #pragma once
 
-#include "analysis/AnalysisResult.h"
+#include "core/analysis/AnalysisResult.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -21,7 +21,7 @@ namespace telso::analysis {
 
 // The user-facing failure of loading or analysing a record. what() is the
 // message (UTF-8); cause() is the line the error report shows beneath it
-// with the likely reason, told from what was read (analysis/FailureCause.h),
+// with the likely reason, told from what was read (core/analysis/FailureCause.h),
 // or empty.
 class AnalysisError : public std::runtime_error {
  public:

@@ -1,6 +1,6 @@
-#include "analysis/ResultFolder.h"
+#include "core/analysis/ResultFolder.h"
 
-#include "platform/text/Utf8Path.h"
+#include "core/text/Utf8Path.h"
 
 #include <algorithm>
 #include <set>

@@ -1,9 +1,9 @@
-#include "analysis/SampleRecords.h"
+#include "core/analysis/SampleRecords.h"
 
-#include "analysis/ResultFile.h"
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/ResultFile.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
+#include "core/text/Cp1251.h"
 
 #include <array>
 #include <charconv>

@@ -26,7 +26,7 @@ struct SampleFile {
 std::vector<SampleFile> MakeSampleResultFiles(std::string_view key);
 
 // Writes the sample files into dir, replacing files of the same names.
-// Each file appears whole or not at all (platform/graphics/AtomicFile.h).
+// Each file appears whole or not at all (core/graphics/AtomicFile.h).
 // Throws AnalysisError "Cannot create file %s" or "Stream write error".
 void WriteSampleResultFiles(const std::filesystem::path& dir, std::string_view key);
 

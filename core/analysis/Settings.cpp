@@ -1,7 +1,7 @@
-#include "analysis/Settings.h"
+#include "core/analysis/Settings.h"
 
-#include "analysis/ResultFile.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Utf8Path.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "platform/chartcore/Chart.h"
+#include "core/chart/Chart.h"
 
 #include <algorithm>
 #include <limits>

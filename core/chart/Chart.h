@@ -1,5 +1,5 @@
 // The line chart without any toolkit: its content, its layout and its
-// drawing through a ChartPainter (platform/chartcore/ChartPainter.h).
+// drawing through a ChartPainter (core/chart/ChartPainter.h).
 //
 // Content: line series with optional square markers, where each point may
 // carry its own colour for its marker and for the segment leading to it
@@ -23,8 +23,8 @@
 // bad series or point index (and std::bad_alloc).
 #pragma once
 
-#include "platform/chartcore/ChartGeometry.h"
-#include "platform/chartcore/ChartPainter.h"
+#include "core/chart/ChartGeometry.h"
+#include "core/chart/ChartPainter.h"
 
 #include <cstdint>
 #include <string>

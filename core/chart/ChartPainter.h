@@ -1,6 +1,6 @@
 // What the line chart needs from a toolkit to be drawn: text metrics, and a
 // small set of drawing calls in the chart's client pixels. The chart itself
-// (platform/chartcore/Chart.h) lays out and draws through these alone; an
+// (core/chart/Chart.h) lays out and draws through these alone; an
 // adaptor per toolkit turns them into its own calls (QPainter, a Windows
 // device context), a recording one keeps them for tests.
 //
@@ -9,7 +9,7 @@
 // chart never draws outside its client rectangle (0, 0, width, height).
 #pragma once
 
-#include "platform/chartcore/ChartGeometry.h"
+#include "core/chart/ChartGeometry.h"
 
 #include <cstdint>
 #include <string>

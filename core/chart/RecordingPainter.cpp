@@ -1,4 +1,4 @@
-#include "platform/chartcore/RecordingPainter.h"
+#include "core/chart/RecordingPainter.h"
 
 namespace telso::chart {
 

@@ -7,7 +7,7 @@
 // character). ElideRight is the default one of ChartMetrics.
 #pragma once
 
-#include "platform/chartcore/ChartPainter.h"
+#include "core/chart/ChartPainter.h"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "gif/ReductionMethods.h"
+#include "core/gif/ReductionMethods.h"
 
 namespace telso::gif::detail {
 namespace {

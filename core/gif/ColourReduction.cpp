@@ -1,4 +1,4 @@
-#include "gif/ColourReduction.h"
+#include "core/gif/ColourReduction.h"
 
 #include <array>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <new>
 #include <utility>
 
-#include "gif/GifMessages.h"
-#include "platform/graphics/Exceptions.h"
+#include "core/gif/GifMessages.h"
+#include "core/graphics/Exceptions.h"
 
 namespace telso::gif {
 

@@ -33,9 +33,9 @@
 #include <span>
 #include <vector>
 
-#include "gif/ReductionMethods.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/gif/ReductionMethods.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/MemoryStream.h"
 
 namespace telso::gif {
 

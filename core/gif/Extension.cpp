@@ -1,4 +1,4 @@
-#include "gif/GIFImage.h"
+#include "core/gif/GIFImage.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "gif/ReductionMethods.h"
+#include "core/gif/ReductionMethods.h"
 
 namespace telso::gif::detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "gif/ReductionMethods.h"
+#include "core/gif/ReductionMethods.h"
 
 namespace telso::gif::detail {
 namespace {

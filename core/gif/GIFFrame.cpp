@@ -1,8 +1,8 @@
 #include <utility>
 
-#include "gif/ColourReduction.h"
-#include "gif/GIFImage.h"
-#include "platform/graphics/HugePages.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GIFImage.h"
+#include "core/graphics/HugePages.h"
 
 namespace telso::gif {
 

@@ -1,8 +1,8 @@
-#include "gif/GIFImage.h"
+#include "core/gif/GIFImage.h"
 
 #include <utility>
 
-#include "platform/graphics/Picture.h"
+#include "core/graphics/Picture.h"
 
 namespace telso::gif {
 

@@ -16,7 +16,7 @@
 // assembled in memory and handed to the target only when complete, so on an
 // error the target receives nothing.
 //
-// Errors: EInvalidGraphicOperation with the texts of gif/GifMessages.h;
+// Errors: EInvalidGraphicOperation with the texts of core/gif/GifMessages.h;
 // EAbort when a progress handler cancels; the reduction's and platform's own
 // exceptions pass through unchanged. Reading GIF data is not supported.
 #pragma once
@@ -31,17 +31,17 @@
 #include <utility>
 #include <vector>
 
-#include "gif/GifMessages.h"
-#include "gif/Lzw.h"
-#include "gif/RgbTable.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/CursorAnimation.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/graphics/Graphic.h"
-#include "platform/graphics/MemoryStream.h"
-#include "platform/graphics/Persistent.h"
-#include "platform/graphics/SharedImage.h"
-#include "platform/graphics/StringList.h"
+#include "core/gif/GifMessages.h"
+#include "core/gif/Lzw.h"
+#include "core/gif/RgbTable.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/CursorAnimation.h"
+#include "core/graphics/Exceptions.h"
+#include "core/graphics/Graphic.h"
+#include "core/graphics/MemoryStream.h"
+#include "core/graphics/Persistent.h"
+#include "core/graphics/SharedImage.h"
+#include "core/graphics/StringList.h"
 
 namespace telso::gif {
 
@@ -146,7 +146,7 @@ class TGIFFrame : public graphics::TPersistent {
   void DrawFrame(graphics::TCanvas& canvas, const graphics::TRect& rect, bool transparent);
 
   // Each encoding hands its code stream to codeSink, when given, while it is
-  // made (LzwCodeSink, gif/Lzw.h).
+  // made (LzwCodeSink, core/gif/Lzw.h).
   void EncodeFrameBitmap(LzwCodeSink* codeSink = nullptr);
   // stream: a BMP file image of 1, 4 or 8 bits read in place; a short or
   // inconsistent image is kEncodingErrorMessage and changes nothing.
@@ -288,7 +288,7 @@ class TGIFImage : public graphics::TGraphic {
   std::pair<graphics::TMemoryStream, graphics::TMemoryStream> Surroundings();
 
   // A save whose file takes the code stream while the coder makes it
-  // (gif/StreamedSave.h).
+  // (core/gif/StreamedSave.h).
   friend class StreamedSave;
 
   std::uint16_t canvasWidth_ = 0;

@@ -2,10 +2,10 @@
 #include <utility>
 #include <vector>
 
-#include "gif/GIFImage.h"
-#include "gif/StreamedSave.h"
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/HugePages.h"
+#include "core/gif/GIFImage.h"
+#include "core/gif/StreamedSave.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/HugePages.h"
 
 namespace telso::gif {
 

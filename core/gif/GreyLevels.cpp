@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "gif/ReductionMethods.h"
+#include "core/gif/ReductionMethods.h"
 
 namespace telso::gif::detail {
 

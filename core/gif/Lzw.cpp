@@ -1,4 +1,4 @@
-#include "gif/Lzw.h"
+#include "core/gif/Lzw.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "gif/GifMessages.h"
+#include "core/gif/GifMessages.h"
 
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
@@ -38,7 +38,7 @@
 namespace telso::gif {
 namespace {
 namespace portable {
-#include "gif/LzwCoder.inc"
+#include "core/gif/LzwCoder.inc"
 }  // namespace portable
 }  // namespace
 }  // namespace telso::gif
@@ -53,7 +53,7 @@ namespace portable {
 namespace telso::gif {
 namespace {
 namespace bmi {
-#include "gif/LzwCoder.inc"  // NOLINT(readability-duplicate-include): a second copy, in a namespace of its own
+#include "core/gif/LzwCoder.inc"  // NOLINT(readability-duplicate-include): a second copy, in a namespace of its own
 }  // namespace bmi
 }  // namespace
 }  // namespace telso::gif

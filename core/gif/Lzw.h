@@ -32,9 +32,9 @@
 #include <span>
 #include <string>
 
-#include "platform/graphics/Dib.h"
-#include "platform/graphics/Graphic.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/graphics/Dib.h"
+#include "core/graphics/Graphic.h"
+#include "core/graphics/MemoryStream.h"
 
 namespace telso::gif {
 

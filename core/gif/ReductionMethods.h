@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/graphics/Dib.h"
+#include "core/graphics/Dib.h"
 
 namespace telso::gif::detail {
 

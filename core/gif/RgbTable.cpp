@@ -1,4 +1,4 @@
-#include "gif/RgbTable.h"
+#include "core/gif/RgbTable.h"
 
 #include <algorithm>
 

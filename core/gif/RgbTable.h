@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/graphics/Graphic.h"
+#include "core/graphics/Graphic.h"
 
 namespace telso::gif {
 

@@ -1,4 +1,4 @@
-#include "gif/StreamedSave.h"
+#include "core/gif/StreamedSave.h"
 
 #include <algorithm>
 #include <span>

@@ -2,7 +2,7 @@
 // file while the coder makes it.
 //
 // TGIFImage::SaveToFile saves through it when Suits says so: the save is
-// handed to the coder as its code sink (LzwCodeSink, gif/Lzw.h). When the
+// handed to the coder as its code sink (LzwCodeSink, core/gif/Lzw.h). When the
 // coder starts, the bytes before the code stream (which the frame's
 // placement fixes before its codes are made) are written and a writer thread
 // is started; after each row the coder hands it what it has completed, a
@@ -30,10 +30,10 @@
 #include <optional>
 #include <thread>
 
-#include "gif/GIFImage.h"
-#include "gif/Lzw.h"
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/gif/GIFImage.h"
+#include "core/gif/Lzw.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/MemoryStream.h"
 
 namespace telso::gif {
 

@@ -1,6 +1,6 @@
-#include "platform/graphics/AtomicFile.h"
+#include "core/graphics/AtomicFile.h"
 
-#include "platform/graphics/Exceptions.h"
+#include "core/graphics/Exceptions.h"
 
 #include <atomic>
 #include <cerrno>

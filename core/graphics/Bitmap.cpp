@@ -1,12 +1,12 @@
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
 
-#include "platform/graphics/BitmapStorage.h"
-#include "platform/graphics/Exceptions.h"
+#include "core/graphics/BitmapStorage.h"
+#include "core/graphics/Exceptions.h"
 
 namespace telso::graphics {
 

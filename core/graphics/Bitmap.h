@@ -38,9 +38,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/graphics/Canvas.h"
-#include "platform/graphics/Dib.h"
-#include "platform/graphics/Graphic.h"
+#include "core/graphics/Canvas.h"
+#include "core/graphics/Dib.h"
+#include "core/graphics/Graphic.h"
 
 namespace telso::graphics {
 

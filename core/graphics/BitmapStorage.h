@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
 namespace telso::graphics::detail {
 

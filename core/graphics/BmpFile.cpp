@@ -6,10 +6,10 @@
 #include <limits>
 #include <utility>
 
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/BitmapStorage.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/BitmapStorage.h"
+#include "core/graphics/Exceptions.h"
+#include "core/graphics/MemoryStream.h"
 
 namespace telso::graphics {
 

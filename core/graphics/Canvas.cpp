@@ -1,8 +1,8 @@
-#include "platform/graphics/Canvas.h"
+#include "core/graphics/Canvas.h"
 
 #include <algorithm>
 
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
 namespace telso::graphics {
 

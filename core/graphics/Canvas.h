@@ -3,7 +3,7 @@
 // drawing is clipped to the bitmap. Stretching picks the nearest source pixel.
 #pragma once
 
-#include "platform/graphics/Graphic.h"
+#include "core/graphics/Graphic.h"
 
 namespace telso::graphics {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/graphics/Icon.h"
-#include "platform/graphics/Persistent.h"
+#include "core/graphics/Icon.h"
+#include "core/graphics/Persistent.h"
 
 namespace telso::graphics {
 

@@ -1,4 +1,4 @@
-#include "platform/graphics/Dib.h"
+#include "core/graphics/Dib.h"
 
 namespace telso::graphics {
 

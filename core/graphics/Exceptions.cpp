@@ -1,4 +1,4 @@
-#include "platform/graphics/Exceptions.h"
+#include "core/graphics/Exceptions.h"
 
 namespace telso::graphics {
 

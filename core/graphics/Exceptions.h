@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/text/FileMessages.h"
+#include "core/text/FileMessages.h"
 
 namespace telso::graphics {
 

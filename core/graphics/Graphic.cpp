@@ -1,11 +1,11 @@
-#include "platform/graphics/Graphic.h"
+#include "core/graphics/Graphic.h"
 
 #include <algorithm>
 #include <span>
 
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
+#include "core/graphics/MemoryStream.h"
 
 namespace telso::graphics {
 

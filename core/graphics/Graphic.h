@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/graphics/Persistent.h"
+#include "core/graphics/Persistent.h"
 
 namespace telso::graphics {
 

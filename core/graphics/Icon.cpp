@@ -1,9 +1,9 @@
-#include "platform/graphics/Icon.h"
+#include "core/graphics/Icon.h"
 
 #include <algorithm>
 
-#include "platform/graphics/Canvas.h"
-#include "platform/graphics/Exceptions.h"
+#include "core/graphics/Canvas.h"
+#include "core/graphics/Exceptions.h"
 
 namespace telso::graphics {
 

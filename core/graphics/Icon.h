@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/graphics/Graphic.h"
+#include "core/graphics/Graphic.h"
 
 namespace telso::graphics {
 

@@ -1,4 +1,4 @@
-#include "platform/graphics/MemoryStream.h"
+#include "core/graphics/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>

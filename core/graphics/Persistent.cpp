@@ -1,6 +1,6 @@
-#include "platform/graphics/Persistent.h"
+#include "core/graphics/Persistent.h"
 
-#include "platform/graphics/Exceptions.h"
+#include "core/graphics/Exceptions.h"
 
 namespace telso::graphics {
 

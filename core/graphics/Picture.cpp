@@ -1,4 +1,4 @@
-#include "platform/graphics/Picture.h"
+#include "core/graphics/Picture.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics/Graphic.h"
+#include "core/graphics/Graphic.h"
 
 namespace telso::graphics {
 

@@ -1,4 +1,4 @@
-#include "platform/graphics/SharedImage.h"
+#include "core/graphics/SharedImage.h"
 
 namespace telso::graphics {
 

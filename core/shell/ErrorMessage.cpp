@@ -1,6 +1,6 @@
-#include "shell/ErrorMessage.h"
+#include "core/shell/ErrorMessage.h"
 
-#include "platform/text/ErrorText.h"
+#include "core/text/ErrorText.h"
 
 namespace telso::shell {
 

@@ -20,7 +20,7 @@ struct ErrorMessage {
 
 // `message`: the error's own message; `fileName`: the file's full name, or
 // empty when the command had none yet; `cause`: the likely cause
-// (analysis/FailureCause.h), or empty.
+// (core/analysis/FailureCause.h), or empty.
 ErrorMessage ErrorMessageFor(std::string_view message, std::string_view fileName = {},
                              std::string_view cause = {});
 

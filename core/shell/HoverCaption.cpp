@@ -1,4 +1,4 @@
-#include "shell/HoverCaption.h"
+#include "core/shell/HoverCaption.h"
 
 namespace telso::shell {
 

@@ -1,10 +1,10 @@
-#include "shell/OverviewCsv.h"
+#include "core/shell/OverviewCsv.h"
 
-#include "analysis/ResultCsv.h"
-#include "analysis/ResultFile.h"
-#include "analysis/ResultFolder.h"
-#include "platform/text/Utf8Path.h"
-#include "shell/ProposedFiles.h"
+#include "core/analysis/ResultCsv.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/ResultFolder.h"
+#include "core/shell/ProposedFiles.h"
+#include "core/text/Utf8Path.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The overview as a CSV file: exactly what `telso-oc-cli summary --csv
-// <ProgramDir>Data` prints (analysis/ResultCsv.h: UTF-8 with a byte-order
+// <ProgramDir>Data` prints (core/analysis/ResultCsv.h: UTF-8 with a byte-order
 // mark, ";" between fields, the decimal separator the records are read
 // with), one row per record under the Data folder that is analysed without
 // error, in path order, each file named by its full path. Failing files

@@ -1,6 +1,6 @@
-#include "shell/OverviewTable.h"
+#include "core/shell/OverviewTable.h"
 
-#include "analysis/ResultFolder.h"
+#include "core/analysis/ResultFolder.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The overview «Обзор данных» as every window shows it: the rows of the
-// result files (analysis/Overview.h) arranged by the sorting column and the
+// result files (core/analysis/Overview.h) arranged by the sorting column and the
 // filter text, the column titles, the count line, and the stepping from the
 // record opened last to the next or previous file in that arrangement.
 //
@@ -8,7 +8,7 @@
 // the window passes one spelling per file (a clean absolute path).
 #pragma once
 
-#include "analysis/Overview.h"
+#include "core/analysis/Overview.h"
 
 #include <cstddef>
 #include <filesystem>

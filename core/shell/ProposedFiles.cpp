@@ -1,7 +1,7 @@
-#include "shell/ProposedFiles.h"
+#include "core/shell/ProposedFiles.h"
 
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "shell/RecentRecords.h"
+#include "core/shell/RecentRecords.h"
 
-#include "shell/ProposedFiles.h"
+#include "core/shell/ProposedFiles.h"
 
 #include <algorithm>
 

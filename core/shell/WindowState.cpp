@@ -1,4 +1,4 @@
-#include "shell/WindowState.h"
+#include "core/shell/WindowState.h"
 
 namespace telso::shell {
 

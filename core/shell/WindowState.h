@@ -9,7 +9,7 @@
 // that fails changes nothing.
 #pragma once
 
-#include "shell/WindowPlacement.h"
+#include "core/shell/WindowPlacement.h"
 
 namespace telso::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/WorkLayout.h"
+#include "core/shell/WorkLayout.h"
 
 #include <algorithm>
 

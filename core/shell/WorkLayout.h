@@ -13,7 +13,7 @@
 // height than that are never laid out smaller: the window scrolls instead.
 #pragma once
 
-#include "shell/WindowPlacement.h"
+#include "core/shell/WindowPlacement.h"
 
 namespace telso::shell {
 

@@ -1,6 +1,6 @@
-#include "app/Appearance.h"
+#include "qt/app/Appearance.h"
 
-#include "app/TAboutBox.h"
+#include "qt/app/TAboutBox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "app/ErrorReport.h"
+#include "qt/app/ErrorReport.h"
 
-#include "analysis/FailureCause.h"
-#include "platform/graphics/Exceptions.h"
+#include "core/analysis/FailureCause.h"
+#include "core/graphics/Exceptions.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,10 +3,10 @@
 // title, with the critical icon and OK; the program then carries on.
 //
 // The box's text is the message by the full-stop rule
-// (shell/ErrorMessage.h, as every window shows it), in the program's own
+// (core/shell/ErrorMessage.h, as every window shows it), in the program's own
 // words (a failed allocation reads "Out of memory"); beneath it the likely
 // cause when it is known (a record that does not read, a file that does not
-// open: analysis/FailureCause.h), then the file the command worked on, when
+// open: core/analysis/FailureCause.h), then the file the command worked on, when
 // it got that far and the message does not name it already: the result file
 // of Data, the target of a save. Characters that would not show (control
 // characters of a garbled file) appear as "\xHH" escapes in all. A cancel
@@ -14,8 +14,8 @@
 // the texts instead of showing boxes.
 #pragma once
 
-#include "export/Utf8String.h"
-#include "shell/ErrorMessage.h"
+#include "core/shell/ErrorMessage.h"
+#include "qt/export/Utf8String.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/GivenRecord.h"
+#include "qt/app/GivenRecord.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "app/Icons.h"
+#include "qt/app/Icons.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,4 +1,4 @@
-#include "app/MenuBarStyle.h"
+#include "qt/app/MenuBarStyle.h"
 
 #include <QPainter>
 #include <QStyleOptionMenuItem>

@@ -1,7 +1,7 @@
-#include "app/TAboutBox.h"
+#include "qt/app/TAboutBox.h"
 
-#include "app/ErrorReport.h"
-#include "app/Icons.h"
+#include "qt/app/ErrorReport.h"
+#include "qt/app/Icons.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "app/TApplication.h"
+#include "qt/app/TApplication.h"
 
-#include "app/Appearance.h"
-#include "app/ErrorReport.h"
+#include "qt/app/Appearance.h"
+#include "qt/app/ErrorReport.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -2,19 +2,19 @@
 // solving-time chart and the analysis report, and the window menu with
 // "О программе".
 //
-// States (shell/WindowState.h): Data and Save start disabled and the work
+// States (core/shell/WindowState.h): Data and Save start disabled and the work
 // panel hidden; only the About box's OK enables Data; the first completed
 // Data command enables Save and shows the panel; nothing disables them
 // again. A Data command applies a record's complete analysis or, when it
 // fails, nothing at all.
 #pragma once
 
-#include "analysis/AnalysisResult.h"
-#include "export/FileDialogs.h"
-#include "export/ProtocolPage.h"
-#include "shell/HoverCaption.h"
-#include "shell/RecentRecords.h"
-#include "shell/WindowState.h"
+#include "core/analysis/AnalysisResult.h"
+#include "core/shell/HoverCaption.h"
+#include "core/shell/RecentRecords.h"
+#include "core/shell/WindowState.h"
+#include "qt/export/FileDialogs.h"
+#include "qt/export/ProtocolPage.h"
 
 #include <QMainWindow>
 
@@ -86,7 +86,7 @@ QString PointToolTipText(const QString& label);
 
 struct FormOptions {
   QString programDir;                               // with a trailing separator
-  std::string dataKey;                              // a valid key (analysis/Settings.h)
+  std::string dataKey;                              // a valid key (core/analysis/Settings.h)
   std::shared_ptr<exporting::FileDialogs> dialogs;  // empty: the dialogs the user sees
 };
 

@@ -1,12 +1,12 @@
-#include "app/TOverviewForm.h"
+#include "qt/app/TOverviewForm.h"
 
-#include "analysis/FailureCause.h"
-#include "analysis/ResultFile.h"
-#include "analysis/ResultFolder.h"
-#include "app/TAboutBox.h"
-#include "export/Utf8String.h"
-#include "shell/OverviewTable.h"
-#include "shell/WindowPlacement.h"
+#include "core/analysis/FailureCause.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/ResultFolder.h"
+#include "core/shell/OverviewTable.h"
+#include "core/shell/WindowPlacement.h"
+#include "qt/app/TAboutBox.h"
+#include "qt/export/Utf8String.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -121,7 +121,7 @@ bool IsTextColumn(int column) { return !analysis::IsNumericColumn(column); }
 
 }  // namespace
 
-// The rows as the table shows them: the overview table (shell/OverviewTable.h)
+// The rows as the table shows them: the overview table (core/shell/OverviewTable.h)
 // arranged by the header's sorting and the filter text.
 class OverviewModel : public QAbstractTableModel {
  public:

@@ -24,7 +24,7 @@
 // hidden, for stepping through the files from the main window.
 #pragma once
 
-#include "analysis/Overview.h"
+#include "core/analysis/Overview.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/WorkLayout.h"
+#include "qt/app/WorkLayout.h"
 
 namespace telso::app {
 namespace {

@@ -1,8 +1,8 @@
 // Where the main window's controls go in a client area of a given size: the
-// rule of shell/WorkLayout.h in Qt's terms.
+// rule of core/shell/WorkLayout.h in Qt's terms.
 #pragma once
 
-#include "shell/WorkLayout.h"
+#include "core/shell/WorkLayout.h"
 
 #include <QRect>
 #include <QSize>

@@ -1,13 +1,13 @@
 // TELSO.OC.An: the analyser of the counting test "Оперативный счет".
-#include "analysis/ProgramFolder.h"
-#include "analysis/Settings.h"
-#include "app/ErrorReport.h"
-#include "app/GivenRecord.h"
-#include "app/Icons.h"
-#include "app/TAboutBox.h"
-#include "app/TApplication.h"
-#include "app/TForm1.h"
-#include "gif/ColourReduction.h"
+#include "core/analysis/ProgramFolder.h"
+#include "core/analysis/Settings.h"
+#include "core/gif/ColourReduction.h"
+#include "qt/app/ErrorReport.h"
+#include "qt/app/GivenRecord.h"
+#include "qt/app/Icons.h"
+#include "qt/app/TAboutBox.h"
+#include "qt/app/TApplication.h"
+#include "qt/app/TForm1.h"
 
 #include <QDir>
 #include <QFile>

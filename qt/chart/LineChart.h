@@ -1,7 +1,7 @@
-// The line chart on Qt: the chart of platform/chartcore painted with
+// The line chart on Qt: the chart of core/chart painted with
 // QPainter, as a widget and away from one.
 //
-// Layout and content are those of chart::Chart (platform/chartcore/Chart.h);
+// Layout and content are those of chart::Chart (core/chart/Chart.h);
 // here texts are QStrings and geometry Qt's, measured with QFontMetrics of
 // the chart's fonts. Colours are in the platform encoding 0x00BBGGRR;
 // clNone stands for the series' own colour.
@@ -13,8 +13,8 @@
 // series or point index.
 #pragma once
 
-#include "platform/chart/QtChartPainter.h"
-#include "platform/chartcore/Chart.h"
+#include "core/chart/Chart.h"
+#include "qt/chart/QtChartPainter.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "platform/chart/QtChartPainter.h"
+#include "qt/chart/QtChartPainter.h"
 
 #include <QFontMetrics>
 #include <QPen>

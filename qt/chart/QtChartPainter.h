@@ -1,9 +1,9 @@
-// The chart's painter interface (platform/chartcore/ChartPainter.h) on Qt:
+// The chart's painter interface (core/chart/ChartPainter.h) on Qt:
 // metrics from QFontMetrics of the chart's fonts, drawing with a QPainter.
 // Texts are UTF-8 in the chart and QStrings here.
 #pragma once
 
-#include "platform/chartcore/ChartPainter.h"
+#include "core/chart/ChartPainter.h"
 
 #include <QColor>
 #include <QFont>

@@ -9,7 +9,7 @@
 // by linking the finished file under it only if it is free, so two runs
 // into one folder keep every output.
 //
-// The inputs are those of analysis/ResultFolder.h (folders searched
+// The inputs are those of core/analysis/ResultFolder.h (folders searched
 // recursively for the Data dialog's result files, files named on the command
 // line taken whatever their names, one file once however it is reached),
 // processed in sorted order with a progress line "[i/n] path" on standard
@@ -33,10 +33,10 @@
 // thread, whatever the order in which records are done, and no output is
 // ever seen under its name before it is complete.
 //
-// --csv writes the table of analysis/ResultCsv.h, one row per analysed
+// --csv writes the table of core/analysis/ResultCsv.h, one row per analysed
 // record.
 //
-// --pdf writes each record's protocol page (export/ProtocolPage.h) too, as
+// --pdf writes each record's protocol page (qt/export/ProtocolPage.h) too, as
 // OUTDIR/<tag> OC.pdf under the same number as its text and chart;
 // --pdf-book BOOK.pdf writes one document with the protocols of all records
 // that succeeded, one after another in the order of the files, painted as
@@ -45,29 +45,29 @@
 // The limit of open files is raised as far as it goes; the workers hold at
 // most what it leaves (DescriptorBudget), and a record that finds no room
 // has its files written when they are named.
-#include "analysis/FailureCause.h"
-#include "analysis/ResultCsv.h"
-#include "analysis/ResultFile.h"
-#include "analysis/ResultFolder.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/OrderedWork.h"
 #include "cli/OutputFiles.h"
 #include "cli/QtCommands.h"
-#include "export/AnalysisExport.h"
-#include "export/AtomicFileSave.h"
-#include "export/ChartExport.h"
-#include "export/ChartFill.h"
-#include "export/Cp1251String.h"
-#include "export/ImageGif.h"
-#include "export/ProtocolPage.h"
-#include "export/SafeFileName.h"
-#include "export/ScreenCapture.h"
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/text/ErrorText.h"
-#include "platform/text/FileMessages.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/FailureCause.h"
+#include "core/analysis/ResultCsv.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/ResultFolder.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
+#include "core/text/ErrorText.h"
+#include "core/text/FileMessages.h"
+#include "core/text/Utf8Path.h"
+#include "qt/export/AnalysisExport.h"
+#include "qt/export/AtomicFileSave.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/ChartFill.h"
+#include "qt/export/Cp1251String.h"
+#include "qt/export/ImageGif.h"
+#include "qt/export/ProtocolPage.h"
+#include "qt/export/SafeFileName.h"
+#include "qt/export/ScreenCapture.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,14 +1,14 @@
 // telso-oc-cli chart: the solving-time chart of a result file as the window
 // shows it, drawn without a screen and written as a GIF file through the
 // same encoder as Save > Chart.
-#include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/OutputFiles.h"
 #include "cli/QtCommands.h"
-#include "export/ChartExport.h"
-#include "export/ChartFill.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Utf8Path.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/ChartFill.h"
 
 #include <QApplication>
 #include <QFile>

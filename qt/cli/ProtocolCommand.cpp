@@ -1,14 +1,14 @@
 // telso-oc-cli protocol: the examination protocol of a result file (heading,
-// chart, report, footer; export/ProtocolPage.h) as a one-page PDF file, the
+// chart, report, footer; qt/export/ProtocolPage.h) as a one-page PDF file, the
 // page Save > Protocol writes for the record as opened.
-#include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/OutputFiles.h"
 #include "cli/QtCommands.h"
-#include "export/ChartExport.h"
-#include "export/ProtocolPage.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Utf8Path.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/ProtocolPage.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "cli/qt/QtPicture.h"
+#include "qt/cli/QtPicture.h"
 
-#include "export/ScreenCapture.h"
-#include "gif/GifMessages.h"
-#include "platform/graphics/Exceptions.h"
+#include "core/gif/GifMessages.h"
+#include "core/graphics/Exceptions.h"
+#include "qt/export/ScreenCapture.h"
 
 #include <QFile>
 #include <QImage>

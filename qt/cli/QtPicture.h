@@ -4,7 +4,7 @@
 // message); null when Qt cannot read the file.
 #pragma once
 
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #include "cli/Command.h"
 #include "cli/PictureFile.h"
 #include "cli/ProcessSignals.h"
-#include "cli/qt/QtPicture.h"
+#include "qt/cli/QtPicture.h"
 
 int main(int argc, char** argv) {
   telso::cli::IgnoreWriteSignals();

@@ -1,11 +1,11 @@
-#include "export/AnalysisExport.h"
+#include "qt/export/AnalysisExport.h"
 
-#include "analysis/ReportFileBytes.h"
+#include "core/analysis/ReportFileBytes.h"
 
-#include "export/AtomicFileSave.h"
-#include "export/Utf8String.h"
-#include "platform/text/Cp1251.h"
-#include "shell/ProposedFiles.h"
+#include "core/shell/ProposedFiles.h"
+#include "core/text/Cp1251.h"
+#include "qt/export/AtomicFileSave.h"
+#include "qt/export/Utf8String.h"
 
 #include <QDir>
 #include <QTextBlock>

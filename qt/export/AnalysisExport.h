@@ -15,9 +15,9 @@
 // nothing.
 #pragma once
 
-#include "export/FileDialogs.h"
-#include "export/Utf8String.h"
-#include "shell/ProposedFiles.h"
+#include "core/shell/ProposedFiles.h"
+#include "qt/export/FileDialogs.h"
+#include "qt/export/Utf8String.h"
 
 #include <QString>
 #include <QStringList>

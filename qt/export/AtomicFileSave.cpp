@@ -1,9 +1,9 @@
-#include "export/AtomicFileSave.h"
+#include "qt/export/AtomicFileSave.h"
 
-#include "export/ExportError.h"
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/text/FileMessages.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
+#include "core/text/FileMessages.h"
+#include "qt/export/ExportError.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-// The Save commands' file writing: graphics::AtomicFile (platform/graphics/
+// The Save commands' file writing: graphics::AtomicFile (core/graphics/
 // AtomicFile.h) for a path given as a QString. The file appears only when it
 // is complete; a failure leaves the file it was to replace as it was and
 // nothing beside it.

@@ -1,11 +1,11 @@
-#include "export/ChartExport.h"
+#include "qt/export/ChartExport.h"
 
-#include "export/AnalysisExport.h"
-#include "export/AtomicFileSave.h"
-#include "export/ScreenCapture.h"
-#include "export/Utf8String.h"
-#include "gif/GIFImage.h"
-#include "shell/ProposedFiles.h"
+#include "core/gif/GIFImage.h"
+#include "core/shell/ProposedFiles.h"
+#include "qt/export/AnalysisExport.h"
+#include "qt/export/AtomicFileSave.h"
+#include "qt/export/ScreenCapture.h"
+#include "qt/export/Utf8String.h"
 
 #include <QApplication>
 #include <QDir>

@@ -18,15 +18,15 @@
 // file behind.
 //
 // A missing Results folder is reported as for Save > Analysis, before any
-// dialog. Throws the GIF encoder's graphics exceptions (gif/GifMessages.h) and
+// dialog. Throws the GIF encoder's graphics exceptions (core/gif/GifMessages.h) and
 // ExportError "Cannot create file %s" (the full path) / "Stream write error"
 // (AtomicFileSave.h). A cancelled dialog or a "No" writes nothing.
 #pragma once
 
-#include "export/FileDialogs.h"
-#include "export/Utf8String.h"
-#include "platform/graphics/Bitmap.h"
-#include "shell/ProposedFiles.h"
+#include "core/graphics/Bitmap.h"
+#include "core/shell/ProposedFiles.h"
+#include "qt/export/FileDialogs.h"
+#include "qt/export/Utf8String.h"
 
 #include <QSize>
 #include <QString>

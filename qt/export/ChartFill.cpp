@@ -1,10 +1,10 @@
-#include "export/ChartFill.h"
+#include "qt/export/ChartFill.h"
 
-#include "export/ChartExport.h"
-#include "export/Cp1251String.h"
-#include "export/ScreenCapture.h"
-#include "platform/chart/LineChart.h"
-#include "platform/text/Cp1251.h"
+#include "core/text/Cp1251.h"
+#include "qt/chart/LineChart.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/Cp1251String.h"
+#include "qt/export/ScreenCapture.h"
 
 #include <QPainter>
 

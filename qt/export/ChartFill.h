@@ -19,10 +19,10 @@
 // Nothing here throws except std::bad_alloc.
 #pragma once
 
-#include "analysis/AnalysisResult.h"
-#include "export/Utf8String.h"
-#include "platform/graphics/Bitmap.h"
-#include "shell/HoverCaption.h"
+#include "core/analysis/AnalysisResult.h"
+#include "core/graphics/Bitmap.h"
+#include "core/shell/HoverCaption.h"
+#include "qt/export/Utf8String.h"
 
 #include <QSize>
 #include <QString>

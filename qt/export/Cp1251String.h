@@ -2,7 +2,7 @@
 // tools that show or name them.
 #pragma once
 
-#include "platform/text/Cp1251.h"
+#include "core/text/Cp1251.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "export/FileDialogs.h"
+#include "qt/export/FileDialogs.h"
 
-#include "export/ExportError.h"
-#include "export/Utf8String.h"
-#include "shell/ProposedFiles.h"
+#include "core/shell/ProposedFiles.h"
+#include "qt/export/ExportError.h"
+#include "qt/export/Utf8String.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "export/ImageGif.h"
+#include "qt/export/ImageGif.h"
 
-#include "export/ChartExport.h"
-#include "export/ScreenCapture.h"
-#include "gif/ColourReduction.h"
-#include "gif/GIFImage.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Dib.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GIFImage.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/Dib.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/ScreenCapture.h"
 
 #include <memory>
 #include <span>

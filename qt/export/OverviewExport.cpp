@@ -1,9 +1,9 @@
-#include "export/OverviewExport.h"
+#include "qt/export/OverviewExport.h"
 
-#include "export/AtomicFileSave.h"
-#include "export/Utf8String.h"
-#include "shell/OverviewCsv.h"
-#include "shell/ProposedFiles.h"
+#include "core/shell/OverviewCsv.h"
+#include "core/shell/ProposedFiles.h"
+#include "qt/export/AtomicFileSave.h"
+#include "qt/export/Utf8String.h"
 
 #include <QFileInfo>
 

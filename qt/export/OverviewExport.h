@@ -1,4 +1,4 @@
-// Saving the overview as CSV (shell/OverviewCsv.h) from the window: its own
+// Saving the overview as CSV (core/shell/OverviewCsv.h) from the window: its own
 // save dialog (title, "CSV files" filter) starting in the Results folder,
 // proposing Results/«Обзор данных.csv»; ".csv" is appended to a chosen name
 // without it, with the question before replacing a file of the extended
@@ -6,8 +6,8 @@
 // Saving is atomic. Throws ExportError; a cancel or a "No" writes nothing.
 #pragma once
 
-#include "export/ChartExport.h"
-#include "export/FileDialogs.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/FileDialogs.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "export/PdfActualText.h"
+#include "qt/export/PdfActualText.h"
 
 #include <QByteArrayList>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
-#include "export/ProtocolExport.h"
+#include "qt/export/ProtocolExport.h"
 
-#include "export/AnalysisExport.h"
-#include "export/AtomicFileSave.h"
-#include "export/SafeFileName.h"
-#include "export/Utf8String.h"
-#include "platform/graphics/AtomicFile.h"
-#include "shell/ProposedFiles.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/shell/ProposedFiles.h"
+#include "qt/export/AnalysisExport.h"
+#include "qt/export/AtomicFileSave.h"
+#include "qt/export/SafeFileName.h"
+#include "qt/export/Utf8String.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,9 +15,9 @@
 // "No" writes nothing.
 #pragma once
 
-#include "export/ChartExport.h"
-#include "export/FileDialogs.h"
-#include "export/ProtocolPage.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/FileDialogs.h"
+#include "qt/export/ProtocolPage.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
-#include "export/ProtocolPage.h"
+#include "qt/export/ProtocolPage.h"
 
-#include "export/AtomicFileSave.h"
-#include "export/ChartFill.h"
-#include "export/Cp1251String.h"
-#include "export/ExportError.h"
-#include "export/PdfActualText.h"
-#include "platform/chart/LineChart.h"
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/text/ErrorText.h"
-#include "platform/text/FileMessages.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
+#include "core/text/ErrorText.h"
+#include "core/text/FileMessages.h"
+#include "qt/chart/LineChart.h"
+#include "qt/export/AtomicFileSave.h"
+#include "qt/export/ChartFill.h"
+#include "qt/export/Cp1251String.h"
+#include "qt/export/ExportError.h"
+#include "qt/export/PdfActualText.h"
 
 #include <QBuffer>
 #include <QFileInfo>

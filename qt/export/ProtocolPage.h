@@ -21,7 +21,7 @@
 // Throws ExportError when the device refuses to paint (see below).
 #pragma once
 
-#include "analysis/AnalysisResult.h"
+#include "core/analysis/AnalysisResult.h"
 
 #include <QByteArray>
 #include <QDate>

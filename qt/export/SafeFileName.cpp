@@ -1,7 +1,7 @@
-#include "export/SafeFileName.h"
+#include "qt/export/SafeFileName.h"
 
-#include "export/Utf8String.h"
-#include "shell/ProposedFiles.h"
+#include "core/shell/ProposedFiles.h"
+#include "qt/export/Utf8String.h"
 
 namespace telso::exporting {
 

@@ -1,5 +1,5 @@
 // A record tag made fit to stand in a proposed file name, by the rule of
-// shell::SafeFileName (shell/ProposedFiles.h). Only proposed names use
+// shell::SafeFileName (core/shell/ProposedFiles.h). Only proposed names use
 // this; the report and the chart show the tag as the record has it.
 #pragma once
 

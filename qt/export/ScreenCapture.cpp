@@ -1,4 +1,4 @@
-#include "export/ScreenCapture.h"
+#include "qt/export/ScreenCapture.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -16,7 +16,7 @@
 // the caller. Nothing here throws except std::bad_alloc.
 #pragma once
 
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,7 +1,7 @@
 // telso-oc-icons FOLDER: writes the program icon into an icon theme folder
 // (hicolor), as FOLDER/<n>x<n>/apps/telso-oc.png for each size a desktop
 // asks for.
-#include "app/Icons.h"
+#include "qt/app/Icons.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -2,6 +2,6 @@
 #pragma once
 
 #include "cli/Command.h"
-#include "export/ChartFill.h"
+#include "qt/export/ChartFill.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
 // The Qt part of the tool using the window.
 #pragma once
 
-#include "app/TForm1.h"
+#include "qt/app/TForm1.h"

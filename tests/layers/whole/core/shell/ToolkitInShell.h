@@ -2,5 +2,5 @@
 #pragma once
 
 #include <QWidget>
-#include "analysis/Overview.h"
-#include "export/FileDialogs.h"
+#include "core/analysis/Overview.h"
+#include "qt/export/FileDialogs.h"
