@@ -1,7 +1,7 @@
 // Decoding and analysing result records: a typical record, and a text at the
 // memo capacity (the most a result file can make the program decode).
-#include "analysis/ResultFile.h"
-#include "analysis/SampleRecords.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/SampleRecords.h"
 
 #include <benchmark/benchmark.h>
 

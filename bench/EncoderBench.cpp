@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "BenchPictures.h"
-#include "gif/ColourReduction.h"
-#include "gif/GIFImage.h"
-#include "gif/Lzw.h"
-#include "gif/ReductionMethods.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GIFImage.h"
+#include "core/gif/Lzw.h"
+#include "core/gif/ReductionMethods.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/MemoryStream.h"
 
 #if TELSO_BENCH_GIFLIB
 #include <gif_lib.h>

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gif/Lzw.h"
-#include "platform/graphics/Dib.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/gif/Lzw.h"
+#include "core/graphics/Dib.h"
+#include "core/graphics/MemoryStream.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // usage: telso-overview-stall [FILES] (default 100000), under
 // QT_QPA_PLATFORM=offscreen; the files (the sample records, in folders of
 // 1000) are written into a temporary folder and removed afterwards.
-#include "analysis/SampleRecords.h"
-#include "app/TOverviewForm.h"
+#include "core/analysis/SampleRecords.h"
+#include "qt/app/TOverviewForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "gif/ColourReduction.h"
-#include "platform/graphics/Bitmap.h"
+#include "core/gif/ColourReduction.h"
+#include "core/graphics/Bitmap.h"
 
 namespace {
 

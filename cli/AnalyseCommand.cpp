@@ -1,9 +1,9 @@
 // telso-oc-cli analyse --json: the whole analysis of a result file as one
 // JSON object (UTF-8).
-#include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Cp1251.h"
 
 #include <array>
 #include <charconv>

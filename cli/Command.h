@@ -1,6 +1,6 @@
 // Subcommands of telso-oc-cli. Each subcommand lives in its own
 // <Name>Command.cpp and registers itself with a static CommandRegistrar:
-// those in cli/ in both executables, those in cli/qt/ (which draw with Qt)
+// those in cli/ in both executables, those in qt/cli/ (which draw with Qt)
 // only in telso-oc-cli-qt.
 //
 // A command gets its arguments without the program and subcommand names and

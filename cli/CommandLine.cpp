@@ -1,12 +1,12 @@
 #include "cli/CommandLine.h"
 
-#include "analysis/FailureCause.h"
-#include "analysis/ResultFile.h"
-#include "analysis/Settings.h"
-#include "platform/text/ErrorText.h"
-#include "platform/text/FileMessages.h"
-#include "platform/text/NumberFormat.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/FailureCause.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/Settings.h"
+#include "core/text/ErrorText.h"
+#include "core/text/FileMessages.h"
+#include "core/text/NumberFormat.h"
+#include "core/text/Utf8Path.h"
 
 #include <algorithm>
 #include <cstdio>

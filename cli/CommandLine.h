@@ -11,8 +11,8 @@
 // --decimal-separator SEP (one character).
 #pragma once
 
-#include "analysis/AnalysisResult.h"
 #include "cli/Command.h"
+#include "core/analysis/AnalysisResult.h"
 
 #include <exception>
 #include <filesystem>
@@ -78,7 +78,7 @@ std::filesystem::path AbsolutePath(const std::string& file, std::string_view fai
 
 // Loads, unscrambles and analyses FILE, named by its full path in messages
 // as the window's open dialog names it. Throws AnalysisError, with the
-// likely cause of a failure (analysis/FailureCause.h).
+// likely cause of a failure (core/analysis/FailureCause.h).
 analysis::AnalysisResult AnalyseResultFile(const std::string& file, const RecordReading& reading);
 
 // Prints a failure as the window would show it on standard error: the
@@ -86,7 +86,7 @@ analysis::AnalysisResult AnalyseResultFile(const std::string& file, const Record
 // one, then, when the command knows the file it was working on, a line
 // naming it ("Файл: " and the full name) unless the message names it
 // already. Characters that would not show, or would act on the terminal,
-// are written as escapes (platform/text/ErrorText.h). Returns the failure's
+// are written as escapes (core/text/ErrorText.h). Returns the failure's
 // exit status, 1.
 int ReportFailure(std::string_view message, std::string_view place = {}, std::string_view cause = {});
 

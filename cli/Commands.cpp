@@ -1,7 +1,7 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/QtCommands.h"
-#include "platform/text/ErrorText.h"
+#include "core/text/ErrorText.h"
 
 #include <algorithm>
 #include <cstdio>

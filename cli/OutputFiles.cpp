@@ -1,7 +1,7 @@
 #include "cli/OutputFiles.h"
 
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
 
 #include <system_error>
 

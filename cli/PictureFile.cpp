@@ -2,11 +2,11 @@
 
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
-#include "gif/GifMessages.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/graphics/MemoryStream.h"
-#include "platform/text/FileMessages.h"
-#include "platform/text/Utf8Path.h"
+#include "core/gif/GifMessages.h"
+#include "core/graphics/Exceptions.h"
+#include "core/graphics/MemoryStream.h"
+#include "core/text/FileMessages.h"
+#include "core/text/Utf8Path.h"
 
 #include <algorithm>
 #include <atomic>

@@ -19,8 +19,8 @@
 // throws UsageError for any other name.
 #pragma once
 
-#include "gif/ColourReduction.h"
-#include "platform/graphics/Bitmap.h"
+#include "core/gif/ColourReduction.h"
+#include "core/graphics/Bitmap.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 // The commands telso-oc-cli-qt adds to those of telso-oc-cli, by their
 // one-line usage (the name is its first word). They are registered in
-// cli/qt/; telso-oc-cli, built without them, lists them in its usage all
+// qt/cli/; telso-oc-cli, built without them, lists them in its usage all
 // the same and hands their runs over to the Qt half (QtPart.h), saying why
 // when it cannot.
 #pragma once

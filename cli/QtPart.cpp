@@ -1,8 +1,8 @@
 #include "cli/QtPart.h"
 
-#include "analysis/Settings.h"
 #include "cli/CommandLine.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/Settings.h"
+#include "core/text/Utf8Path.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -7,10 +7,10 @@
 #include "cli/CommandLine.h"
 #include "cli/OutputFiles.h"
 #include "cli/PictureFile.h"
-#include "gif/ColourReduction.h"
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/text/Utf8Path.h"
+#include "core/gif/ColourReduction.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
+#include "core/text/Utf8Path.h"
 
 #include <exception>
 #include <span>

@@ -1,9 +1,9 @@
 // telso-oc-cli report: the bytes Save > Analysis writes for an unedited
 // report of a result file.
-#include "analysis/ReportFileBytes.h"
-#include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
+#include "core/analysis/ReportFileBytes.h"
+#include "core/analysis/ResultFile.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 // telso-oc-cli samples: writes the sample result files (scrambled with the
 // DataKey setting, or --key) into a folder, e.g. the Data folder beside the
 // program.
-#include "analysis/ResultFile.h"
-#include "analysis/SampleRecords.h"
-#include "analysis/Settings.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/SampleRecords.h"
+#include "core/analysis/Settings.h"
+#include "core/text/Utf8Path.h"
 
 #include <filesystem>
 #include <optional>

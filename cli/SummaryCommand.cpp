@@ -9,13 +9,13 @@
 // columns; a failing file shows its message in place of the values. --csv
 // prints the batch CSV instead (the rows of the analysed records) and
 // reports failing files on standard error. Exit status 1 when any failed.
-#include "analysis/FailureCause.h"
-#include "analysis/Overview.h"
-#include "analysis/ResultCsv.h"
-#include "analysis/ResultFolder.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/FailureCause.h"
+#include "core/analysis/Overview.h"
+#include "core/analysis/ResultCsv.h"
+#include "core/analysis/ResultFolder.h"
+#include "core/text/Utf8Path.h"
 
 #include <exception>
 #include <numeric>

@@ -6,7 +6,7 @@
 #include "cli/ProcessSignals.h"
 #include "cli/QtCommands.h"
 #include "cli/QtPart.h"
-#include "platform/text/Utf8Path.h"
+#include "core/text/Utf8Path.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,30 +1,28 @@
-# The layer rule, checked on the sources (cmake -P, run as a CTest test):
+# The layer rule, checked on the sources (cmake -P, run as a CTest test).
+# The folder names tell it: core/ holds no toolkit, qt/ the Qt shells.
 #
-#   platform/text      the standard library only
-#   platform/graphics  + platform/text
-#   analysis           + platform/text, platform/graphics
-#   gif                + platform/text, platform/graphics
-#   platform/chartcore + platform/text, platform/graphics (the chart
-#                      without a toolkit)
-#   shell              + platform/text, platform/graphics, analysis,
-#                      platform/chartcore: what every window decides (states,
-#                      names, texts), no toolkit
-#   platform/chart     + the core (the six folders above), and Qt
-#   export             + platform/chart, the core, and Qt
-#   app                + export, platform/chart, the core, and Qt (never cli)
-#   win                the Windows window: + the core (never Qt)
-#   cli                + the core only: no Qt, no export, no platform/chart
-#   cli/win            the commands that draw with GDI on Windows: + cli,
-#                      win and the core (no Qt)
-#   cli/qt             the Qt half of the command-line tool: + cli, export,
-#                      platform/chart, the core, and Qt (never app)
+#   core/text      the standard library only
+#   core/graphics  + core/text
+#   core/analysis  + core/text, core/graphics
+#   core/gif       + core/text, core/graphics
+#   core/chart     + core/text, core/graphics (the chart without a toolkit)
+#   core/shell     + core/text, core/graphics, core/analysis, core/chart:
+#                  what every window decides (states, names, texts)
+#   qt/chart       + the core, and Qt
+#   qt/export      + qt/chart, the core, and Qt
+#   qt/app         + qt/export, qt/chart, the core, and Qt (never a cli)
+#   qt/cli         the Qt half of the command-line tool: + cli, qt/export,
+#                  qt/chart, the core, and Qt (never qt/app)
+#   cli            + the core only: no Qt, no qt/ folder
+#   win            the Windows window: + the core (never Qt)
+#   cli/win        the commands that draw with GDI on Windows: + cli, win and
+#                  the core (no Qt)
 #
 # Each folder may include its own headers and those listed for it, no other
 # folder's of these. The core, win, cli/win and cli include no Qt header. A
-# tree without cli/qt (the command-line tool in one piece) lets cli include
-# export, platform/chart and Qt instead. tests/, bench/ and fuzz/ may
-# include anything and are not checked. Every breach is named with its file
-# and line.
+# tree without qt/cli (the command-line tool in one piece) lets cli include
+# qt/export, qt/chart and Qt instead. tests/, bench/ and fuzz/ may include
+# anything and are not checked. Every breach is named with its file and line.
 #
 #   cmake -DTELSO_SOURCE_DIR=<root> -P LayerCheck.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -32,27 +30,27 @@ if(NOT TELSO_SOURCE_DIR)
   message(FATAL_ERROR "LayerCheck: set TELSO_SOURCE_DIR to the source root")
 endif()
 
-set(core platform/text platform/graphics analysis gif platform/chartcore shell)
-set(allowed_platform/text platform/text)
-set(allowed_platform/graphics platform/graphics platform/text)
-set(allowed_analysis analysis platform/text platform/graphics)
-set(allowed_gif gif platform/text platform/graphics)
-set(allowed_platform/chartcore platform/chartcore platform/text platform/graphics)
+set(core core/text core/graphics core/analysis core/gif core/chart core/shell)
+set(allowed_core/text core/text)
+set(allowed_core/graphics core/graphics core/text)
+set(allowed_core/analysis core/analysis core/text core/graphics)
+set(allowed_core/gif core/gif core/text core/graphics)
+set(allowed_core/chart core/chart core/text core/graphics)
+set(allowed_core/shell core/shell core/text core/graphics core/analysis core/chart)
 set(allowed_win win ${core})
-set(allowed_shell shell platform/text platform/graphics analysis platform/chartcore)
-set(allowed_platform/chart platform/chart ${core})
-set(allowed_export export platform/chart ${core})
-set(allowed_app app export platform/chart ${core})
-set(allowed_cli cli export platform/chart ${core})
-set(folders ${core} platform/chart export app cli win)
+set(allowed_qt/chart qt/chart ${core})
+set(allowed_qt/export qt/export qt/chart ${core})
+set(allowed_qt/app qt/app qt/export qt/chart ${core})
+set(allowed_cli cli qt/export qt/chart ${core})
+set(folders ${core} qt/chart qt/export qt/app cli win)
 if(IS_DIRECTORY ${TELSO_SOURCE_DIR}/cli/win)
   set(allowed_cli/win cli/win cli win ${core})
   list(APPEND folders cli/win)
 endif()
-if(IS_DIRECTORY ${TELSO_SOURCE_DIR}/cli/qt)
+if(IS_DIRECTORY ${TELSO_SOURCE_DIR}/qt/cli)
   set(allowed_cli cli ${core})
-  set(allowed_cli/qt cli/qt cli export platform/chart ${core})
-  list(APPEND folders cli/qt)
+  set(allowed_qt/cli qt/cli cli qt/export qt/chart ${core})
+  list(APPEND folders qt/cli)
   set(qt_free ${core} cli win cli/win)
 else()
   set(qt_free ${core} win cli/win)
@@ -95,7 +93,7 @@ foreach(folder IN LISTS folders)
             "${folder} is Win32 code over the core, no Qt")
         else()
           message(NOTICE "${source}:${number}: includes <${header}>: "
-            "${folder} builds without Qt; Qt code belongs in ${folder}/qt")
+            "${folder} builds without Qt; Qt code belongs under qt/")
         endif()
         math(EXPR breaches "${breaches} + 1")
         continue()
@@ -104,8 +102,8 @@ foreach(folder IN LISTS folders)
         continue()
       endif()
       # A project header: its folder is the path up to the file name, with
-      # platform/<part> counting as one folder.
-      if(header MATCHES "^(platform/[^/]+|cli/qt|cli/win)/")
+      # core/<part>, qt/<part> and cli/win counting as one folder.
+      if(header MATCHES "^(core/[^/]+|qt/[^/]+|cli/win)/")
         set(target "${CMAKE_MATCH_1}")
       elseif(header MATCHES "^([^/]+)/")
         set(target "${CMAKE_MATCH_1}")

@@ -1,8 +1,8 @@
 # Installing and packaging: `cmake --install` puts the programs under bin/
 # and the window's menu entry, file type and icon under share/ (see
-# app/desktop/); `cpack -G DEB` (scripts/package) makes a Debian package of
+# qt/app/desktop/); `cpack -G DEB` (scripts/package) makes a Debian package of
 # that. Installed, the window keeps Data, Results and telso-oc.ini in the
-# user's data folder (analysis/ProgramFolder.h).
+# user's data folder (core/analysis/ProgramFolder.h).
 include(GNUInstallDirs)
 
 foreach(program IN ITEMS telso-oc-cli telso-oc-cli-qt)

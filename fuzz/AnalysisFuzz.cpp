@@ -6,13 +6,13 @@
 // taken: even, as the file's bytes; odd, as a plain record that is scrambled
 // with the key first, so that mutations and comparison hints act on the
 // record's own text. The last two bytes also place a cursor for the hit test.
-#include "analysis/NumberConversion.h"
-#include "analysis/RecordLines.h"
-#include "analysis/ResultFile.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/NumberConversion.h"
+#include "core/analysis/RecordLines.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Cp1251.h"
 
 #if TELSO_FUZZ_CHART
-#include "platform/chart/ChartGeometry.h"
+#include "qt/chart/ChartGeometry.h"
 #endif
 
 #include <algorithm>

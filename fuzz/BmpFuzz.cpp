@@ -16,11 +16,11 @@
 // 256 colours survive the frequent-colours method exactly.
 #include "FuzzGifDecode.h"
 
-#include "gif/ColourReduction.h"
-#include "gif/GIFImage.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GIFImage.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/Exceptions.h"
+#include "core/graphics/MemoryStream.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,10 +10,10 @@
 // lie in memory, top row first. Missing bytes are zero.
 #include "FuzzGifDecode.h"
 
-#include "gif/ColourReduction.h"
-#include "gif/GIFImage.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GIFImage.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/MemoryStream.h"
 
 #include <cstdint>
 #include <cstring>

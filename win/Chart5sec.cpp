@@ -1,6 +1,6 @@
 #include "win/Chart5sec.h"
 
-#include "platform/text/Cp1251.h"
+#include "core/text/Cp1251.h"
 #include "win/GdiPainter.h"
 
 #include <cstring>

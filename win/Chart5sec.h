@@ -1,5 +1,5 @@
 // The solving-time chart on Windows: the set-up and filling of the window's
-// chart (as export/ChartFill.h does for the Qt shells, with the same
+// chart (as qt/export/ChartFill.h does for the Qt shells, with the same
 // series, colours and texts) and its painting into a memory bitmap with the
 // GDI painter, for the window's Save > Chart and the command-line tool.
 //
@@ -17,9 +17,9 @@
 // the DC cannot be had.
 #pragma once
 
-#include "analysis/AnalysisResult.h"
-#include "platform/chartcore/Chart.h"
-#include "platform/graphics/Bitmap.h"
+#include "core/analysis/AnalysisResult.h"
+#include "core/chart/Chart.h"
+#include "core/graphics/Bitmap.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

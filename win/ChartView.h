@@ -17,7 +17,7 @@
 // few colours and a snapshot reduces to 256 colours without loss.
 #pragma once
 
-#include "analysis/AnalysisResult.h"
+#include "core/analysis/AnalysisResult.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

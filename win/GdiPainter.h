@@ -1,4 +1,4 @@
-// The chart's painter interface (platform/chartcore/ChartPainter.h) over a
+// The chart's painter interface (core/chart/ChartPainter.h) over a
 // Windows device context: a window's paint DC, a memory DC with a DIB
 // section selected, or a printer page. Texts are UTF-8 in the chart and
 // UTF-16 for GDI; colours are COLORREFs already (0x00BBGGRR).
@@ -16,8 +16,8 @@
 // drawing. Nothing here throws except std::bad_alloc.
 #pragma once
 
-#include "platform/chartcore/Chart.h"
-#include "platform/chartcore/ChartPainter.h"
+#include "core/chart/Chart.h"
+#include "core/chart/ChartPainter.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,6 +1,6 @@
 #include "win/ScreenCapture.h"
 
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
 // After the core's headers: windows.h defines a macro RGB.
 #ifndef NOMINMAX

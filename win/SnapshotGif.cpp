@@ -1,7 +1,7 @@
 #include "win/SnapshotGif.h"
 
-#include "gif/GIFImage.h"
-#include "platform/graphics/Bitmap.h"
+#include "core/gif/GIFImage.h"
+#include "core/graphics/Bitmap.h"
 
 namespace telso::win {
 

@@ -2,14 +2,14 @@
 
 // windows.h defines a macro RGB that the core's graphics header must not see.
 #undef RGB
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
-#include "analysis/ReportFileBytes.h"
-#include "analysis/ResultFile.h"
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/text/ErrorText.h"
-#include "platform/text/NumberFormat.h"
+#include "core/analysis/ReportFileBytes.h"
+#include "core/analysis/ResultFile.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
+#include "core/text/ErrorText.h"
+#include "core/text/NumberFormat.h"
 #include "win/Dpi.h"
 #include "win/MenuPictures.h"
 #include "win/ProtocolPrint.h"

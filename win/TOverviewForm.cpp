@@ -1,7 +1,7 @@
 #include "win/TOverviewForm.h"
 
-#include "analysis/ResultFile.h"
-#include "analysis/ResultFolder.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/ResultFolder.h"
 #include "win/Dpi.h"
 #include "win/WinText.h"
 

@@ -6,10 +6,10 @@
 // text, and a double click or Enter opens the row's file in the main window.
 //
 // The folder is read whenever the window is shown (and on F5); rows, order
-// and filter are the core's (analysis/Overview.h).
+// and filter are the core's (core/analysis/Overview.h).
 #pragma once
 
-#include "analysis/Overview.h"
+#include "core/analysis/Overview.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,6 +1,6 @@
 #include "win/WinText.h"
 
-#include "platform/text/Cp1251.h"
+#include "core/text/Cp1251.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,7 +1,7 @@
 // TELSO.OC.An on Windows: the analyser of the counting test "Оперативный счет".
-#include "analysis/Settings.h"
-#include "gif/ColourReduction.h"
-#include "platform/text/ErrorText.h"
+#include "core/analysis/Settings.h"
+#include "core/gif/ColourReduction.h"
+#include "core/text/ErrorText.h"
 #include "win/TForm1.h"
 #include "win/WinText.h"
 

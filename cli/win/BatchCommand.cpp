@@ -1,4 +1,4 @@
-// telso-oc-cli batch on Windows: the Linux command's run (cli/qt/
+// telso-oc-cli batch on Windows: the Linux command's run (qt/cli/
 // BatchCommand.cpp) without its PDF pages, the charts painted by GDI. For
 // each record under the given files and folders it writes the report
 // exactly as Save > Analysis writes an unedited one and the chart as
@@ -13,20 +13,20 @@
 // by default one per processor); each is written to temporary files in
 // OUTDIR and named in input order, so the outputs, their names and the
 // messages are those of a run on one thread. --csv writes the table of
-// analysis/ResultCsv.h. --pdf and --pdf-book are refused: the protocol page
+// core/analysis/ResultCsv.h. --pdf and --pdf-book are refused: the protocol page
 // is drawn by the Linux build only.
-#include "analysis/ReportFileBytes.h"
-#include "analysis/ResultCsv.h"
-#include "analysis/ResultFile.h"
-#include "analysis/ResultFolder.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/OrderedWork.h"
-#include "gif/GIFImage.h"
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/text/Cp1251.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/ReportFileBytes.h"
+#include "core/analysis/ResultCsv.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/ResultFolder.h"
+#include "core/gif/GIFImage.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
+#include "core/text/Cp1251.h"
+#include "core/text/Utf8Path.h"
 #include "win/Chart5sec.h"
 
 #include <algorithm>
@@ -76,7 +76,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 // The record tag (Windows-1251) fit to stand in a file name, in UTF-8, by
-// the rule of the proposed names (export/SafeFileName.h): separators, the
+// the rule of the proposed names (qt/export/SafeFileName.h): separators, the
 // characters Windows refuses and control characters (C0, DEL, C1) become
 // "_", then each "..", left to right, and a dot at the start.
 std::string SafeTag(std::string_view cp1251) {

@@ -1,11 +1,11 @@
 // telso-oc-cli chart on Windows: the solving-time chart of a result file
 // painted by GDI into a memory bitmap, as the Windows window draws it, and
 // written as a GIF file through the same encoder as Save > Chart.
-#include "analysis/ResultFile.h"
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
-#include "gif/GIFImage.h"
-#include "platform/text/Utf8Path.h"
+#include "core/analysis/ResultFile.h"
+#include "core/gif/GIFImage.h"
+#include "core/text/Utf8Path.h"
 #include "win/Chart5sec.h"
 
 #include <charconv>

@@ -1,7 +1,7 @@
-#include "analysis/FailureCause.h"
+#include "core/analysis/FailureCause.h"
 
-#include "analysis/ResultFile.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Cp1251.h"
 #include "tests/analysis/TempDir.h"
 
 #include <gtest/gtest.h>

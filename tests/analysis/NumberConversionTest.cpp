@@ -1,5 +1,5 @@
-#include "analysis/NumberConversion.h"
-#include "analysis/ResultFile.h"
+#include "core/analysis/NumberConversion.h"
+#include "core/analysis/ResultFile.h"
 
 #include <gtest/gtest.h>
 

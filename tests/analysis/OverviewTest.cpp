@@ -1,7 +1,7 @@
-#include "analysis/Overview.h"
-#include "analysis/ResultFile.h"
-#include "analysis/ResultFolder.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/Overview.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/ResultFolder.h"
+#include "core/text/Cp1251.h"
 #include "tests/analysis/TempDir.h"
 
 #include <gtest/gtest.h>

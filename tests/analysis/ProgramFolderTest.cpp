@@ -1,6 +1,6 @@
-#include "analysis/ProgramFolder.h"
+#include "core/analysis/ProgramFolder.h"
 
-#include "analysis/ResultFile.h"
+#include "core/analysis/ResultFile.h"
 #include "tests/analysis/TempDir.h"
 
 #include <gtest/gtest.h>

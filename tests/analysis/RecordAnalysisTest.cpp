@@ -1,5 +1,5 @@
-#include "analysis/ResultFile.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Cp1251.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The table's text is valid UTF-8 whatever the file names it shows.
-#include "analysis/ResultCsv.h"
+#include "core/analysis/ResultCsv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "analysis/RecordLines.h"
-#include "analysis/ResultFile.h"
+#include "core/analysis/RecordLines.h"
+#include "core/analysis/ResultFile.h"
 
-#include "platform/text/Utf8Path.h"
+#include "core/text/Utf8Path.h"
 
 #include "TempDir.h"
 

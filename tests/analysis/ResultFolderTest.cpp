@@ -1,6 +1,6 @@
 // Finding result files: each file once however it is reached, folders that
 // cannot be read named as entries of their own.
-#include "analysis/ResultFolder.h"
+#include "core/analysis/ResultFolder.h"
 #include "tests/support/FileFaults.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "analysis/RecordLines.h"
-#include "analysis/ResultFile.h"
-#include "analysis/SampleRecords.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/RecordLines.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/SampleRecords.h"
+#include "core/text/Cp1251.h"
 
 #include "TempDir.h"
 

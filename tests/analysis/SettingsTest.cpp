@@ -1,5 +1,5 @@
-#include "analysis/ResultFile.h"
-#include "analysis/Settings.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/Settings.h"
 
 #include "TempDir.h"
 

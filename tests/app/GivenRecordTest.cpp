@@ -1,13 +1,13 @@
 // Result files given from outside the Data dialog: on the command line and
 // dropped on the window.
-#include "app/GivenRecord.h"
+#include "qt/app/GivenRecord.h"
 
-#include "analysis/ResultFile.h"
-#include "app/ErrorReport.h"
-#include "app/TAboutBox.h"
-#include "app/TForm1.h"
-#include "platform/text/Cp1251.h"
-#include "platform/text/NumberFormat.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Cp1251.h"
+#include "core/text/NumberFormat.h"
+#include "qt/app/ErrorReport.h"
+#include "qt/app/TAboutBox.h"
+#include "qt/app/TForm1.h"
 #include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 

@@ -1,11 +1,11 @@
 // The overview window with the main window: listing the Data folder,
 // opening a row as the Data command would, stepping with Ctrl+PgDown and
 // Ctrl+PgUp, following the folder.
-#include "analysis/ResultFile.h"
-#include "app/ErrorReport.h"
-#include "app/TForm1.h"
-#include "app/TOverviewForm.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/ResultFile.h"
+#include "core/text/Cp1251.h"
+#include "qt/app/ErrorReport.h"
+#include "qt/app/TForm1.h"
+#include "qt/app/TOverviewForm.h"
 #include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 

@@ -1,6 +1,6 @@
 // Widget tests need an application object before the first widget, with
 // the language and the font the program gives its own.
-#include "app/Appearance.h"
+#include "qt/app/Appearance.h"
 
 #include <QApplication>
 

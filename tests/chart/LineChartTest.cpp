@@ -1,4 +1,4 @@
-#include "platform/chart/LineChart.h"
+#include "qt/chart/LineChart.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "platform/chartcore/ChartGeometry.h"
+#include "core/chart/ChartGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The chart laid out and drawn through the recording painter: what is
 // drawn where, in which order and colour, without any toolkit.
-#include "platform/chartcore/Chart.h"
-#include "platform/chartcore/RecordingPainter.h"
+#include "core/chart/Chart.h"
+#include "core/chart/RecordingPainter.h"
 
 #include <gtest/gtest.h>
 

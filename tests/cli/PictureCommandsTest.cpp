@@ -1,11 +1,11 @@
 // The gif and reduce commands of telso-oc-cli on BMP files of every kind the
 // bitmap reads, against the library's own result for the same file loaded
 // as a bitmap; and the inputs they refuse before reading pixels.
-#include "gif/ColourReduction.h"
-#include "gif/GIFImage.h"
-#include "gif/GifMessages.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GIFImage.h"
+#include "core/gif/GifMessages.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/MemoryStream.h"
 #include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>

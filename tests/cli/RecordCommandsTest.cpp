@@ -1,11 +1,11 @@
 // The report, analyse and samples commands of telso-oc-cli, run as the
 // built program on scrambled fixtures.
-#include "analysis/ResultFile.h"
-#include "analysis/SampleRecords.h"
-#include "gif/ColourReduction.h"
-#include "gif/GIFImage.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/SampleRecords.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GIFImage.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/MemoryStream.h"
 #include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>

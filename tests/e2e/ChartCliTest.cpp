@@ -2,11 +2,11 @@
 // records (decimal commas) without a display.
 #include "GifTestSupport.h"
 
-#include "analysis/ResultFile.h"
-#include "analysis/SampleRecords.h"
-#include "export/ChartFill.h"
-#include "platform/chart/LineChart.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/SampleRecords.h"
+#include "core/text/Cp1251.h"
+#include "qt/chart/LineChart.h"
+#include "qt/export/ChartFill.h"
 
 #include <gtest/gtest.h>
 

@@ -6,18 +6,18 @@
 #include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
-#include "analysis/ResultFile.h"
-#include "app/TForm1.h"
+#include "core/analysis/ResultFile.h"
+#include "qt/app/TForm1.h"
 
-#include "export/AtomicFileSave.h"
-#include "export/ChartExport.h"
-#include "export/ChartFill.h"
-#include "export/ExportError.h"
-#include "export/ScreenCapture.h"
-#include "gif/GifMessages.h"
-#include "platform/chart/LineChart.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/text/Cp1251.h"
+#include "core/gif/GifMessages.h"
+#include "core/graphics/Exceptions.h"
+#include "core/text/Cp1251.h"
+#include "qt/chart/LineChart.h"
+#include "qt/export/AtomicFileSave.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/ChartFill.h"
+#include "qt/export/ExportError.h"
+#include "qt/export/ScreenCapture.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,12 +6,12 @@
 // byte, nothing left beside it.
 #include "GifTestSupport.h"
 
-#include "analysis/ResultCsv.h"
-#include "analysis/ResultFile.h"
-#include "analysis/SampleRecords.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/MemoryStream.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/ResultCsv.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/SampleRecords.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/MemoryStream.h"
+#include "core/text/Cp1251.h"
 #include "tests/support/FileFaults.h"
 
 #include <gtest/gtest.h>

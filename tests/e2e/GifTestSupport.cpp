@@ -1,8 +1,8 @@
 #include "GifTestSupport.h"
 
-#include "gif/ColourReduction.h"
-#include "platform/text/Cp1251.h"
-#include "platform/text/NumberFormat.h"
+#include "core/gif/ColourReduction.h"
+#include "core/text/Cp1251.h"
+#include "core/text/NumberFormat.h"
 
 #include <QLocale>
 

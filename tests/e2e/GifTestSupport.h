@@ -3,7 +3,7 @@
 // record the window can open under the regional decimal separator.
 #pragma once
 
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
 #include <QImage>
 

@@ -4,15 +4,15 @@
 #include "GifTestSupport.h"
 #include "tests/support/ResultFiles.h"
 
-#include "analysis/ResultFile.h"
-#include "app/ErrorReport.h"
-#include "app/TAboutBox.h"
-#include "app/TApplication.h"
-#include "app/TForm1.h"
-#include "export/ChartExport.h"
-#include "export/Cp1251String.h"
-#include "export/ScreenCapture.h"
-#include "platform/chart/LineChart.h"
+#include "core/analysis/ResultFile.h"
+#include "qt/app/ErrorReport.h"
+#include "qt/app/TAboutBox.h"
+#include "qt/app/TApplication.h"
+#include "qt/app/TForm1.h"
+#include "qt/chart/LineChart.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/Cp1251String.h"
+#include "qt/export/ScreenCapture.h"
 
 #include <QAbstractButton>
 #include <QAction>

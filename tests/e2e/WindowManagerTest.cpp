@@ -6,14 +6,14 @@
 #include "GifTestSupport.h"
 #include "tests/support/ResultFiles.h"
 
-#include "analysis/ResultFile.h"
-#include "app/Appearance.h"
-#include "app/ErrorReport.h"
-#include "app/TAboutBox.h"
-#include "app/TForm1.h"
-#include "export/ChartExport.h"
-#include "export/ScreenCapture.h"
-#include "platform/chart/LineChart.h"
+#include "core/analysis/ResultFile.h"
+#include "qt/app/Appearance.h"
+#include "qt/app/ErrorReport.h"
+#include "qt/app/TAboutBox.h"
+#include "qt/app/TForm1.h"
+#include "qt/chart/LineChart.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/ScreenCapture.h"
 
 #include <QAction>
 #include <QApplication>

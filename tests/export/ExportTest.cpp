@@ -1,8 +1,8 @@
-#include "export/AnalysisExport.h"
-#include "export/AtomicFileSave.h"
-#include "export/ExportError.h"
-#include "export/FileDialogs.h"
-#include "export/SafeFileName.h"
+#include "qt/export/AnalysisExport.h"
+#include "qt/export/AtomicFileSave.h"
+#include "qt/export/ExportError.h"
+#include "qt/export/FileDialogs.h"
+#include "qt/export/SafeFileName.h"
 #include "tests/support/FileFaults.h"
 #include "tests/support/ScriptedDialogs.h"
 

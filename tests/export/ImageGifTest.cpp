@@ -1,15 +1,15 @@
 // The direct way from a painted picture to its GIF file against the way
 // through a device bitmap: the same bytes for every picture, the same error
 // for one that cannot be encoded.
-#include "analysis/ResultFile.h"
-#include "analysis/SampleRecords.h"
-#include "export/ChartExport.h"
-#include "export/ChartFill.h"
-#include "export/ImageGif.h"
-#include "export/ScreenCapture.h"
-#include "gif/GifMessages.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Exceptions.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/SampleRecords.h"
+#include "core/gif/GifMessages.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/Exceptions.h"
+#include "qt/export/ChartExport.h"
+#include "qt/export/ChartFill.h"
+#include "qt/export/ImageGif.h"
+#include "qt/export/ScreenCapture.h"
 
 #include <QImage>
 #include <QPainter>

@@ -10,9 +10,9 @@
 #include <string>
 #include <tuple>
 
+#include "core/gif/Lzw.h"
 #include "gif/GeneratedCaseDigests.h"
 #include "gif/GeneratedPictures.h"
-#include "gif/Lzw.h"
 
 namespace telso::gif::testing {
 namespace {

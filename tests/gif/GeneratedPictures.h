@@ -24,12 +24,12 @@
 #include <utility>
 #include <vector>
 
-#include "gif/ColourReduction.h"
-#include "gif/GIFImage.h"
-#include "gif/Lzw.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Dib.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GIFImage.h"
+#include "core/gif/Lzw.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/Dib.h"
+#include "core/graphics/MemoryStream.h"
 
 namespace telso::gif::testing {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gif/ColourReduction.h"
-#include "gif/GIFImage.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GIFImage.h"
 #include "gif/GifFixtures.h"
 #include "gif/GifTestSupport.h"
 

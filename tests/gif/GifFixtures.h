@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
 namespace telso::gif::testing {
 

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "gif/GIFImage.h"
+#include "core/gif/GIFImage.h"
+#include "core/graphics/Icon.h"
+#include "core/graphics/Picture.h"
 #include "gif/GifFixtures.h"
-#include "platform/graphics/Icon.h"
-#include "platform/graphics/Picture.h"
 
 namespace telso::gif {
 namespace {

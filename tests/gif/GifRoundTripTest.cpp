@@ -5,8 +5,8 @@
 #include <cstring>
 #include <set>
 
-#include "gif/ColourReduction.h"
-#include "gif/GIFImage.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GIFImage.h"
 #include "gif/GifFixtures.h"
 
 namespace telso::gif {

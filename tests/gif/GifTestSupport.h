@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Dib.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/graphics/Dib.h"
+#include "core/graphics/MemoryStream.h"
 
 namespace telso::gif::testing {
 

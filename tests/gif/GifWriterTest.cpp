@@ -5,10 +5,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "gif/GIFImage.h"
+#include "core/gif/GIFImage.h"
+#include "core/graphics/AtomicFile.h"
 #include "gif/GifFixtures.h"
 #include "gif/GifTestSupport.h"
-#include "platform/graphics/AtomicFile.h"
 #ifndef _WIN32
 #include "tests/support/FileFaults.h"
 #endif

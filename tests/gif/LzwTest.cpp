@@ -1,4 +1,4 @@
-#include "gif/Lzw.h"
+#include "core/gif/Lzw.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <thread>
 #include <tuple>
 
-#include "gif/GifMessages.h"
+#include "core/gif/GifMessages.h"
+#include "core/graphics/Exceptions.h"
 #include "gif/GifTestSupport.h"
-#include "platform/graphics/Exceptions.h"
 
 namespace telso::gif {
 namespace {

@@ -1,7 +1,7 @@
 // The atomic writer: whole files or none, the old file kept on every fault,
 // nothing left beside it, names claimed only when free.
-#include "platform/graphics/AtomicFile.h"
-#include "platform/graphics/Exceptions.h"
+#include "core/graphics/AtomicFile.h"
+#include "core/graphics/Exceptions.h"
 #include "tests/support/FileFaults.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The atomic writer on Windows: what it saves is an ordinary file under its
 // name, not the hidden temporary file it was written as.
-#include "platform/graphics/AtomicFile.h"
+#include "core/graphics/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

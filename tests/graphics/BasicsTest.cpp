@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/graphics/Icon.h"
-#include "platform/graphics/MemoryStream.h"
-#include "platform/graphics/SharedImage.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/Exceptions.h"
+#include "core/graphics/Icon.h"
+#include "core/graphics/MemoryStream.h"
+#include "core/graphics/SharedImage.h"
 
 namespace telso::graphics {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "platform/graphics/Exceptions.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/graphics/Exceptions.h"
+#include "core/graphics/MemoryStream.h"
 
 namespace telso::graphics {
 namespace {

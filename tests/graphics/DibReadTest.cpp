@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/graphics/Bitmap.h"
+#include "core/graphics/Bitmap.h"
 
 namespace telso::graphics {
 namespace {

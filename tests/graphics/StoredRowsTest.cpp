@@ -1,8 +1,8 @@
 // A bitmap over the rows of a BMP file image where they lie reads, writes
 // out and shares like a bitmap loaded from the same bytes.
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Exceptions.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/Exceptions.h"
+#include "core/graphics/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

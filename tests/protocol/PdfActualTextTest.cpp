@@ -2,10 +2,10 @@
 // stays whole, and a document it does not recognise is left as it is.
 #include "PdfTools.h"
 
-#include "analysis/ResultFile.h"
-#include "analysis/SampleRecords.h"
-#include "export/PdfActualText.h"
-#include "export/ProtocolPage.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/SampleRecords.h"
+#include "qt/export/PdfActualText.h"
+#include "qt/export/ProtocolPage.h"
 
 #include <QBuffer>
 #include <QPdfWriter>

@@ -3,14 +3,14 @@
 #include "PdfTools.h"
 #include "ProtocolTestSupport.h"
 
-#include "analysis/ResultFile.h"
-#include "analysis/SampleRecords.h"
-#include "export/ChartFill.h"
-#include "export/ExportError.h"
-#include "export/ProtocolExport.h"
-#include "export/ProtocolPage.h"
-#include "platform/chart/LineChart.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/SampleRecords.h"
+#include "core/text/Cp1251.h"
+#include "qt/chart/LineChart.h"
+#include "qt/export/ChartFill.h"
+#include "qt/export/ExportError.h"
+#include "qt/export/ProtocolExport.h"
+#include "qt/export/ProtocolPage.h"
 
 #include <QLocale>
 #include <QPrinter>

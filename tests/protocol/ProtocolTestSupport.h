@@ -1,8 +1,8 @@
 // Records and expectations shared by the protocol tests.
 #pragma once
 
-#include "analysis/AnalysisResult.h"
-#include "platform/text/Cp1251.h"
+#include "core/analysis/AnalysisResult.h"
+#include "core/text/Cp1251.h"
 
 #include <string>
 #include <vector>

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ReductionTestSupport.h"
-#include "gif/ColourReduction.h"
-#include "gif/GifMessages.h"
-#include "platform/graphics/Exceptions.h"
+#include "core/gif/ColourReduction.h"
+#include "core/gif/GifMessages.h"
+#include "core/graphics/Exceptions.h"
 
 namespace telso::gif::test {
 namespace {

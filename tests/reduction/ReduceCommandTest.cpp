@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ReductionTestSupport.h"
-#include "gif/ColourReduction.h"
+#include "core/gif/ColourReduction.h"
 
 namespace telso::gif::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ReductionTestSupport.h"
-#include "gif/ReductionMethods.h"
+#include "core/gif/ReductionMethods.h"
 
 namespace telso::gif::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "gif/ReductionMethods.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Dib.h"
-#include "platform/graphics/MemoryStream.h"
+#include "core/gif/ReductionMethods.h"
+#include "core/graphics/Bitmap.h"
+#include "core/graphics/Dib.h"
+#include "core/graphics/MemoryStream.h"
 
 namespace telso::gif::test {
 

@@ -1,15 +1,15 @@
 // The windows' common part, without a window: states, proposed names, the
 // error text, the hover caption and the overview's arrangement and stepping.
-#include "analysis/SampleRecords.h"
-#include "platform/text/Utf8Path.h"
-#include "shell/ErrorMessage.h"
-#include "shell/HoverCaption.h"
-#include "shell/OverviewCsv.h"
-#include "shell/OverviewTable.h"
-#include "shell/ProposedFiles.h"
-#include "shell/RecentRecords.h"
-#include "shell/WindowPlacement.h"
-#include "shell/WindowState.h"
+#include "core/analysis/SampleRecords.h"
+#include "core/shell/ErrorMessage.h"
+#include "core/shell/HoverCaption.h"
+#include "core/shell/OverviewCsv.h"
+#include "core/shell/OverviewTable.h"
+#include "core/shell/ProposedFiles.h"
+#include "core/shell/RecentRecords.h"
+#include "core/shell/WindowPlacement.h"
+#include "core/shell/WindowState.h"
+#include "core/text/Utf8Path.h"
 
 #include <gtest/gtest.h>
 

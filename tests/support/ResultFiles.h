@@ -2,7 +2,7 @@
 // as the test-taking program writes it.
 #pragma once
 
-#include "analysis/ResultFile.h"
+#include "core/analysis/ResultFile.h"
 
 #include <QFile>
 #include <QString>

@@ -3,7 +3,7 @@
 // and records the state it was shown with.
 #pragma once
 
-#include "export/FileDialogs.h"
+#include "qt/export/FileDialogs.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/text/Cp1251.h"
+#include "core/text/Cp1251.h"
 
 #include <gtest/gtest.h>
 

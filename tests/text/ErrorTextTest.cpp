@@ -1,4 +1,4 @@
-#include "platform/text/ErrorText.h"
+#include "core/text/ErrorText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/text/Utf8Path.h"
+#include "core/text/Utf8Path.h"
 
 #include <gtest/gtest.h>
 

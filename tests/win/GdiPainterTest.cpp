@@ -1,6 +1,6 @@
 // The chart painted by GDI into a memory bitmap: the painter's calls land
 // where the chart's layout puts them, with the GDI fonts' own metrics.
-#include "platform/chartcore/Chart.h"
+#include "core/chart/Chart.h"
 #include "win/Chart5sec.h"
 #include "win/GdiPainter.h"
 

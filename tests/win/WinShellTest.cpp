@@ -2,7 +2,7 @@
 // and the chart's hit test on its painted pixels. The chart tests need a
 // window station with a display; where wine has none they are skipped (the
 // end-to-end run of scripts/windows runs them on its display).
-#include "analysis/AnalysisResult.h"
+#include "core/analysis/AnalysisResult.h"
 #include "win/ChartView.h"
 #include "win/WinText.h"
 

@@ -1,9 +1,9 @@
 // The Windows shell keeps to the core and Win32.
 #pragma once
 
-#include "analysis/ResultFile.h"
-#include "platform/chartcore/Chart.h"
+#include "core/analysis/ResultFile.h"
+#include "core/chart/Chart.h"
 
 #include <windows.h>
 #include <QWidget>
-#include "export/ChartFill.h"
+#include "qt/export/ChartFill.h"
