@@ -11,9 +11,7 @@
 #include "core/analysis/ResultFile.h"
 #include "core/text/Cp1251.h"
 
-#if TELSO_FUZZ_CHART
-#include "qt/chart/ChartGeometry.h"
-#endif
+#include "core/chart/ChartGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +33,6 @@ void Check(bool condition, const char* what) {
   std::abort();
 }
 
-#if TELSO_FUZZ_CHART
 using namespace telso::chart;
 
 // Roughly the window's measures: Arial 15 px titles, 13 px axis titles,
@@ -63,20 +60,20 @@ void CheckScale(const AxisScale& scale, double dataMin, double dataMax, int pixe
   }
 }
 
-bool Near(const QPointF& pixel, const QRect& plot) {
-  return pixel.x() >= plot.left() - 1 && pixel.x() <= plot.right() + 1 && pixel.y() >= plot.top() - 1 &&
-         pixel.y() <= plot.bottom() + 1;
+bool Near(const PointF& pixel, const Rect& plot) {
+  return pixel.x >= plot.Left() - 1 && pixel.x <= plot.Right() + 1 && pixel.y >= plot.Top() - 1 &&
+         pixel.y <= plot.Bottom() + 1;
 }
 
-void CheckPixel(const QPointF& pixel) {
-  Check(std::abs(pixel.x()) <= kPixelBound && std::abs(pixel.y()) <= kPixelBound, "bounded pixel");
-  const QPoint rounded = pixel.toPoint();
-  Check(std::abs(rounded.x()) <= kPixelBound && std::abs(rounded.y()) <= kPixelBound, "bounded int pixel");
+void CheckPixel(const PointF& pixel) {
+  Check(std::abs(pixel.x) <= kPixelBound && std::abs(pixel.y) <= kPixelBound, "bounded pixel");
+  const Point rounded = Rounded(pixel);
+  Check(std::abs(rounded.x) <= kPixelBound && std::abs(rounded.y) <= kPixelBound, "bounded int pixel");
 }
 
 // The chart of a result as the window lays it out: four series over tasks
 // 1 to 5, markers on the times.
-void ChartOf(const telso::analysis::AnalysisResult& result, QSize client, QPointF cursor) {
+void ChartOf(const telso::analysis::AnalysisResult& result, Size client, PointF cursor) {
   std::vector<double> values;
   for (const auto& p : result.points) values.push_back(p.y);
   for (double v : {result.reference.mean, result.reference.upper, result.reference.lower})
@@ -92,29 +89,29 @@ void ChartOf(const telso::analysis::AnalysisResult& result, QSize client, QPoint
   frame.bottomTitleHeight = kAxisTitleHeight;
   frame.bottomLabelHeight = kLabelHeight;
   const AxisScale first =
-      ComputeAxisScale(yMin, yMax, PlotRectangle(frame).height() - 1, kMarkerInflatePixels, kLeftSpacing, 0);
+      ComputeAxisScale(yMin, yMax, PlotRectangle(frame).height - 1, kMarkerInflatePixels, kLeftSpacing, 0);
   int widest = 0;
   for (double label : first.labels) {
-    const QString text = FormatTwoDecimalLabel(label, QLatin1Char(','));
+    const std::string text = FormatTwoDecimalLabel(label, ",");
     Check(text.size() <= 330, "label text of a double");
     widest = std::max(widest, static_cast<int>(text.size()) * kDigitWidth);
   }
   frame.leftLabelWidth = widest;
-  const QRect plot = PlotRectangle(frame);
-  Check(plot.width() >= 0 && plot.height() >= 0, "plot size");
+  const Rect plot = PlotRectangle(frame);
+  Check(plot.width >= 0 && plot.height >= 0, "plot size");
 
-  const int yPixels = plot.height() - 1;
-  const int xPixels = plot.width() - 1;
+  const int yPixels = plot.height - 1;
+  const int xPixels = plot.width - 1;
   const AxisScale yScale = ComputeAxisScale(yMin, yMax, yPixels, kMarkerInflatePixels, kLeftSpacing, 0);
   const AxisScale xScale = ComputeAxisScale(1, 5, xPixels, kMarkerInflatePixels, kBottomSpacing, 1);
   CheckScale(yScale, yMin, yMax, yPixels, kLeftSpacing);
   CheckScale(xScale, 1, 5, xPixels, kBottomSpacing);
   const DataMapping mapping{plot, xScale.minimum, xScale.maximum, yScale.minimum, yScale.maximum};
-  const bool roomy = plot.width() > 2 * kMarkerInflatePixels && plot.height() > 2 * kMarkerInflatePixels;
+  const bool roomy = plot.width > 2 * kMarkerInflatePixels && plot.height > 2 * kMarkerInflatePixels;
 
-  std::vector<QPointF> pixels;
+  std::vector<PointF> pixels;
   for (const auto& p : result.points) {
-    const QPointF pixel = mapping.ToPixel(p.x, p.y);
+    const PointF pixel = mapping.ToPixel(p.x, p.y);
     CheckPixel(pixel);
     if (roomy) Check(Near(pixel, plot), "every time is drawn inside the plot");
     pixels.push_back(pixel);
@@ -123,9 +120,9 @@ void ChartOf(const telso::analysis::AnalysisResult& result, QSize client, QPoint
     CheckPixel(mapping.ToPixel(3, v));
   }
   for (double label : yScale.labels) {
-    const QPointF pixel = mapping.ToPixel(0, label);
+    const PointF pixel = mapping.ToPixel(0, label);
     CheckPixel(pixel);
-    if (roomy) Check(pixel.y() >= plot.top() - 1 && pixel.y() <= plot.bottom() + 1, "label inside the plot");
+    if (roomy) Check(pixel.y >= plot.Top() - 1 && pixel.y <= plot.Bottom() + 1, "label inside the plot");
   }
   for (double label : xScale.labels) {
     CheckPixel(mapping.ToPixel(label, 0));
@@ -134,7 +131,6 @@ void ChartOf(const telso::analysis::AnalysisResult& result, QSize client, QPoint
   const int hit = HitTestLineSeries(pixels, cursor);
   Check(hit >= -1 && hit < static_cast<int>(pixels.size()), "hit test index");
 }
-#endif
 
 }  // namespace
 
@@ -164,11 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(std::isfinite(p.y), "finite time");
     }
     Check(std::isfinite(result.mean) && std::isfinite(result.sd), "finite mean and SD");
-#if TELSO_FUZZ_CHART
-    const QPointF cursor(data[size - 2] * 4, data[size - 1] * 1.5);
-    ChartOf(result, QSize(1023, 369), cursor);
-    ChartOf(result, QSize(1 + data[size - 1] % 200, 1 + data[size - 2] % 120), cursor);
-#endif
+    const PointF cursor{data[size - 2] * 4.0, data[size - 1] * 1.5};
+    ChartOf(result, Size{1023, 369}, cursor);
+    ChartOf(result, Size{1 + data[size - 1] % 200, 1 + data[size - 2] % 120}, cursor);
   } catch (const AnalysisError&) {
   }
 
