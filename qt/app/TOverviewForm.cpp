@@ -1,17 +1,11 @@
 #include "qt/app/TOverviewForm.h"
 
-#include "core/analysis/FailureCause.h"
-#include "core/analysis/ResultFile.h"
-#include "core/analysis/ResultFolder.h"
 #include "core/shell/OverviewTable.h"
 #include "core/shell/WindowPlacement.h"
+#include "qt/app/OverviewModel.h"
 #include "qt/app/TAboutBox.h"
 #include "qt/export/Utf8String.h"
 
-#include <QAbstractTableModel>
-#include <QColor>
-#include <QFile>
-#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -23,7 +17,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSet>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTableView>
@@ -31,68 +24,20 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
-#include <exception>
-#include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 #include <thread>
 
 namespace telso::app {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 const QString kCaption = exporting::FromUtf8(shell::kOverviewCaption);
-const QColor kErrorColour(255, 0, 0);  // clRed, as the chart marks a wrong answer
 constexpr int kRescanDelayMs = 150;
 constexpr int kRedrawDelayMs = 50;
 constexpr int kMeasuredRows = 100;
-constexpr qsizetype kWatchPiece = 200;
-constexpr qsizetype kPathsPerWatcher = 4096;
-constexpr std::chrono::milliseconds kBatchInterval(20);
 constexpr QSize kInitialSize(1200, 560);
-
-QString FromNative(const fs::path& path) {
-#ifdef Q_OS_WIN
-  return QString::fromStdWString(path.native());
-#else
-  return QFile::decodeName(path.c_str());
-#endif
-}
-
-fs::path ToNative(const QString& path) {
-#ifdef Q_OS_WIN
-  return fs::path(path.toStdWString());
-#else
-  return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-std::string Utf8Name(const fs::path& path) {
-  const std::u8string name = path.u8string();
-  return std::string(name.begin(), name.end());
-}
-QString Utf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Every folder under `folder` (itself included), without following links.
-QStringList FoldersUnder(const fs::path& folder) {
-  QStringList folders;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return folders;
-  folders.append(FromNative(folder));
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    std::error_code typeError;
-    if (it->is_directory(typeError) && !it->is_symlink(typeError)) folders.append(FromNative(it->path()));
-  }
-  return folders;
-}
 
 // A table that also opens the current row on Enter and tells when its
 // width changes.
@@ -117,92 +62,7 @@ class FileTable : public QTableView {
   }
 };
 
-bool IsTextColumn(int column) { return !analysis::IsNumericColumn(column); }
-
 }  // namespace
-
-// The rows as the table shows them: the overview table (core/shell/OverviewTable.h)
-// arranged by the header's sorting and the filter text.
-class OverviewModel : public QAbstractTableModel {
- public:
-  OverviewModel(char decimalSeparator, QObject* parent)
-      : QAbstractTableModel(parent), table_(decimalSeparator) {}
-
-  void SetRows(std::vector<analysis::OverviewRow> rows) {
-    beginResetModel();
-    table_.SetRows(std::move(rows));
-    endResetModel();
-  }
-  // Rows with their arrangement by Order(), made elsewhere; gives back the
-  // rows it held.
-  std::vector<analysis::OverviewRow> SetArranged(std::vector<analysis::OverviewRow> rows,
-                                                 std::vector<std::size_t> shown) {
-    beginResetModel();
-    rows = table_.SetArranged(std::move(rows), std::move(shown));
-    endResetModel();
-    return rows;
-  }
-  const analysis::OverviewOrder& Order() const { return table_.Order(); }
-  char Separator() const { return table_.DecimalSeparator(); }
-  void SetFilter(const QString& filter) {
-    beginResetModel();
-    table_.SetFilter(exporting::ToUtf8(filter));
-    endResetModel();
-  }
-  const analysis::OverviewRow& RowAt(int row) const { return table_.ShownRow(static_cast<std::size_t>(row)); }
-  QString PathAt(int row) const { return FromNative(RowAt(row).path); }
-  int RowOf(const QString& path) const {
-    for (int r = 0; r < rowCount(); ++r) {
-      if (PathAt(r) == path) return r;
-    }
-    return -1;
-  }
-  int AllRows() const { return static_cast<int>(table_.AllCount()); }
-  QString CountText() const { return exporting::FromUtf8(table_.CountText()); }
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(table_.ShownCount());
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : analysis::ovColumnCount;
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid()) return {};
-    const analysis::OverviewRow& row = RowAt(index.row());
-    switch (role) {
-      case Qt::DisplayRole:
-        return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
-      // The whole text of a cell that may be cut short in the middle.
-      case Qt::ToolTipRole:
-        if (row.failed && index.column() != analysis::ovFile) return Utf8(row.message);
-        if (!IsTextColumn(index.column())) return {};
-        return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
-      case Qt::ForegroundRole: return row.failed ? QVariant(kErrorColour) : QVariant();
-      case Qt::TextAlignmentRole:
-        return analysis::IsNumericColumn(index.column()) && !row.failed
-                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-      default: return {};
-    }
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || section < 0 || section >= analysis::ovColumnCount) {
-      return QAbstractTableModel::headerData(section, orientation, role);
-    }
-    // A column clicked for the first time sorts upwards.
-    if (role == Qt::InitialSortOrderRole) return static_cast<int>(Qt::AscendingOrder);
-    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
-    return exporting::FromUtf8(shell::OverviewColumnTitle(section));
-  }
-  void sort(int column, Qt::SortOrder order) override {
-    beginResetModel();
-    table_.SortBy(column, order == Qt::AscendingOrder);
-    endResetModel();
-  }
-
- private:
-  shell::OverviewTable table_;
-};
 
 TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
     : QWidget(parent, Qt::Window), options_(std::move(options)) {
@@ -212,23 +72,17 @@ TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
   CreateControls();
   resize(kInitialSize);
 
-  DropWatchers();
+  watch_ = new OverviewWatch(this);
+  connect(watch_, &OverviewWatch::folderChanged, this, [this] { ScheduleRescan(); });
+  connect(watch_, &OverviewWatch::fileChanged, this, [this](const QString& file) {
+    dirty_[file] = ++changeCount_;  // the path as it was added
+    ScheduleRescan();
+  });
+  connect(watch_, &OverviewWatch::watchesAdded, this, [this] { ScheduleRescan(); });
   rescanTimer_ = new QTimer(this);
   rescanTimer_->setSingleShot(true);
   rescanTimer_->setInterval(kRescanDelayMs);
   connect(rescanTimer_, &QTimer::timeout, this, [this] { StartScan(); });
-  retireTimer_ = new QTimer(this);
-  retireTimer_->setInterval(0);
-  connect(retireTimer_, &QTimer::timeout, this, [this] {
-    if (!retired_.empty()) {
-      delete retired_.back();
-      retired_.pop_back();
-    }
-    if (retired_.empty()) retireTimer_->stop();
-  });
-  watchTimer_ = new QTimer(this);
-  watchTimer_->setInterval(0);
-  connect(watchTimer_, &QTimer::timeout, this, [this] { WatchSome(); });
   showTimer_ = new QTimer(this);
   showTimer_->setSingleShot(true);
   showTimer_->setInterval(kRedrawDelayMs);
@@ -238,33 +92,6 @@ TOverviewForm::TOverviewForm(OverviewOptions options, QWidget* parent)
 TOverviewForm::~TOverviewForm() {
   StopScan();
   StopArranging();
-}
-
-// New watchers drop every watch at once (removing thousands of watches one
-// by one would hold up the window).
-void TOverviewForm::DropWatchers() {
-  // A watcher takes a while to remove its watches: they go one watcher at a
-  // time, between the window's other events, and tell of nothing meanwhile.
-  for (QFileSystemWatcher* watcher : watchers_) {
-    watcher->disconnect(this);
-    retired_.push_back(watcher);
-  }
-  if (!retired_.empty()) retireTimer_->start();
-  watchers_.clear();
-  watchQueue_.clear();
-}
-
-// A watcher looks through every path it holds for each path added or
-// removed, so the watches are spread over watchers of a bounded size.
-QFileSystemWatcher* TOverviewForm::AddWatcher() {
-  auto* watcher = new QFileSystemWatcher(this);
-  connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] { ScheduleRescan(); });
-  connect(watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& file) {
-    dirty_[file] = ++changeCount_;  // the path as it was added
-    ScheduleRescan();
-  });
-  watchers_.push_back(watcher);
-  return watcher;
 }
 
 void TOverviewForm::CreateControls() {
@@ -464,9 +291,8 @@ void TOverviewForm::hideEvent(QHideEvent* event) {
   rescanPending_ = false;
   StopScan();
   if (rowsChanged_) ShowRows();  // an arrangement under way holds every row: it is shown when done
-  watchTimer_->stop();
-  watchesAdded_ = false;
-  DropWatchers();
+  watch_->Stop();
+  watch_->Drop();
 }
 
 void TOverviewForm::ScheduleRescan() {
@@ -508,8 +334,7 @@ void TOverviewForm::StartScan() {
     input.shown.append(path);
   }
   input.dirty = dirty_;
-  for (const QFileSystemWatcher* watcher : watchers_)
-    input.watched.push_back(watcher->files() + watcher->directories());
+  input.watched = watch_->Watched();
   scan_ = std::make_shared<ScanLink>();
   scan_->form = this;
   // A worker reads on after the window has let it go only until it next
@@ -527,121 +352,30 @@ void TOverviewForm::StartScan() {
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the worker keeps its own copies
 void TOverviewForm::Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions options,
                          std::uint64_t generation, const ScanInput& input) {
-  const fs::path folder = ToNative(options.dataFolder);
-  const QStringList folders = FoldersUnder(folder);
-  const std::vector<analysis::FoundFile> found = analysis::FindResultFiles(folder);
-  const std::map<QString, Stamp>& known = input.known;
-  const std::map<QString, std::uint64_t>& dirty = input.dirty;
-
-  struct Pending {
-    const analysis::FoundFile* file;
-    Stamp stamp;
-    std::uint64_t change;
-  };
-  QStringList files;
-  std::vector<Pending> pending;
-  for (const analysis::FoundFile& file : found) {
-    const QString key = FromNative(file.path);
-    files.append(key);
-    Stamp stamp;
-    std::error_code ec;
-    stamp.size = fs::file_size(file.path, ec);
-    if (ec) stamp.size = 0;
-    const auto modified = fs::last_write_time(file.path, ec);
-    stamp.modified = ec ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count());
-    const auto knownStamp = known.find(key);
-    const auto change = dirty.find(key);
-    if (file.error || knownStamp == known.end() || !(knownStamp->second == stamp) || change != dirty.end()) {
-      pending.push_back({&file, stamp, change == dirty.end() ? 0 : change->second});
-    }
-  }
-  Listing listing = CompareListing(options, files, folders, input);
-  listing.toRead = static_cast<int>(pending.size());
-  Post(*link, [generation, listing = std::move(listing)](TOverviewForm* form) mutable {
-    form->ApplyListing(generation, std::move(listing));
-  });
-
-  // Rows go over in batches, so that a folder of thousands of files does
-  // not flood the window's thread with one event per file.
-  std::vector<ReadRow> batch;
-  auto lastSent = std::chrono::steady_clock::now();
-  const auto send = [&] {
-    if (batch.empty()) return;
-    Post(*link, [generation, rows = std::move(batch)](TOverviewForm* form) mutable {
-      form->ApplyRows(generation, std::move(rows));
-    });
-    batch.clear();
-    lastSent = std::chrono::steady_clock::now();
-  };
-  for (const Pending& item : pending) {
-    if (link->cancelled.load()) return;
-    const fs::path& path = item.file->path;
-    std::string shown = Utf8Name(path.lexically_relative(folder));
-    if (shown.empty() || shown == ".") shown = Utf8Name(path);
-    ReadRow read;
-    read.stamp = item.stamp;
-    read.change = item.change;
-    try {
-      if (item.file->error) throw std::runtime_error(*item.file->error);
-      std::string plain;
-      read.row = std::make_shared<const analysis::OverviewRow>(analysis::MakeOverviewRow(
-          path, shown, analysis::ReadResultFile(path, options.dataKey, options.decimalSeparator, plain)));
-    } catch (const std::exception& e) {
-      const analysis::ShownError error = analysis::ShowError(e);
-      read.row = std::make_shared<const analysis::OverviewRow>(
-          analysis::MakeFailedOverviewRow(path, shown, error.message, error.cause));
-    }
-    batch.push_back(std::move(read));
-    if (std::chrono::steady_clock::now() - lastSent >= kBatchInterval) send();
-  }
-  send();
-  Post(*link, [generation](TOverviewForm* form) { form->FinishScan(generation); });
+  const bool done = ScanFolder(
+      options, input, link->cancelled,
+      [&](FolderListing listing) {
+        Post(*link, [generation, listing = std::move(listing)](TOverviewForm* form) mutable {
+          form->ApplyListing(generation, std::move(listing));
+        });
+      },
+      [&](std::vector<ReadRow> rows) {
+        Post(*link, [generation, rows = std::move(rows)](TOverviewForm* form) mutable {
+          form->ApplyRows(generation, std::move(rows));
+        });
+      });
+  if (done) Post(*link, [generation](TOverviewForm* form) { form->FinishScan(generation); });
 }
 
-// On the worker: what changed since the scan began. The rows of files that
-// went; the watches to drop (of each watcher) and to add: the folders, the
-// files and the folder that holds Data (so that a Data folder made later is
-// seen), no others, folders first (they tell of files that appear or go).
-TOverviewForm::Listing TOverviewForm::CompareListing(const OverviewOptions& options, const QStringList& files,
-                                                     const QStringList& folders, const ScanInput& input) {
-  Listing listing;
-  const QSet<QString> present(files.begin(), files.end());
-  for (const QString& path : input.shown) {
-    if (!present.contains(path)) listing.gone.append(path);
-  }
-  QStringList wanted = folders + files;
-  const fs::path parent = ToNative(options.dataFolder).parent_path();
-  if (!parent.empty()) wanted.prepend(FromNative(parent));
-  const QSet<QString> want(wanted.begin(), wanted.end());
-  QSet<QString> existing;
-  for (const QStringList& watched : input.watched) {
-    QStringList& drop = listing.drop.emplace_back();
-    for (const QString& path : watched) {
-      if (want.contains(path)) {
-        existing.insert(path);
-      } else {
-        drop.append(path);
-      }
-    }
-  }
-  for (const QString& path : wanted) {
-    if (!existing.contains(path)) listing.watch.append(path);
-  }
-  return listing;
-}
-
-void TOverviewForm::ApplyListing(std::uint64_t generation, Listing listing) {
+void TOverviewForm::ApplyListing(std::uint64_t generation, FolderListing listing) {
   if (generation != generation_) return;
   bool removed = false;
   for (const QString& path : listing.gone) removed = rows_.erase(path) > 0 || removed;
   rowsChanged_ = rowsChanged_ || removed;
   // The watchers are those of the scan's start: hiding the window, which
   // drops them, ends the scan.
-  for (std::size_t i = 0; i < listing.drop.size() && i < watchers_.size(); ++i) {
-    if (!listing.drop[i].isEmpty()) watchers_[i]->removePaths(listing.drop[i]);
-  }
-  watchQueue_ = std::move(listing.watch);
-  if (!watchQueue_.isEmpty()) watchTimer_->start();
+  watch_->Remove(listing.drop);
+  watch_->Add(std::move(listing.watch));
   pbLoading->setRange(0, listing.toRead);
   pbLoading->setValue(0);
   pbLoading->setVisible(listing.toRead > 0);
@@ -755,33 +489,6 @@ void TOverviewForm::ShowRows() {
   for (const auto& [path, read] : rows_) rows.push_back(*read.row);
   model_->SetRows(std::move(rows));
   if (finishPending_) Finished();
-}
-
-// Adding a watch costs the window's thread some microseconds; thousands of
-// files are added a piece at a time, between the window's other events.
-// A file that appeared or changed after the folder was listed but before
-// its watch was in place would go unseen, so once new watches are in, the
-// folder is listed once more (which reads only what changed).
-void TOverviewForm::WatchSome() {
-  QStringList piece = watchQueue_.mid(0, kWatchPiece);
-  watchQueue_.remove(0, piece.size());
-  while (!piece.isEmpty()) {
-    QFileSystemWatcher* watcher = watchers_.empty() ? AddWatcher() : watchers_.back();
-    const qsizetype room = kPathsPerWatcher - watcher->files().size() - watcher->directories().size();
-    if (room <= 0) {
-      AddWatcher();
-      continue;
-    }
-    const QStringList some = piece.mid(0, room);
-    piece.remove(0, some.size());
-    if (watcher->addPaths(some).size() < some.size()) watchesAdded_ = true;
-  }
-  if (!watchQueue_.isEmpty()) return;
-  watchTimer_->stop();
-  if (watchesAdded_) {
-    watchesAdded_ = false;
-    ScheduleRescan();
-  }
 }
 
 }  // namespace telso::app

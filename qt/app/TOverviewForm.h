@@ -25,6 +25,7 @@
 #pragma once
 
 #include "core/analysis/Overview.h"
+#include "qt/app/OverviewScan.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,10 +36,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
-class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -49,12 +48,6 @@ class QTimer;
 namespace telso::app {
 
 class OverviewModel;
-
-struct OverviewOptions {
-  QString dataFolder;     // ProgramDir + "Data"
-  std::string dataKey;    // a valid key
-  char decimalSeparator;  // the one the main window reads records with
-};
 
 class TOverviewForm : public QWidget {
   Q_OBJECT
@@ -68,7 +61,7 @@ class TOverviewForm : public QWidget {
   // Makes the row of `file` the current one (nothing when it is not shown).
   void SelectFile(const QString& file);
   // Whether the folder is being read or its watches set up.
-  bool Loading() const { return scanning_ || rescanPending_ || finishPending_ || !watchQueue_.isEmpty(); }
+  bool Loading() const { return scanning_ || rescanPending_ || finishPending_ || watch_->Adding(); }
 
  signals:
   void openRequested(const QString& file);
@@ -83,17 +76,6 @@ class TOverviewForm : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  struct Stamp {
-    std::uintmax_t size = 0;
-    std::int64_t modified = 0;
-    friend bool operator==(const Stamp&, const Stamp&) = default;
-  };
-  struct ReadRow {
-    std::shared_ptr<const analysis::OverviewRow> row;  // shared with the rows being arranged
-    Stamp stamp;
-    std::uint64_t change = 0;  // the change of the file this reading covers
-  };
-
   void CreateControls();
   void ScheduleRescan();
   void StartScan();
@@ -105,28 +87,12 @@ class TOverviewForm : public QWidget {
     TOverviewForm* form = nullptr;
     std::atomic<bool> cancelled{false};
   };
-  // What a scan starts from: the stamps of the rows read well, the files
-  // reported changed, the paths of all rows and the watches of each watcher.
-  struct ScanInput {
-    std::map<QString, Stamp> known;
-    std::map<QString, std::uint64_t> dirty;
-    QStringList shown;
-    std::vector<QStringList> watched;
-  };
-  struct Listing {
-    QStringList gone;               // rows of files no longer there
-    std::vector<QStringList> drop;  // by watcher
-    QStringList watch;              // to be added
-    int toRead = 0;
-  };
   static void Scan(const std::shared_ptr<ScanLink>& link, OverviewOptions options, std::uint64_t generation,
                    const ScanInput& input);
-  static Listing CompareListing(const OverviewOptions& options, const QStringList& files,
-                                const QStringList& folders, const ScanInput& input);
   // Runs `apply` on the window's thread, unless the window has let the worker go.
   template <typename Apply>
   static void Post(ScanLink& link, Apply apply);
-  void ApplyListing(std::uint64_t generation, Listing listing);
+  void ApplyListing(std::uint64_t generation, FolderListing listing);
   void ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows);
   void FinishScan(std::uint64_t generation);
   void Finished();
@@ -135,9 +101,6 @@ class TOverviewForm : public QWidget {
   void ApplyArranged(std::vector<analysis::OverviewRow> rows, std::vector<std::size_t> shown,
                      const analysis::OverviewOrder& order);
   void StopArranging();
-  void DropWatchers();
-  QFileSystemWatcher* AddWatcher();
-  void WatchSome();
   void OpenCurrent();
   void StretchColumns();
   void WidenToColumns();
@@ -149,14 +112,9 @@ class TOverviewForm : public QWidget {
   QPushButton* btExport = nullptr;
   QTableView* tvFiles = nullptr;
   OverviewModel* model_ = nullptr;
-  std::vector<QFileSystemWatcher*> watchers_;  // the last one takes new watches
-  std::vector<QFileSystemWatcher*> retired_;   // dropped, to be deleted
-  QTimer* retireTimer_ = nullptr;              // deletes them one at a time
-  QTimer* rescanTimer_ = nullptr;              // gathers a burst of changes into one rescan
-  QTimer* showTimer_ = nullptr;                // gathers rows read in a burst into one redraw
-  QTimer* watchTimer_ = nullptr;               // adds the queued watches a piece at a time
-  QStringList watchQueue_;
-  bool watchesAdded_ = false;
+  OverviewWatch* watch_ = nullptr;
+  QTimer* rescanTimer_ = nullptr;   // gathers a burst of changes into one rescan
+  QTimer* showTimer_ = nullptr;     // gathers rows read in a burst into one redraw
   std::vector<int> naturalWidths_;  // the columns as measured on the first rows
 
   std::map<QString, ReadRow> rows_;  // by path

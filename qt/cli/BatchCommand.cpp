@@ -503,105 +503,186 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
   return done;
 }
 
-int RunBatch(const Arguments& args) {
-  const std::size_t openFileLimit = RaiseOpenFileLimit();
+// What the command line asks of a run.
+struct BatchOptions {
+  RecordOptions record;
+  std::optional<std::string> csvFile;
+  std::optional<std::string> bookFile;
+  Extras extras;
+  std::string output;
+  unsigned jobs = 1;
+  std::vector<std::string> operands;
+};
+
+BatchOptions ParseBatchOptions(const Arguments& args) {
   const CommandLine line(args,
                          {kKeyOption, kDecimalSeparatorOption, "--csv", "--pdf-book", "--output", "--jobs"},
                          {"--pdf"}, {{"-o", "--output"}});
-  const RecordOptions options = ParseRecordOptions(line);
-  const std::optional<std::string> csvFile = line.Value("--csv");
-  const std::optional<std::string> bookFile = line.Value("--pdf-book");
-  const Extras extras{line.Flag("--pdf"), bookFile.has_value(), csvFile.has_value(), UnderMemoryLimit()};
-  const std::string output = line.Required("--output", "-o OUTDIR");
-  const unsigned jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
+  BatchOptions batch;
+  batch.record = ParseRecordOptions(line);
+  batch.csvFile = line.Value("--csv");
+  batch.bookFile = line.Value("--pdf-book");
+  batch.extras = {line.Flag("--pdf"), batch.bookFile.has_value(), batch.csvFile.has_value(),
+                  UnderMemoryLimit()};
+  batch.output = line.Required("--output", "-o OUTDIR");
+  batch.jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
   if (line.Operands().empty()) throw UsageError("PATH is missing");
-  RecordReading reading;
-  try {
-    reading = ResolveRecordReading(options);
-  } catch (const std::exception& e) {
-    return ReportException(e);
-  }
-#ifdef __GLIBC__
-  // Every record needs the same few large buffers; kept in the heap, they
-  // are not handed back to the system and faulted in afresh each time.
-  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
-  // The files are listed, and the font configuration read, while Qt
-  // starts: on more than one core the start is the only part of a run that
-  // does not run on all of them. What the application's construction sets
-  // for the whole process (the platform variable, the C library's locale
-  // from the environment, which the configuration's numbers are read in) is
-  // set first, so that nothing changes under the helpers.
-  if (extras.headroom) {
-    try {
-      CheckMemoryHeadroom(kStartHeadroom);
-    } catch (const std::bad_alloc&) {
-      return ReportFailure(kOutOfMemoryMessage);
-    }
-  }
-  exporting::ChooseToolPlatform();
-  std::setlocale(LC_ALL, "");
+  batch.operands = line.Operands();
+  return batch;
+}
+
+// OUTDIR, the table and the book as absolute paths, and what a search of
+// the inputs leaves out.
+struct BatchPaths {
+  fs::path outputDir;
+  std::optional<fs::path> csv;
+  std::optional<fs::path> book;
+  analysis::LeftOut leftOut;
+};
+
+BatchPaths ResolveBatchPaths(const BatchOptions& batch) {
+  BatchPaths paths;
   // Every path as given, byte for byte.
-  const fs::path outputDir = AbsolutePath(output, "Cannot create file ");
-  std::optional<fs::path> csvPath;
-  std::optional<fs::path> bookPath;
-  if (csvFile) csvPath = AbsolutePath(*csvFile, "Cannot create file ");
-  if (bookFile) bookPath = AbsolutePath(*bookFile, "Cannot create file ");
+  paths.outputDir = AbsolutePath(batch.output, "Cannot create file ");
+  if (batch.csvFile) paths.csv = AbsolutePath(*batch.csvFile, "Cannot create file ");
+  if (batch.bookFile) paths.book = AbsolutePath(*batch.bookFile, "Cannot create file ");
   // What the run writes is no record for it: a search leaves out the
   // outputs in OUTDIR (of this run or an earlier one), and the table and the
   // book of an earlier run.
   std::optional<fs::path> earlierTable;
   std::optional<fs::path> earlierBook;
-  if (csvPath && BeginsWith(*csvPath, analysis::ResultCsvStart())) earlierTable = csvPath;
-  if (bookPath && BeginsWith(*bookPath, "%PDF-")) earlierBook = bookPath;
-  const analysis::LeftOut leftOut = [outputDir, earlierTable, earlierBook](const fs::path& found) {
+  if (paths.csv && BeginsWith(*paths.csv, analysis::ResultCsvStart())) earlierTable = paths.csv;
+  if (paths.book && BeginsWith(*paths.book, "%PDF-")) earlierBook = paths.book;
+  paths.leftOut = [outputDir = paths.outputDir, earlierTable, earlierBook](const fs::path& found) {
     return NamedLikeAnOutput(found, outputDir) || IsThatFile(found, earlierTable) ||
            IsThatFile(found, earlierBook);
   };
-  std::future<std::vector<analysis::FoundFile>> listing = Beside(
-      [operands = line.Operands(), leftOut] { return analysis::CollectResultFiles(operands, leftOut); });
+  return paths;
+}
+
+// The inputs, listed while Qt starts, and what the records are drawn with.
+struct StartedBatch {
+  std::unique_ptr<QApplication> application;
+  QColor windowColour;
+  std::vector<analysis::FoundFile> items;
+};
+
+StartedBatch ListInputsAndStartQt(const BatchOptions& batch, const BatchPaths& paths) {
+  std::future<std::vector<analysis::FoundFile>> listing =
+      Beside([operands = batch.operands, leftOut = paths.leftOut] {
+        return analysis::CollectResultFiles(operands, leftOut);
+      });
   std::future<void> fontConfiguration = Beside(ReadFontConfiguration);
-  const auto application = exporting::MakeToolApplication();
-  const QColor windowColour = exporting::ChartWindowColour();
+  StartedBatch started;
+  started.application = exporting::MakeToolApplication();
+  started.windowColour = exporting::ChartWindowColour();
   fontConfiguration.get();
   // The fonts are looked up once here rather than by every worker at once.
   (void)QFontMetrics(QFont(QStringLiteral("Arial"))).height();
+  started.items = listing.get();
+  return started;
+}
 
-  const std::vector<analysis::FoundFile> items = listing.get();
-  try {
-    RefuseUnsafeTargets(csvPath, bookPath, outputDir, items);
-  } catch (const std::exception& e) {
-    return ReportException(e);
-  }
+// The table and the book, opened before any record is written, and what
+// goes into them while the records are named.
+struct BatchTargets {
+  std::unique_ptr<AtomicFile> table;
+  std::unique_ptr<exporting::ProtocolBook> book;
+  std::string bookError;
+  std::string csv;
+  int failures = 0;
+};
+
+// Makes OUTDIR and opens the table and the book; throws when either cannot
+// be created, after removing an OUTDIR made for the run.
+BatchTargets OpenTargets(const BatchPaths& paths) {
   std::error_code ec;
   // A folder that cannot be made fails at the first record.
-  const bool outputDirMade = fs::create_directories(outputDir, ec);
+  const bool outputDirMade = fs::create_directories(paths.outputDir, ec);
   // The table and the book are opened first, so that a place that cannot
   // take them fails the run before anything is written; the book is written
   // while the records come, so that its memory does not grow with them.
   // Both get their names only at the end.
-  std::unique_ptr<AtomicFile> table;
-  std::unique_ptr<exporting::ProtocolBook> book;
-  std::string bookError;
+  BatchTargets targets;
   try {
-    if (csvPath) table = std::make_unique<AtomicFile>(*csvPath);
-    if (bookPath) book = std::make_unique<exporting::ProtocolBook>(*bookPath);
-  } catch (const std::exception& e) {
-    if (outputDirMade) fs::remove(outputDir, ec);
-    return ReportException(e);
+    if (paths.csv) targets.table = std::make_unique<AtomicFile>(*paths.csv);
+    if (paths.book) targets.book = std::make_unique<exporting::ProtocolBook>(*paths.book);
+  } catch (const std::exception&) {
+    if (outputDirMade) fs::remove(paths.outputDir, ec);
+    throw;
   }
+  if (paths.csv) targets.csv = analysis::ResultCsvStart();
+  return targets;
+}
 
+// Names the files of a group of records done, in input order, with the
+// progress lines and the failures' messages; adds their rows to the table
+// and their protocols to the book. `synced`: the group's files are durable.
+void NameGroup(std::vector<Processed>& group, std::size_t first,
+               const std::vector<analysis::FoundFile>& items, bool synced, OutputNames& names,
+               BatchTargets& targets) {
+  // The group's progress lines go out in one write, a failure's message
+  // in its place among them.
+  std::string progress;
+  const auto writeProgress = [&progress] {
+    std::cerr << progress;
+    progress.clear();
+  };
+  for (std::size_t k = 0; k < group.size(); ++k) {
+    const std::size_t i = first + k;
+    Processed& record = group[k];
+    const std::string shown = items[i].path.string();
+    progress += "[" + std::to_string(i + 1) + "/" + std::to_string(items.size()) + "] " +
+                text::VisibleText(shown) + "\n";
+    try {
+      if (!record.error.empty()) throw std::runtime_error(record.error);
+      if (record.cannotCreate) {
+        throw graphics::EFCreateError(
+            graphics::CreateFileErrorMessage(graphics::PathToUtf8(names.Skip(record.safeTag))));
+      }
+      if (!synced) {
+        names.Skip(record.safeTag);
+        throw graphics::EWriteError(graphics::kStreamWriteErrorMessage);
+      }
+      names.Claim(record);
+      // Named: its files are closed and its descriptors given back at once.
+      record.outputs.clear();
+      record.lease.reset();
+      targets.csv += record.csvRow;
+      if (record.protocol && targets.book) {
+        try {
+          targets.book->Add(*record.protocol);
+        } catch (const std::exception& e) {
+          targets.bookError = e.what();
+          targets.book.reset();
+        }
+      }
+    } catch (const std::exception& e) {
+      record.outputs.clear();
+      record.lease.reset();
+      ++targets.failures;
+      writeProgress();
+      const analysis::ShownError error = analysis::ShowError(e);
+      ReportFailure(shown + ": " + error.message, {}, record.error.empty() ? error.cause : record.cause);
+    }
+  }
+  writeProgress();
+}
+
+// Processes the records on the pool and names their files a group at a
+// time, each group made durable by one sync first.
+void ProcessRecords(const std::vector<analysis::FoundFile>& items, const RecordReading& reading,
+                    const QColor& windowColour, const fs::path& outputDir, const BatchOptions& batch,
+                    std::size_t openFileLimit, BatchTargets& targets) {
+  const Extras extras = batch.extras;
   std::vector<QString> extensions = {QStringLiteral(".txt"), QStringLiteral(".gif")};
   if (extras.pdf) extensions.push_back(QStringLiteral(".pdf"));
   OutputNames names(outputDir, extensions);
-  std::string csv = csvFile ? analysis::ResultCsvStart() : std::string();
-  int failures = 0;
-  const std::size_t kept = kDescriptorsKept + jobs;
+  const std::size_t kept = kDescriptorsKept + batch.jobs;
   DescriptorBudget budget(openFileLimit > kept ? (openFileLimit - kept) / 2 : 0);
   // A thread beyond one a record would only hold memory.
   const auto threads =
-      static_cast<unsigned>(std::clamp<std::size_t>(items.size(), 1, ThreadsWithinAddressLimit(jobs)));
+      static_cast<unsigned>(std::clamp<std::size_t>(items.size(), 1, ThreadsWithinAddressLimit(batch.jobs)));
   // The pool keeps a place for every record, so each holds no more than a
   // pointer to its record until it is done.
   OrderedWork<std::unique_ptr<Processed>> work(
@@ -621,78 +702,85 @@ int RunBatch(const Arguments& args) {
     } catch (const graphics::EWriteError&) {
       synced = false;
     }
-    // The group's progress lines go out in one write, a failure's message
-    // in its place among them.
-    std::string progress;
-    const auto writeProgress = [&progress] {
-      std::cerr << progress;
-      progress.clear();
-    };
-    for (std::size_t k = 0; k < group.size(); ++k) {
-      const std::size_t i = first + k;
-      Processed& record = group[k];
-      const std::string shown = items[i].path.string();
-      progress += "[" + std::to_string(i + 1) + "/" + std::to_string(items.size()) + "] " +
-                  text::VisibleText(shown) + "\n";
-      try {
-        if (!record.error.empty()) throw std::runtime_error(record.error);
-        if (record.cannotCreate) {
-          throw graphics::EFCreateError(
-              graphics::CreateFileErrorMessage(graphics::PathToUtf8(names.Skip(record.safeTag))));
-        }
-        if (!synced) {
-          names.Skip(record.safeTag);
-          throw graphics::EWriteError(graphics::kStreamWriteErrorMessage);
-        }
-        names.Claim(record);
-        // Named: its files are closed and its descriptors given back at once.
-        record.outputs.clear();
-        record.lease.reset();
-        csv += record.csvRow;
-        if (record.protocol && book) {
-          try {
-            book->Add(*record.protocol);
-          } catch (const std::exception& e) {
-            bookError = e.what();
-            book.reset();
-          }
-        }
-      } catch (const std::exception& e) {
-        record.outputs.clear();
-        record.lease.reset();
-        ++failures;
-        writeProgress();
-        const analysis::ShownError error = analysis::ShowError(e);
-        ReportFailure(shown + ": " + error.message, {}, record.error.empty() ? error.cause : record.cause);
-      }
-    }
-    writeProgress();
+    NameGroup(group, first, items, synced, names, targets);
   }
   // The names themselves, durable as well.
   try {
     if (!items.empty()) graphics::SyncFileSystemOf(outputDir);
   } catch (const std::exception&) {
   }
+}
 
-  if (csvFile) {
+// Puts the table and the book in place; the run's exit status.
+int WriteTableAndBook(const BatchOptions& batch, BatchTargets& targets) {
+  if (batch.csvFile) {
     try {
-      table->Write(csv);
-      table->Commit();
+      targets.table->Write(targets.csv);
+      targets.table->Commit();
     } catch (const std::exception& e) {
       return ReportException(e);
     }
   }
-  if (bookFile) {
+  if (batch.bookFile) {
     try {
-      if (!bookError.empty()) throw std::runtime_error(bookError);
-      if (book->Empty()) throw std::runtime_error("No record for the protocol book " + *bookFile);
-      if (extras.headroom) CheckMemoryHeadroom(kRecordHeadroom);
-      book->Commit();
+      if (!targets.bookError.empty()) throw std::runtime_error(targets.bookError);
+      if (targets.book->Empty())
+        throw std::runtime_error("No record for the protocol book " + *batch.bookFile);
+      if (batch.extras.headroom) CheckMemoryHeadroom(kRecordHeadroom);
+      targets.book->Commit();
     } catch (const std::exception& e) {
       return ReportException(e);
     }
   }
-  return failures > 0 ? 1 : 0;
+  return targets.failures > 0 ? 1 : 0;
+}
+
+int RunBatch(const Arguments& args) {
+  const std::size_t openFileLimit = RaiseOpenFileLimit();
+  const BatchOptions batch = ParseBatchOptions(args);
+  RecordReading reading;
+  try {
+    reading = ResolveRecordReading(batch.record);
+  } catch (const std::exception& e) {
+    return ReportException(e);
+  }
+#ifdef __GLIBC__
+  // Every record needs the same few large buffers; kept in the heap, they
+  // are not handed back to the system and faulted in afresh each time.
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+  // The files are listed, and the font configuration read, while Qt
+  // starts: on more than one core the start is the only part of a run that
+  // does not run on all of them. What the application's construction sets
+  // for the whole process (the platform variable, the C library's locale
+  // from the environment, which the configuration's numbers are read in) is
+  // set first, so that nothing changes under the helpers.
+  if (batch.extras.headroom) {
+    try {
+      CheckMemoryHeadroom(kStartHeadroom);
+    } catch (const std::bad_alloc&) {
+      return ReportFailure(kOutOfMemoryMessage);
+    }
+  }
+  exporting::ChooseToolPlatform();
+  std::setlocale(LC_ALL, "");
+  const BatchPaths paths = ResolveBatchPaths(batch);
+  const StartedBatch started = ListInputsAndStartQt(batch, paths);
+  const std::vector<analysis::FoundFile>& items = started.items;
+  try {
+    RefuseUnsafeTargets(paths.csv, paths.book, paths.outputDir, items);
+  } catch (const std::exception& e) {
+    return ReportException(e);
+  }
+  BatchTargets targets;
+  try {
+    targets = OpenTargets(paths);
+  } catch (const std::exception& e) {
+    return ReportException(e);
+  }
+  ProcessRecords(items, reading, started.windowColour, paths.outputDir, batch, openFileLimit, targets);
+  return WriteTableAndBook(batch, targets);
 }
 
 const CommandRegistrar kBatch(std::string(UsageName(kBatchUsage)), std::string(kBatchUsage), RunBatch);
