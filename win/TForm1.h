@@ -13,6 +13,8 @@
 // message box captioned "TELSO.OC.An".
 #pragma once
 
+#include "shell/HoverCaption.h"
+#include "shell/WindowState.h"
 #include "win/ChartView.h"
 #include "win/TAboutBox.h"
 #include "win/TOverviewForm.h"
@@ -27,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telso::win {
@@ -78,6 +81,7 @@ class TForm1 {
   void mmSaveProtocolClick();
   void mmPrintClick();
   void PrintProtocolOn(const std::wstring& preferredPrinter);
+  void ApplyCaption(const shell::CaptionChange& change);
   void Chart5secMouseMove(POINT position);
   void ShowPointerTip(POINT position, int hit);
   void HidePointerTip();
@@ -85,8 +89,15 @@ class TForm1 {
 
   // Runs a command; an error it raises is shown with the place it worked on.
   void RunCommand(const std::function<void()>& command);
-  void ShowError(const std::string& message) const;
+  void ShowError(const std::string& message, const std::string& cause) const;
   std::string ReportBytes() const;
+  void ApplyStates();
+  // UTF-8, with its trailing separator.
+  std::string ProgramDir() const;
+  std::filesystem::path DataFolderPath() const;
+  // Where a Save command's dialog proposes to write (UTF-8 suffix); throws
+  // the error of a file that cannot be created when the folder is missing.
+  std::wstring ProposedSavePath(std::string_view suffix);
   int Scaled(int pixels) const { return ::MulDiv(pixels, dpi_, 96); }
 
   HINSTANCE instance_;
@@ -104,8 +115,8 @@ class TForm1 {
   HACCEL accelerators_ = nullptr;
   std::vector<HBITMAP> menuPictures_;
   int dpi_ = 96;
-  bool dataEnabled_ = false;
-  bool workShown_ = false;
+  shell::WindowState state_;
+  bool startHintShown_ = true;
   bool busy_ = false;
   bool snapshotRunning_ = false;
 
@@ -115,7 +126,6 @@ class TForm1 {
   std::string reportBytes_;           // the unedited report as Save > Analysis writes it
   std::wstring errorPlace_;           // the file the running command works on
   std::filesystem::path openedFile_;  // the record shown
-  std::wstring saveInitialDir_;
 };
 
 }  // namespace telso::win
