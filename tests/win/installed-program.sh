@@ -94,7 +94,7 @@ else
 fi
 
 # A record that fails: the error box captioned "TELSO.OC.An" with the
-# message, its full stop and the file; the program goes on.
+# message, its full stop, the likely cause and the file; the program goes on.
 : >"$install/Data/empty.txt"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key alt+d
@@ -104,8 +104,8 @@ if telso_wait_window 'Данные по методике "Оперативный
   xdotool key Return
   if telso_wait_window 'TELSO.OC.An' 10 >/dev/null; then
     message=$(telso_wine "$probe" message 'TELSO.OC.An' | tr -d '\r')
-    expected="'' is not a valid floating point value."$'\n\n'"Файл: $installWin\\Data\\empty.txt"
-    [ "$message" = "$expected" ] && pass "the error box shows the message and the file" ||
+    expected="'' is not a valid floating point value."$'\n\n'"Файл пуст."$'\n'"Файл: $installWin\\Data\\empty.txt"
+    [ "$message" = "$expected" ] && pass "the error box shows the message, the cause and the file" ||
       fail "the error box says «$message»"
     xdotool key Return
     telso_wait_gone 'TELSO.OC.An' 10 || fail "Enter did not close the error box"
