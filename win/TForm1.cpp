@@ -15,6 +15,7 @@
 #include "shell/HoverCaption.h"
 #include "shell/OverviewTable.h"
 #include "shell/ProposedFiles.h"
+#include "shell/RecentRecords.h"
 #include "win/Dpi.h"
 #include "win/MenuPictures.h"
 #include "win/ProtocolPrint.h"
@@ -44,6 +45,7 @@ enum CommandId : int {
   kIdPreviousFile,
   kIdMemo = 201,
   kIdChart,
+  kIdRecentFirst = 301,  // and on, one per recent record
 };
 
 constexpr DWORD kFormStyle =
@@ -52,6 +54,7 @@ constexpr SIZE kClientSize{1024, 730};
 constexpr RECT kChartBounds{1, 1, 1 + 1023, 1 + 369};
 constexpr RECT kMemoBounds{1, 370, 1 + 1023, 370 + 360};
 constexpr int kSaveMenuPosition = 1;
+constexpr int kRecentMenuPosition = 3;
 constexpr wchar_t kOverviewItem[] = L"&Обзор\tCtrl+O";
 constexpr wchar_t kPdfPrinter[] = L"Microsoft Print to PDF";
 
@@ -212,6 +215,9 @@ void TForm1::CreateMenus() {
   ::AppendMenuW(MainMenu1_, MF_STRING, kIdOpen, L"&Data");
   ::AppendMenuW(MainMenu1_, MF_POPUP, reinterpret_cast<UINT_PTR>(mmSave_), L"&Save");
   ::AppendMenuW(MainMenu1_, MF_STRING | MF_GRAYED, kIdOverview, kOverviewItem);
+  recentMenu_ = ::CreatePopupMenu();
+  ::AppendMenuW(MainMenu1_, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(recentMenu_),
+                WideFromUtf8(shell::kRecentRecordsCaption).c_str());
   ::SetMenu(window_, MainMenu1_);
   const int pictureSize = ::GetSystemMetrics(SM_CXSMICON);
   const auto picture = [this, pictureSize](HMENU menu, UINT item, bool byPosition, TMenuPicture kind) {
@@ -317,6 +323,8 @@ void TForm1::ApplyStates() {
   ::EnableMenuItem(MainMenu1_, kIdOpen, MF_BYCOMMAND | enable(states.data));
   ::EnableMenuItem(MainMenu1_, kIdOverview, MF_BYCOMMAND | enable(states.overview));
   ::EnableMenuItem(MainMenu1_, kSaveMenuPosition, MF_BYPOSITION | enable(states.save));
+  ::EnableMenuItem(MainMenu1_, kRecentMenuPosition,
+                   MF_BYPOSITION | enable(states.overview && !recent_.Records().empty()));
   ::DrawMenuBar(window_);
   if (states.startHint != startHintShown_) {
     startHintShown_ = states.startHint;
@@ -373,7 +381,18 @@ void TForm1::OpenResultFile(const std::wstring& file) {
   ApplyCaption(shell::CaptionAfterRecordApplied());
 
   state_.RecordApplied();
+  recent_.Opened(Utf8FromWide(openedFile_.wstring()), text::Cp1251ToUtf8(RecordTag_));
+  ShowRecentRecords();
   ApplyStates();
+}
+
+void TForm1::ShowRecentRecords() {
+  while (::GetMenuItemCount(recentMenu_) > 0) ::DeleteMenu(recentMenu_, 0, MF_BYPOSITION);
+  const std::vector<shell::RecentRecord>& records = recent_.Records();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ::AppendMenuW(recentMenu_, MF_STRING, kIdRecentFirst + i,
+                  WideFromUtf8(shell::RecentRecordCaption(i, records[i])).c_str());
+  }
 }
 
 void TForm1::mmOverviewClick() {
@@ -617,7 +636,17 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           if (state_.States().overview)
             RunCommand([this, id = LOWORD(wParam)] { StepResultFile(id == kIdNextFile ? 1 : -1); });
           return 0;
-        default: break;
+        default: {
+          const std::size_t recent = LOWORD(wParam) - static_cast<std::size_t>(kIdRecentFirst);
+          if (LOWORD(wParam) >= kIdRecentFirst && recent < recent_.Records().size()) {
+            if (state_.States().overview) {
+              const std::wstring file = WideFromUtf8(recent_.Records()[recent].path);
+              RunCommand([this, &file] { OpenResultFile(file); });
+            }
+            return 0;
+          }
+          break;
+        }
       }
       break;
     case WM_SYSCOMMAND:

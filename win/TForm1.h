@@ -3,7 +3,9 @@
 // of the window's system menu.
 //
 // «Обзор» (Ctrl+O), enabled with Data, lists the result files under Data;
-// Ctrl+PgDown and Ctrl+PgUp open the next and previous file of its order.
+// Ctrl+PgDown and Ctrl+PgUp open the next and previous file of its order
+// (before the overview is opened: by name). «Недавние записи» reopens the
+// records of this run.
 //
 // States: Data and Save start disabled and the work area (chart and report)
 // hidden; only the About box's OK enables Data; the first completed Data
@@ -14,6 +16,7 @@
 #pragma once
 
 #include "shell/HoverCaption.h"
+#include "shell/RecentRecords.h"
 #include "shell/WindowState.h"
 #include "win/ChartView.h"
 #include "win/TAboutBox.h"
@@ -92,6 +95,7 @@ class TForm1 {
   void ShowError(const std::string& message, const std::string& cause) const;
   std::string ReportBytes() const;
   void ApplyStates();
+  void ShowRecentRecords();
   // UTF-8, with its trailing separator.
   std::string ProgramDir() const;
   std::filesystem::path DataFolderPath() const;
@@ -116,6 +120,8 @@ class TForm1 {
   std::vector<HBITMAP> menuPictures_;
   int dpi_ = 96;
   shell::WindowState state_;
+  shell::RecentRecords recent_;
+  HMENU recentMenu_ = nullptr;
   bool startHintShown_ = true;
   bool busy_ = false;
   bool snapshotRunning_ = false;

@@ -239,7 +239,8 @@ else
 fi
 
 # «Обзор»: the first file of the list opened by Enter, then the next and the
-# previous one by Ctrl+PgDown and Ctrl+PgUp in the main window.
+# previous one by Ctrl+PgDown and Ctrl+PgUp in the main window, then the
+# next to last record again from the recent records.
 plain_report() {
   telso_wine "$cli" report "$installWin\\Data\\$1" | iconv -f CP1251 -t UTF-8 |
     python3 -c 'import sys; sys.stdout.write(sys.stdin.read()[:-2])'
@@ -258,6 +259,11 @@ if overview=$(telso_wait_window 'Обзор данных' 10); then
     telso_wine "$probe" wait-text "$form" Edit "$(plain_report "$2")" 10 &&
       pass "$1 opens $2" || fail "$1 did not open $2"
   done
+  # «Недавние записи», the fourth entry of the menu bar: its second item is
+  # the record opened before the last one.
+  xdotool key F10 Right Right Right Down 2
+  telso_wine "$probe" wait-text "$form" Edit "$(plain_report OC-2026-0002.txt)" 10 &&
+    pass "«Недавние записи» reopens OC-2026-0002.txt" || fail "«Недавние записи» did not reopen OC-2026-0002.txt"
 else
   fail "Ctrl+O did not open «Обзор данных»"
 fi
