@@ -167,6 +167,25 @@ done
 xdotool mousemove 640 1000
 sleep 0.2
 
+# Without the Results folder a Save command shows no dialog in another
+# folder: it reports the proposed file as one that cannot be created.
+mv "$install/Results" "$install/Results.away"
+xdotool key alt+s a
+if telso_wait_window 'TELSO.OC.An' 10 >/dev/null; then
+  message=$(telso_wine "$probe" message 'TELSO.OC.An' | tr -d '\r')
+  expected="Cannot create file $installWin\\Results\\$tag OC.txt."
+  [ "$message" = "$expected" ] && pass "without Results, Save > Analysis says the file cannot be created" ||
+    fail "without Results, the error box says «$message»"
+  xdotool key Return
+  telso_wait_gone 'TELSO.OC.An' 10 || fail "Enter did not close the error box"
+else
+  fail "without Results, Save > Analysis showed no error"
+fi
+telso_wait_window 'Запись результатов анализа в txt.файл' 1 >/dev/null 2>&1 &&
+  fail "without Results, Save > Analysis opened its dialog"
+mv "$install/Results.away" "$install/Results"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+
 # Save > Analysis: the proposed name accepted; the bytes are the report's.
 xdotool key alt+s a
 if telso_wait_window 'Запись результатов анализа в txt.файл' 10 >/dev/null; then
