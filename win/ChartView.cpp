@@ -104,8 +104,6 @@ int ChartView::HitTest(POINT at) const {
 
 const std::string& ChartView::PointLabel(int index) const { return chart_.PointLabel(kSeries5sec, index); }
 
-int ChartView::PointCount() const { return static_cast<int>(chart_.Series(kSeries5sec).points.size()); }
-
 void ChartView::Paint(HDC dc, const RECT& client) const {
   if (dpi_ == kLayoutDpi) {
     GdiChartPainter painter(dc, kWindowFontQuality);

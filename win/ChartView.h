@@ -59,7 +59,6 @@ class ChartView {
   int HitTest(POINT at) const;
   // UTF-8.
   const std::string& PointLabel(int index) const;
-  int PointCount() const;
 
   // Mouse moves over the chart (client coordinates) and the mouse leaving it.
   std::function<void(POINT)> onMouseMove;

@@ -127,6 +127,19 @@ TEST_F(ChartHitTest, MarkersAndSegmentsNameTheirTask) {
   EXPECT_FALSE(chart_->InPlotRectangle({2, 2}));
 }
 
+TEST_F(ChartHitTest, TheMarkerUnderThePointerIsDrawnLarger) {
+  const auto redPixels = [this] { return std::count(pixels_.begin(), pixels_.end(), 0xFF0000u); };
+  const auto plain = redPixels();
+  chart_->SetHighlight(2);
+  Paint();
+  // The fill of 7 x 7 pixels grows by two on each side (the segments it
+  // now covers aside).
+  EXPECT_GT(redPixels(), plain + 40);
+  chart_->SetHighlight(-1);
+  Paint();
+  EXPECT_EQ(redPixels(), plain);
+}
+
 TEST_F(ChartHitTest, TheBottomAxisTitleRepaintsOnlyWhenItChanges) {
   EXPECT_EQ(chart_->BottomAxisCaption(), kBottomAxisCaption);
   chart_->SetBottomAxisCaption("Ответ: 12, Ключи: 12");
