@@ -16,6 +16,7 @@
 #include "shell/OverviewTable.h"
 #include "shell/ProposedFiles.h"
 #include "shell/RecentRecords.h"
+#include "shell/WorkLayout.h"
 #include "win/Dpi.h"
 #include "win/MenuPictures.h"
 #include "win/ProtocolPrint.h"
@@ -50,9 +51,7 @@ enum CommandId : int {
 
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
-constexpr SIZE kClientSize{1024, 730};
-constexpr RECT kChartBounds{1, 1, 1 + 1023, 1 + 369};
-constexpr RECT kMemoBounds{1, 370, 1 + 1023, 370 + 360};
+constexpr SIZE kClientSize{shell::kDesignedClientWidth, shell::kDesignedClientHeight};
 constexpr int kSaveMenuPosition = 1;
 constexpr int kRecentMenuPosition = 3;
 constexpr wchar_t kOverviewItem[] = L"&Обзор\tCtrl+O";
@@ -244,7 +243,7 @@ void TForm1::CreateMenus() {
 }
 
 void TForm1::CreateWorkArea() {
-  Chart5sec_ = ChartView::Create(window_, kIdChart, kChartBounds);
+  Chart5sec_ = ChartView::Create(window_, kIdChart, RECT{0, 0, 0, 0});
   Chart5sec_->SetDpi(dpi_);
   Chart5sec_->onMouseMove = [this](POINT position) { Chart5secMouseMove(position); };
   Chart5sec_->onMouseLeave = [this] { HidePointerTip(); };
@@ -277,13 +276,23 @@ void TForm1::LayOut() {
       ::CreateFontW(-Scaled(11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"MS Sans Serif");
   ::SendMessageW(meAnalysis_, WM_SETFONT, reinterpret_cast<WPARAM>(memoFont_), TRUE);
-  const auto place = [this](HWND control, const RECT& r) {
-    ::MoveWindow(control, Scaled(r.left), Scaled(r.top), Scaled(r.right - r.left), Scaled(r.bottom - r.top),
-                 TRUE);
-  };
-  place(Chart5sec_->Handle(), kChartBounds);
-  place(meAnalysis_, kMemoBounds);
+  PlaceWorkArea();
   Chart5sec_->SetDpi(dpi_);
+}
+
+shell::WorkLayout TForm1::CurrentLayout() const {
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  return shell::WorkLayoutFor(::MulDiv(client.right, 96, dpi_), ::MulDiv(client.bottom, 96, dpi_));
+}
+
+void TForm1::PlaceWorkArea() {
+  const shell::WorkLayout layout = CurrentLayout();
+  const auto place = [this](HWND control, const shell::ScreenRect& r) {
+    ::MoveWindow(control, Scaled(r.x), Scaled(r.y), Scaled(r.width), Scaled(r.height), TRUE);
+  };
+  place(Chart5sec_->Handle(), layout.chart);
+  place(meAnalysis_, layout.report);
 }
 
 void TForm1::Show(int showCommand) {
@@ -665,7 +674,8 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       RECT client{};
       ::GetClientRect(window_, &client);
       // Bevel1: the thin line along the top of the client area.
-      RECT bevel{0, 0, std::max<LONG>(client.right, Scaled(1032)), Scaled(2)};
+      const shell::ScreenRect line = CurrentLayout().bevel;
+      RECT bevel{Scaled(line.x), Scaled(line.y), Scaled(line.x + line.width), Scaled(line.y + line.height)};
       ::DrawEdge(dc, &bevel, EDGE_ETCHED, BF_TOP);
       if (startHintShown_) {
         const HGDIOBJ old = ::SelectObject(dc, hintFont_);
@@ -678,6 +688,10 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       ::EndPaint(window_, &paint);
       return 0;
     }
+    case WM_SIZE:
+      // Maximised, the chart and the report share the larger client area.
+      if (Chart5sec_ != nullptr && meAnalysis_ != nullptr && wParam != SIZE_MINIMIZED) PlaceWorkArea();
+      break;
     case WM_DPICHANGED: {
       dpi_ = HIWORD(wParam);
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);

@@ -12,12 +12,15 @@
 // command enables Save and shows the work area; nothing disables them
 // again. A Data command applies a record's complete analysis or, when it
 // fails, nothing at all. Errors of a command end it and are shown in one
-// message box captioned "TELSO.OC.An".
+// message box captioned "TELSO.OC.An". The chart and the report take
+// their designed places at the designed client size of 1024 x 730 and
+// share a maximised window's larger one (shell/WorkLayout.h).
 #pragma once
 
 #include "shell/HoverCaption.h"
 #include "shell/RecentRecords.h"
 #include "shell/WindowState.h"
+#include "shell/WorkLayout.h"
 #include "win/ChartView.h"
 #include "win/TAboutBox.h"
 #include "win/TOverviewForm.h"
@@ -71,6 +74,8 @@ class TForm1 {
   void CreateMenus();
   void CreateWorkArea();
   void LayOut();
+  shell::WorkLayout CurrentLayout() const;
+  void PlaceWorkArea();
   void WMSysCommand(WPARAM command);
   void mmAboutClick();
   void mmOpenClick();
