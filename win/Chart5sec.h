@@ -20,6 +20,7 @@
 #include "core/analysis/AnalysisResult.h"
 #include "core/chart/Chart.h"
 #include "core/graphics/Bitmap.h"
+#include "core/shell/HoverCaption.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -37,7 +38,7 @@ inline constexpr int kSeries5secAv = 1;
 inline constexpr int kSeries5sec2Dp = 2;
 inline constexpr int kSeries5sec2Dm = 3;
 
-inline constexpr std::string_view kBottomAxisCaption = "Номер задачи";
+inline constexpr std::string_view kBottomAxisCaption = shell::kBottomAxisCaption;
 inline constexpr std::string_view kLeftAxisCaption = "Время решения задач, сек [Mean+/-2SD]";
 
 // The chart's size in the window.

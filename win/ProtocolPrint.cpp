@@ -1,6 +1,9 @@
 #include "win/ProtocolPrint.h"
 
-#include "win/ChartView.h"
+// windows.h defines a macro RGB that the core's graphics header must not see.
+#undef RGB
+#include "win/Chart5sec.h"
+#include "win/GdiPainter.h"
 #include "win/WinText.h"
 
 #include <commdlg.h>
@@ -17,7 +20,7 @@ constexpr int kHeadingPoints = 13;
 constexpr int kReportPoints = 10;
 constexpr int kReportMinPoints = 6;
 constexpr int kFooterPoints = 8;
-constexpr SIZE kChartSize{1023, 369};
+constexpr SIZE kChartSize{kChart5secWidth, kChart5secHeight};
 constexpr SIZE kA4Millimetres{210, 297};
 
 struct Font {
@@ -74,7 +77,7 @@ std::wstring TodayText() {
 
 }  // namespace
 
-void PrintProtocolPages(HDC printer, const ChartView& chart, const ProtocolContent& content,
+void PrintProtocolPages(HDC printer, const chart::Chart& chart5sec, const ProtocolContent& content,
                         const std::string& failure) {
   const auto check = [&failure](bool ok) {
     if (!ok) throw std::runtime_error(failure);
@@ -114,7 +117,7 @@ void PrintProtocolPages(HDC printer, const ChartView& chart, const ProtocolConte
 
   const auto footer = [&] {
     ::SelectObject(printer, footerFont.handle);
-    HPEN rule = ::CreatePen(PS_SOLID, std::max(1, dpiY / 144), RGB(0, 0, 0));
+    HPEN rule = ::CreatePen(PS_SOLID, std::max(1, dpiY / 144), chart::kBlack);
     const HGDIOBJ old = ::SelectObject(printer, rule);
     const int ruleY = footerTop - ::MulDiv(3, dpiY, 72);
     ::MoveToEx(printer, area.left, ruleY, nullptr);
@@ -131,7 +134,7 @@ void PrintProtocolPages(HDC printer, const ChartView& chart, const ProtocolConte
 
   check(::StartPage(printer) > 0);
   ::SetBkMode(printer, TRANSPARENT);
-  ::SetTextColor(printer, RGB(0, 0, 0));
+  ::SetTextColor(printer, chart::kBlack);
 
   // Heading.
   const std::wstring heading = content.reportLines.empty() ? std::wstring() : content.reportLines.front();
@@ -146,20 +149,21 @@ void PrintProtocolPages(HDC printer, const ChartView& chart, const ProtocolConte
   // the text width.
   const int chartTop = area.top + headingBand + ::MulDiv(6, dpiY, 72);
   const int chartHeight = ::MulDiv(width, kChartSize.cy, kChartSize.cx);
+  // A picture of the record rather than of the window: the bottom axis
+  // title the chart starts with, no marker drawn larger, on white paper.
   {
-    const int saved = ::SaveDC(printer);
-    ::SetMapMode(printer, MM_ANISOTROPIC);
-    ::SetWindowExtEx(printer, kChartSize.cx, kChartSize.cy, nullptr);
-    ::SetViewportExtEx(printer, width, chartHeight, nullptr);
-    ::SetViewportOrgEx(printer, area.left, chartTop, nullptr);
-    chart.Paint(printer, kChartSize.cx, kChartSize.cy, 96, false);
-    ::RestoreDC(printer, saved);
+    chart::Chart picture = chart5sec;
+    picture.SetBottomAxisCaption(std::string(kBottomAxisCaption));
+    picture.SetHighlightedPoint(-1, -1);
+    const RECT place{area.left, chartTop, area.left + width, chartTop + chartHeight};
+    PaintChartScaled(printer, place, picture, {kChartSize.cx, kChartSize.cy},
+                     chart::ChartStyle{chart::kWhite, 0});
   }
 
   // The report, continued on further pages where it does not fit.
   ::SelectObject(printer, reportFont.handle);
   ::SetBkMode(printer, TRANSPARENT);
-  ::SetTextColor(printer, RGB(0, 0, 0));
+  ::SetTextColor(printer, chart::kBlack);
   const int lineHeight = LineHeight(printer);
   int y = chartTop + chartHeight + ::MulDiv(14, dpiY, 72);
   bool pageHolds = true;  // something stands on the page: a line that does not fit goes to the next
@@ -210,7 +214,7 @@ bool PrinterInstalled(const std::wstring& name) {
 
 }  // namespace
 
-bool PrintProtocol(HWND owner, const ChartView& chart, const ProtocolContent& content,
+bool PrintProtocol(HWND owner, const chart::Chart& chart5sec, const ProtocolContent& content,
                    const std::wstring& preferredPrinter) {
   PRINTDLGW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -252,7 +256,7 @@ bool PrintProtocol(HWND owner, const ChartView& chart, const ProtocolContent& co
     throw std::runtime_error(failure);
   }
   try {
-    PrintProtocolPages(printer, chart, content, failure);
+    PrintProtocolPages(printer, chart5sec, content, failure);
   } catch (...) {
     ::AbortDoc(printer);
     ::DeleteDC(printer);

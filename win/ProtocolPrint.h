@@ -15,12 +15,12 @@
 #endif
 #include <windows.h>
 
+#include "core/chart/Chart.h"
+
 #include <string>
 #include <vector>
 
 namespace telso::win {
-
-class ChartView;
 
 struct ProtocolContent {
   std::vector<std::wstring> reportLines;  // the report as it stands
@@ -31,12 +31,12 @@ struct ProtocolContent {
 // Paints the protocol's pages on a printer's device context between
 // StartDoc and EndDoc. Throws std::runtime_error `failure` when the
 // printer refuses a step.
-void PrintProtocolPages(HDC printer, const ChartView& chart, const ProtocolContent& content,
+void PrintProtocolPages(HDC printer, const chart::Chart& chart5sec, const ProtocolContent& content,
                         const std::string& failure);
 
 // The print dialog, then the pages on the printer chosen; false when the
 // user cancels. `preferredPrinter`, when installed, is chosen at first.
-bool PrintProtocol(HWND owner, const ChartView& chart, const ProtocolContent& content,
+bool PrintProtocol(HWND owner, const chart::Chart& chart5sec, const ProtocolContent& content,
                    const std::wstring& preferredPrinter = {});
 
 }  // namespace telso::win

@@ -4,11 +4,18 @@
 #undef RGB
 #include "core/graphics/Bitmap.h"
 
+#include "core/analysis/FailureCause.h"
 #include "core/analysis/ReportFileBytes.h"
 #include "core/analysis/ResultFile.h"
 #include "core/graphics/AtomicFile.h"
 #include "core/graphics/Exceptions.h"
-#include "core/text/ErrorText.h"
+#include "core/shell/ErrorMessage.h"
+#include "core/shell/HoverCaption.h"
+#include "core/shell/OverviewTable.h"
+#include "core/shell/ProposedFiles.h"
+#include "core/shell/RecentRecords.h"
+#include "core/shell/WorkLayout.h"
+#include "core/text/Cp1251.h"
 #include "core/text/NumberFormat.h"
 #include "win/Dpi.h"
 #include "win/MenuPictures.h"
@@ -39,14 +46,14 @@ enum CommandId : int {
   kIdPreviousFile,
   kIdMemo = 201,
   kIdChart,
+  kIdRecentFirst = 301,  // and on, one per recent record
 };
 
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
-constexpr SIZE kClientSize{1024, 730};
-constexpr RECT kChartBounds{1, 1, 1 + 1023, 1 + 369};
-constexpr RECT kMemoBounds{1, 370, 1 + 1023, 370 + 360};
+constexpr SIZE kClientSize{shell::kDesignedClientWidth, shell::kDesignedClientHeight};
 constexpr int kSaveMenuPosition = 1;
+constexpr int kRecentMenuPosition = 3;
 constexpr wchar_t kOverviewItem[] = L"&Обзор\tCtrl+O";
 constexpr wchar_t kPdfPrinter[] = L"Microsoft Print to PDF";
 
@@ -57,11 +64,6 @@ constexpr wchar_t kSaveDialogFilter[] = L"Reults files (*.txt;*gif)\0*.TXT;*GIF\
 constexpr wchar_t kOpenDialogTitle[] = L"Данные по методике \"Оперативный счет\"";
 constexpr wchar_t kAnalysisDialogTitle[] = L"Запись результатов анализа в txt.файл";
 constexpr wchar_t kChartDialogTitle[] = L"Запись времени ответов в gif-файл";
-constexpr wchar_t kDataFolder[] = L"Data";
-constexpr wchar_t kResultsFolder[] = L"Results";
-constexpr wchar_t kAnalysisNameSuffix[] = L" OC.txt";
-constexpr wchar_t kChartNameSuffix[] = L" OC.gif";
-constexpr wchar_t kGifExtension[] = L".gif";
 constexpr wchar_t kStartHint[] =
     L"Чтобы начать, откройте «О программе» в системном меню окна (Alt+Space) и нажмите OK.";
 
@@ -198,9 +200,7 @@ void TForm1::FormCreate() {
 
   CreateMenus();
   CreateWorkArea();
-  ::EnableMenuItem(MainMenu1_, kSaveMenuPosition, MF_BYPOSITION | MF_GRAYED);
-  ::EnableMenuItem(MainMenu1_, kIdOpen, MF_BYCOMMAND | MF_GRAYED);
-  ::DrawMenuBar(window_);
+  ApplyStates();
 }
 
 void TForm1::CreateMenus() {
@@ -214,6 +214,9 @@ void TForm1::CreateMenus() {
   ::AppendMenuW(MainMenu1_, MF_STRING, kIdOpen, L"&Data");
   ::AppendMenuW(MainMenu1_, MF_POPUP, reinterpret_cast<UINT_PTR>(mmSave_), L"&Save");
   ::AppendMenuW(MainMenu1_, MF_STRING | MF_GRAYED, kIdOverview, kOverviewItem);
+  recentMenu_ = ::CreatePopupMenu();
+  ::AppendMenuW(MainMenu1_, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(recentMenu_),
+                WideFromUtf8(shell::kRecentRecordsCaption).c_str());
   ::SetMenu(window_, MainMenu1_);
   const int pictureSize = ::GetSystemMetrics(SM_CXSMICON);
   const auto picture = [this, pictureSize](HMENU menu, UINT item, bool byPosition, TMenuPicture kind) {
@@ -240,7 +243,7 @@ void TForm1::CreateMenus() {
 }
 
 void TForm1::CreateWorkArea() {
-  Chart5sec_ = ChartView::Create(window_, kIdChart, kChartBounds);
+  Chart5sec_ = ChartView::Create(window_, kIdChart, RECT{0, 0, 0, 0});
   Chart5sec_->SetDpi(dpi_);
   Chart5sec_->onMouseMove = [this](POINT position) { Chart5secMouseMove(position); };
   Chart5sec_->onMouseLeave = [this] { HidePointerTip(); };
@@ -273,13 +276,23 @@ void TForm1::LayOut() {
       ::CreateFontW(-Scaled(11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"MS Sans Serif");
   ::SendMessageW(meAnalysis_, WM_SETFONT, reinterpret_cast<WPARAM>(memoFont_), TRUE);
-  const auto place = [this](HWND control, const RECT& r) {
-    ::MoveWindow(control, Scaled(r.left), Scaled(r.top), Scaled(r.right - r.left), Scaled(r.bottom - r.top),
-                 TRUE);
-  };
-  place(Chart5sec_->Handle(), kChartBounds);
-  place(meAnalysis_, kMemoBounds);
+  PlaceWorkArea();
   Chart5sec_->SetDpi(dpi_);
+}
+
+shell::WorkLayout TForm1::CurrentLayout() const {
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  return shell::WorkLayoutFor(::MulDiv(client.right, 96, dpi_), ::MulDiv(client.bottom, 96, dpi_));
+}
+
+void TForm1::PlaceWorkArea() {
+  const shell::WorkLayout layout = CurrentLayout();
+  const auto place = [this](HWND control, const shell::ScreenRect& r) {
+    ::MoveWindow(control, Scaled(r.x), Scaled(r.y), Scaled(r.width), Scaled(r.height), TRUE);
+  };
+  place(Chart5sec_->Handle(), layout.chart);
+  place(meAnalysis_, layout.report);
 }
 
 void TForm1::Show(int showCommand) {
@@ -304,17 +317,32 @@ int TForm1::Run() {
 }
 
 void TForm1::EnableData() {
-  ::EnableMenuItem(MainMenu1_, kIdOpen, MF_BYCOMMAND | MF_ENABLED);
-  ::EnableMenuItem(MainMenu1_, kIdOverview, MF_BYCOMMAND | MF_ENABLED);
-  ::DrawMenuBar(window_);
-  if (!dataEnabled_) {
-    dataEnabled_ = true;
-    ::InvalidateRect(window_, nullptr, TRUE);  // the start hint goes
-  }
+  state_.AboutConfirmed();
+  ApplyStates();
   if (!options_.openFile.empty()) {
     const std::wstring file = std::move(options_.openFile);
     options_.openFile.clear();
     RunCommand([this, &file] { OpenResultFile(file); });
+  }
+}
+
+void TForm1::ApplyStates() {
+  const shell::CommandStates states = state_.States();
+  const auto enable = [](bool enabled) { return enabled ? MF_ENABLED : MF_GRAYED; };
+  ::EnableMenuItem(MainMenu1_, kIdOpen, MF_BYCOMMAND | enable(states.data));
+  ::EnableMenuItem(MainMenu1_, kIdOverview, MF_BYCOMMAND | enable(states.overview));
+  ::EnableMenuItem(MainMenu1_, kSaveMenuPosition, MF_BYPOSITION | enable(states.save));
+  ::EnableMenuItem(MainMenu1_, kRecentMenuPosition,
+                   MF_BYPOSITION | enable(states.overview && !recent_.Records().empty()));
+  ::DrawMenuBar(window_);
+  if (states.startHint != startHintShown_) {
+    startHintShown_ = states.startHint;
+    ::InvalidateRect(window_, nullptr, TRUE);
+  }
+  const int show = states.workPanel ? SW_SHOW : SW_HIDE;
+  if ((::IsWindowVisible(Chart5sec_->Handle()) != FALSE) != states.workPanel) {
+    ::ShowWindow(Chart5sec_->Handle(), show);
+    ::ShowWindow(meAnalysis_, show);
   }
 }
 
@@ -325,7 +353,7 @@ void TForm1::WMSysCommand(WPARAM command) {
 void TForm1::mmAboutClick() { AboutBox_->Show(); }
 
 void TForm1::mmOpenClick() {
-  FileDialog dialog{kOpenDialogTitle, kOpenDialogFilter, options_.programDir + kDataFolder, L"",
+  FileDialog dialog{kOpenDialogTitle, kOpenDialogFilter, WideFromUtf8(shell::DataFolder(ProgramDir())), L"",
                     OFN_HIDEREADONLY | OFN_ENABLESIZING};
   const auto file = RunFileDialog(window_, dialog, false);
   if (!file) return;
@@ -359,13 +387,20 @@ void TForm1::OpenResultFile(const std::wstring& file) {
   ::InvalidateRect(meAnalysis_, nullptr, TRUE);
 
   Chart5sec_->SetData(result, separator);
+  ApplyCaption(shell::CaptionAfterRecordApplied());
 
-  ::EnableMenuItem(MainMenu1_, kSaveMenuPosition, MF_BYPOSITION | MF_ENABLED);
-  ::DrawMenuBar(window_);
-  if (!workShown_) {
-    workShown_ = true;
-    ::ShowWindow(Chart5sec_->Handle(), SW_SHOW);
-    ::ShowWindow(meAnalysis_, SW_SHOW);
+  state_.RecordApplied();
+  recent_.Opened(Utf8FromWide(openedFile_.wstring()), text::Cp1251ToUtf8(RecordTag_));
+  ShowRecentRecords();
+  ApplyStates();
+}
+
+void TForm1::ShowRecentRecords() {
+  while (::GetMenuItemCount(recentMenu_) > 0) ::DeleteMenu(recentMenu_, 0, MF_BYPOSITION);
+  const std::vector<shell::RecentRecord>& records = recent_.Records();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ::AppendMenuW(recentMenu_, MF_STRING, kIdRecentFirst + i,
+                  WideFromUtf8(shell::RecentRecordCaption(i, records[i])).c_str());
   }
 }
 
@@ -373,8 +408,7 @@ void TForm1::mmOverviewClick() {
   if (overview_ == nullptr) {
     overview_ = std::make_unique<TOverviewForm>(
         instance_, window_,
-        TOverviewForm::Options{std::filesystem::path(options_.programDir + kDataFolder), options_.dataKey,
-                               text::RegionalDecimalSeparator()},
+        TOverviewForm::Options{DataFolderPath(), options_.dataKey, text::RegionalDecimalSeparator()},
         [this](const std::filesystem::path& file) {
           RunCommand([this, &file] { OpenResultFile(file.wstring()); });
         });
@@ -383,18 +417,41 @@ void TForm1::mmOverviewClick() {
 }
 
 void TForm1::StepResultFile(int step) {
-  if (overview_ == nullptr) return;
-  const std::vector<std::filesystem::path> files = overview_->OrderedFiles();
-  std::ptrdiff_t at = -1;
-  for (std::size_t i = 0; i < files.size() && at < 0; ++i) {
-    if (files[i].lexically_normal() == openedFile_) at = static_cast<std::ptrdiff_t>(i);
+  // Before the overview has been opened: its first order, by name.
+  const std::vector<std::filesystem::path> files =
+      overview_ != nullptr ? overview_->OrderedFiles() : shell::FilesInNameOrder(DataFolderPath());
+  std::vector<std::string> comparable;
+  comparable.reserve(files.size());
+  for (const std::filesystem::path& file : files)
+    comparable.push_back(Utf8FromWide(file.lexically_normal().wstring()));
+  const shell::StepOutcome outcome =
+      shell::StepThrough(comparable, Utf8FromWide(openedFile_.wstring()), step);
+  if (!outcome.target) {
+    ::MessageBeep(MB_OK);
+    return;
   }
-  // From outside the list: its first or last file.
-  if (at < 0) at = step > 0 ? -1 : static_cast<std::ptrdiff_t>(files.size());
-  const std::ptrdiff_t next = at + step;
-  if (next < 0 || next >= static_cast<std::ptrdiff_t>(files.size())) return;
-  overview_->SelectFile(files[static_cast<std::size_t>(next)]);
-  OpenResultFile(files[static_cast<std::size_t>(next)].wstring());
+  const std::filesystem::path& next = files[*outcome.target];
+  if (overview_ != nullptr) overview_->SelectFile(next);
+  OpenResultFile(next.wstring());
+}
+
+std::string TForm1::ProgramDir() const { return Utf8FromWide(options_.programDir); }
+
+std::filesystem::path TForm1::DataFolderPath() const {
+  const std::string folder = shell::DataFolder(ProgramDir());
+  return std::filesystem::path(std::u8string(folder.begin(), folder.end()));
+}
+
+std::wstring TForm1::ProposedSavePath(std::string_view suffix) {
+  const std::string proposed =
+      shell::ProposedResultPath(ProgramDir(), text::Cp1251ToUtf8(RecordTag_), suffix);
+  // No dialog in another folder: a missing Results folder is the file
+  // that cannot be created.
+  if (const auto report = shell::MissingFolderReport(proposed)) {
+    errorPlace_ = WideFromUtf8(proposed);
+    throw graphics::EFCreateError(*report);
+  }
+  return WideFromUtf8(proposed);
 }
 
 std::string TForm1::ReportBytes() const {
@@ -403,10 +460,8 @@ std::string TForm1::ReportBytes() const {
 }
 
 void TForm1::mmSaveAnalysisClick() {
-  FileDialog dialog{kAnalysisDialogTitle, kSaveDialogFilter, saveInitialDir_,
-                    options_.programDir + kResultsFolder + L"\\" + SafeFileName(WideFromCp1251(RecordTag_)) +
-                        kAnalysisNameSuffix,
-                    OFN_OVERWRITEPROMPT | OFN_ENABLESIZING};
+  FileDialog dialog{kAnalysisDialogTitle, kSaveDialogFilter, WideFromUtf8(shell::ResultsFolder(ProgramDir())),
+                    ProposedSavePath(shell::kAnalysisNameSuffix), OFN_OVERWRITEPROMPT | OFN_ENABLESIZING};
   const auto chosen = RunFileDialog(window_, dialog, true);
   if (!chosen) return;
   errorPlace_ = *chosen;
@@ -416,25 +471,21 @@ void TForm1::mmSaveAnalysisClick() {
 void TForm1::btSaveClick() {
   // The snapshot shows the chart, not the pointer's tooltip.
   HidePointerTip();
-  saveInitialDir_ = ProgramFolder() + kResultsFolder;
-  FileDialog dialog{kChartDialogTitle, kSaveDialogFilter, saveInitialDir_,
-                    options_.programDir + kResultsFolder + L"\\" + SafeFileName(WideFromCp1251(RecordTag_)) +
-                        kChartNameSuffix,
-                    OFN_OVERWRITEPROMPT | OFN_ENABLESIZING};
+  FileDialog dialog{kChartDialogTitle, kSaveDialogFilter, WideFromUtf8(shell::ResultsFolder(ProgramDir())),
+                    ProposedSavePath(shell::kChartNameSuffix), OFN_OVERWRITEPROMPT | OFN_ENABLESIZING};
   const auto chosen = RunFileDialog(window_, dialog, true);
   if (!chosen) return;
   snapshotRunning_ = true;
+  // Nor the marker drawn larger under the pointer.
+  HidePointerTip();
   struct Resume {
     bool& running;
     ~Resume() { running = false; }
   } resume{snapshotRunning_};
   RepaintBeforeCapture();
 
-  std::wstring path = *chosen;
-  const std::wstring_view extension = kGifExtension;
-  if (path.size() < extension.size() ||
-      path.compare(path.size() - extension.size(), extension.size(), extension) != 0) {
-    path += extension;
+  const std::wstring path = WideFromUtf8(shell::WithGifExtension(Utf8FromWide(*chosen)));
+  if (path != *chosen) {
     // The dialog asked about the name as typed; the longer one is asked about here.
     if (FileExists(path)) {
       const std::wstring question = L"Файл " + path + L" уже существует.\nЗаменить его?";
@@ -467,8 +518,8 @@ void TForm1::PrintProtocolOn(const std::wstring& preferredPrinter) {
   ProtocolContent content;
   content.reportLines = MemoWideLines(meAnalysis_);
   content.recordFileName = openedFile_.filename().wstring();
-  content.documentName = SafeFileName(WideFromCp1251(RecordTag_)) + L" OC";
-  PrintProtocol(window_, *Chart5sec_, content, preferredPrinter);
+  content.documentName = WideFromUtf8(shell::SafeFileName(text::Cp1251ToUtf8(RecordTag_))) + L" OC";
+  PrintProtocol(window_, Chart5sec_->Chart(), content, preferredPrinter);
 }
 
 void TForm1::RepaintBeforeCapture() {
@@ -491,16 +542,18 @@ void TForm1::RepaintBeforeCapture() {
   ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
 }
 
-void TForm1::Chart5secMouseMove(POINT position) {
-  const RECT plot = Chart5sec_->PlotRect();
-  // The left and top edges are inside, the right and bottom ones outside.
-  if (position.x < plot.left || position.x >= plot.right || position.y < plot.top ||
-      position.y >= plot.bottom) {
-    HidePointerTip();
-    return;
+void TForm1::ApplyCaption(const shell::CaptionChange& change) {
+  switch (change.action) {
+    case shell::caKeep: break;
+    case shell::caAxisTitle: Chart5sec_->SetBottomAxisCaption(std::string(shell::kBottomAxisCaption)); break;
+    case shell::caPointLabel: Chart5sec_->SetBottomAxisCaption(Chart5sec_->PointLabel(change.point)); break;
   }
-  const int hit = Chart5sec_->HitTest(position);
-  Chart5sec_->SetBottomAxisCaption(hit < 0 ? std::wstring(kBottomAxisCaption) : Chart5sec_->PointLabel(hit));
+}
+
+void TForm1::Chart5secMouseMove(POINT position) {
+  const bool inPlot = Chart5sec_->InPlotRectangle(position);
+  const int hit = inPlot ? Chart5sec_->HitTest(position) : -1;
+  ApplyCaption(shell::CaptionAfterPointerMove(inPlot, hit));
   ShowPointerTip(position, hit);
 }
 
@@ -509,10 +562,12 @@ void TForm1::ShowPointerTip(POINT position, int hit) {
     HidePointerTip();
     return;
   }
+  Chart5sec_->SetHighlight(hit);
+  std::wstring label = WideFromUtf8(Chart5sec_->PointLabel(hit));
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.hwnd = Chart5sec_->Handle();
-  tool.lpszText = const_cast<wchar_t*>(Chart5sec_->PointLabel(hit).c_str());
+  tool.lpszText = label.data();
   ::SendMessageW(pointerTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   POINT screen = position;
   ::ClientToScreen(Chart5sec_->Handle(), &screen);
@@ -521,6 +576,7 @@ void TForm1::ShowPointerTip(POINT position, int hit) {
 }
 
 void TForm1::HidePointerTip() {
+  Chart5sec_->SetHighlight(-1);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.hwnd = Chart5sec_->Handle();
@@ -534,16 +590,17 @@ void TForm1::RunCommand(const std::function<void()>& command) {
   } catch (const graphics::EAbort&) {
     // A cancel says nothing.
   } catch (const std::exception& error) {
-    ShowError(error.what());
+    const analysis::ShownError shown = analysis::ShowError(error);
+    ShowError(shown.message, shown.cause);
   } catch (...) {
-    ShowError("Unknown error");
+    ShowError(std::string(shell::kUnknownErrorMessage), {});
   }
 }
 
-void TForm1::ShowError(const std::string& message) const {
-  std::string text = text::VisibleText(text::ErrorReportText(message));
-  const std::string place = text::ErrorPlaceLine(Utf8FromWide(errorPlace_));
-  if (!place.empty()) text += "\n\n" + place;
+void TForm1::ShowError(const std::string& message, const std::string& cause) const {
+  const shell::ErrorMessage report = shell::ErrorMessageFor(message, Utf8FromWide(errorPlace_), cause);
+  std::string text = report.text;
+  if (!report.place.empty()) text += "\n\n" + report.place;
   ::MessageBoxW(window_, WideFromUtf8(text).c_str(), kApplicationTitle, MB_OK | MB_ICONERROR);
 }
 
@@ -566,29 +623,39 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kIdOpen:
-          if (dataEnabled_) RunCommand([this] { mmOpenClick(); });
+          if (state_.States().data) RunCommand([this] { mmOpenClick(); });
           return 0;
         case kIdSaveAnalysis:
-          if (workShown_) RunCommand([this] { mmSaveAnalysisClick(); });
+          if (state_.States().save) RunCommand([this] { mmSaveAnalysisClick(); });
           return 0;
         case kIdSaveChart:
-          if (workShown_) RunCommand([this] { btSaveClick(); });
+          if (state_.States().save) RunCommand([this] { btSaveClick(); });
           return 0;
         case kIdSaveProtocol:
-          if (workShown_) RunCommand([this] { mmSaveProtocolClick(); });
+          if (state_.States().save) RunCommand([this] { mmSaveProtocolClick(); });
           return 0;
         case kIdPrint:
-          if (workShown_) RunCommand([this] { mmPrintClick(); });
+          if (state_.States().save) RunCommand([this] { mmPrintClick(); });
           return 0;
         case kIdOverview:
-          if (dataEnabled_) RunCommand([this] { mmOverviewClick(); });
+          if (state_.States().overview) RunCommand([this] { mmOverviewClick(); });
           return 0;
         case kIdNextFile:
         case kIdPreviousFile:
-          if (dataEnabled_)
+          if (state_.States().overview)
             RunCommand([this, id = LOWORD(wParam)] { StepResultFile(id == kIdNextFile ? 1 : -1); });
           return 0;
-        default: break;
+        default: {
+          const std::size_t recent = LOWORD(wParam) - static_cast<std::size_t>(kIdRecentFirst);
+          if (LOWORD(wParam) >= kIdRecentFirst && recent < recent_.Records().size()) {
+            if (state_.States().overview) {
+              const std::wstring file = WideFromUtf8(recent_.Records()[recent].path);
+              RunCommand([this, &file] { OpenResultFile(file); });
+            }
+            return 0;
+          }
+          break;
+        }
       }
       break;
     case WM_SYSCOMMAND:
@@ -607,9 +674,10 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       RECT client{};
       ::GetClientRect(window_, &client);
       // Bevel1: the thin line along the top of the client area.
-      RECT bevel{0, 0, std::max<LONG>(client.right, Scaled(1032)), Scaled(2)};
+      const shell::ScreenRect line = CurrentLayout().bevel;
+      RECT bevel{Scaled(line.x), Scaled(line.y), Scaled(line.x + line.width), Scaled(line.y + line.height)};
       ::DrawEdge(dc, &bevel, EDGE_ETCHED, BF_TOP);
-      if (!dataEnabled_ && !workShown_) {
+      if (startHintShown_) {
         const HGDIOBJ old = ::SelectObject(dc, hintFont_);
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
@@ -620,6 +688,10 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       ::EndPaint(window_, &paint);
       return 0;
     }
+    case WM_SIZE:
+      // Maximised, the chart and the report share the larger client area.
+      if (Chart5sec_ != nullptr && meAnalysis_ != nullptr && wParam != SIZE_MINIMIZED) PlaceWorkArea();
+      break;
     case WM_DPICHANGED: {
       dpi_ = HIWORD(wParam);
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);

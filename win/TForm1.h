@@ -3,16 +3,24 @@
 // of the window's system menu.
 //
 // «Обзор» (Ctrl+O), enabled with Data, lists the result files under Data;
-// Ctrl+PgDown and Ctrl+PgUp open the next and previous file of its order.
+// Ctrl+PgDown and Ctrl+PgUp open the next and previous file of its order
+// (before the overview is opened: by name). «Недавние записи» reopens the
+// records of this run.
 //
 // States: Data and Save start disabled and the work area (chart and report)
 // hidden; only the About box's OK enables Data; the first completed Data
 // command enables Save and shows the work area; nothing disables them
 // again. A Data command applies a record's complete analysis or, when it
 // fails, nothing at all. Errors of a command end it and are shown in one
-// message box captioned "TELSO.OC.An".
+// message box captioned "TELSO.OC.An". The chart and the report take
+// their designed places at the designed client size of 1024 x 730 and
+// share a maximised window's larger one (core/shell/WorkLayout.h).
 #pragma once
 
+#include "core/shell/HoverCaption.h"
+#include "core/shell/RecentRecords.h"
+#include "core/shell/WindowState.h"
+#include "core/shell/WorkLayout.h"
 #include "win/ChartView.h"
 #include "win/TAboutBox.h"
 #include "win/TOverviewForm.h"
@@ -27,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telso::win {
@@ -65,6 +74,8 @@ class TForm1 {
   void CreateMenus();
   void CreateWorkArea();
   void LayOut();
+  shell::WorkLayout CurrentLayout() const;
+  void PlaceWorkArea();
   void WMSysCommand(WPARAM command);
   void mmAboutClick();
   void mmOpenClick();
@@ -78,6 +89,7 @@ class TForm1 {
   void mmSaveProtocolClick();
   void mmPrintClick();
   void PrintProtocolOn(const std::wstring& preferredPrinter);
+  void ApplyCaption(const shell::CaptionChange& change);
   void Chart5secMouseMove(POINT position);
   void ShowPointerTip(POINT position, int hit);
   void HidePointerTip();
@@ -85,8 +97,16 @@ class TForm1 {
 
   // Runs a command; an error it raises is shown with the place it worked on.
   void RunCommand(const std::function<void()>& command);
-  void ShowError(const std::string& message) const;
+  void ShowError(const std::string& message, const std::string& cause) const;
   std::string ReportBytes() const;
+  void ApplyStates();
+  void ShowRecentRecords();
+  // UTF-8, with its trailing separator.
+  std::string ProgramDir() const;
+  std::filesystem::path DataFolderPath() const;
+  // Where a Save command's dialog proposes to write (UTF-8 suffix); throws
+  // the error of a file that cannot be created when the folder is missing.
+  std::wstring ProposedSavePath(std::string_view suffix);
   int Scaled(int pixels) const { return ::MulDiv(pixels, dpi_, 96); }
 
   HINSTANCE instance_;
@@ -104,8 +124,10 @@ class TForm1 {
   HACCEL accelerators_ = nullptr;
   std::vector<HBITMAP> menuPictures_;
   int dpi_ = 96;
-  bool dataEnabled_ = false;
-  bool workShown_ = false;
+  shell::WindowState state_;
+  shell::RecentRecords recent_;
+  HMENU recentMenu_ = nullptr;
+  bool startHintShown_ = true;
   bool busy_ = false;
   bool snapshotRunning_ = false;
 
@@ -115,7 +137,6 @@ class TForm1 {
   std::string reportBytes_;           // the unedited report as Save > Analysis writes it
   std::wstring errorPlace_;           // the file the running command works on
   std::filesystem::path openedFile_;  // the record shown
-  std::wstring saveInitialDir_;
 };
 
 }  // namespace telso::win

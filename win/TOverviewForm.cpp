@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace telso::win {
@@ -20,9 +21,6 @@ constexpr int kListId = 101;
 constexpr SIZE kInitialSize{1200, 560};
 constexpr COLORREF kErrorColour = RGB(255, 0, 0);  // clRed, as the chart marks a wrong answer
 
-const wchar_t* const kColumnTitles[analysis::ovColumnCount] = {
-    L"Файл",   L"Шифр",    L"Испытуемый", L"Обследование", L"Среднее", L"Ст. откл.",
-    L"Ошибок", L"Время 1", L"Время 2",    L"Время 3",      L"Время 4", L"Время 5"};
 constexpr int kColumnWidths[analysis::ovColumnCount] = {170, 110, 200, 260, 70, 70, 60, 60, 60, 60, 60, 60};
 
 std::string Utf8Name(const fs::path& path) {
@@ -34,7 +32,10 @@ std::string Utf8Name(const fs::path& path) {
 
 TOverviewForm::TOverviewForm(HINSTANCE instance, HWND owner, Options options,
                              std::function<void(const fs::path&)> onOpen)
-    : instance_(instance), options_(std::move(options)), onOpen_(std::move(onOpen)) {
+    : instance_(instance),
+      options_(std::move(options)),
+      onOpen_(std::move(onOpen)),
+      table_(options_.decimalSeparator) {
   static const ATOM registered = [instance] {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -48,10 +49,10 @@ TOverviewForm::TOverviewForm(HINSTANCE instance, HWND owner, Options options,
   }();
   (void)registered;
   dpi_ = WindowDpi(owner);
-  window_ =
-      ::CreateWindowExW(WS_EX_CONTROLPARENT, kOverviewClassName, kOverviewCaption,
-                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                        Scaled(kInitialSize.cx), Scaled(kInitialSize.cy), owner, nullptr, instance, this);
+  window_ = ::CreateWindowExW(
+      WS_EX_CONTROLPARENT, kOverviewClassName, WideFromUtf8(shell::kOverviewCaption).c_str(),
+      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, Scaled(kInitialSize.cx),
+      Scaled(kInitialSize.cy), owner, nullptr, instance, this);
   CreateControls();
 }
 
@@ -72,7 +73,7 @@ void TOverviewForm::CreateControls() {
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return control;
   };
-  child(0, L"STATIC", L"Фильтр:", SS_LEFT | SS_CENTERIMAGE, -1);
+  child(0, L"STATIC", WideFromUtf8(shell::kOverviewFilterLabel).c_str(), SS_LEFT | SS_CENTERIMAGE, -1);
   edFilter_ = child(WS_EX_CLIENTEDGE, L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, kFilterId);
   lbCount_ = child(0, L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE, -1);
   lvFiles_ = child(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -83,7 +84,8 @@ void TOverviewForm::CreateControls() {
     info.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     info.fmt = analysis::IsNumericColumn(column) ? LVCFMT_RIGHT : LVCFMT_LEFT;
     info.cx = Scaled(kColumnWidths[column]);
-    info.pszText = const_cast<wchar_t*>(kColumnTitles[column]);
+    std::wstring title = WideFromUtf8(shell::OverviewColumnTitle(column));
+    info.pszText = title.data();
     ::SendMessageW(lvFiles_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
   }
   LayOut();
@@ -111,29 +113,27 @@ void TOverviewForm::Show() {
 }
 
 void TOverviewForm::Scan() {
-  rows_.clear();
+  std::vector<analysis::OverviewRow> rows;
   for (const analysis::FoundFile& file : analysis::FindResultFiles(options_.dataFolder)) {
     std::string shown = Utf8Name(file.path.lexically_relative(options_.dataFolder));
     if (shown.empty() || shown == ".") shown = Utf8Name(file.path);
     try {
       if (file.error) throw std::runtime_error(*file.error);
       const std::string plain = analysis::DecodeResultFile(file.path, options_.dataKey);
-      rows_.push_back(analysis::MakeOverviewRow(file.path, shown,
-                                                analysis::AnalyseRecord(plain, options_.decimalSeparator)));
+      rows.push_back(analysis::MakeOverviewRow(file.path, shown,
+                                               analysis::AnalyseRecord(plain, options_.decimalSeparator)));
     } catch (const std::exception& error) {
-      rows_.push_back(analysis::MakeFailedOverviewRow(file.path, shown, error.what()));
+      rows.push_back(analysis::MakeFailedOverviewRow(file.path, shown, error.what()));
     }
   }
+  table_.SetRows(std::move(rows));
   Arrange();
 }
 
 void TOverviewForm::Arrange() {
-  shown_ = analysis::ArrangeOverview(rows_, order_, options_.decimalSeparator);
-  ::SendMessageW(lvFiles_, LVM_SETITEMCOUNT, shown_.size(), 0);
+  ::SendMessageW(lvFiles_, LVM_SETITEMCOUNT, table_.ShownCount(), 0);
   ::InvalidateRect(lvFiles_, nullptr, TRUE);
-  const std::wstring count =
-      L"Файлов: " + std::to_wstring(shown_.size()) + L" из " + std::to_wstring(rows_.size());
-  ::SetWindowTextW(lbCount_, count.c_str());
+  ::SetWindowTextW(lbCount_, WideFromUtf8(table_.CountText()).c_str());
   // The header shows the sorting column and its direction.
   HWND header = reinterpret_cast<HWND>(::SendMessageW(lvFiles_, LVM_GETHEADER, 0, 0));
   for (int column = 0; column < analysis::ovColumnCount; ++column) {
@@ -141,21 +141,21 @@ void TOverviewForm::Arrange() {
     item.mask = HDI_FORMAT;
     ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
     item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-    if (column == order_.column) item.fmt |= order_.ascending ? HDF_SORTUP : HDF_SORTDOWN;
+    if (column == table_.Order().column) item.fmt |= table_.Order().ascending ? HDF_SORTUP : HDF_SORTDOWN;
     ::SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
   }
 }
 
 std::vector<fs::path> TOverviewForm::OrderedFiles() const {
   std::vector<fs::path> files;
-  files.reserve(shown_.size());
-  for (const std::size_t index : shown_) files.push_back(rows_[index].path);
+  files.reserve(table_.ShownCount());
+  for (std::size_t i = 0; i < table_.ShownCount(); ++i) files.push_back(table_.ShownRow(i).path);
   return files;
 }
 
 void TOverviewForm::SelectFile(const fs::path& file) {
-  for (std::size_t i = 0; i < shown_.size(); ++i) {
-    if (rows_[shown_[i]].path == file) {
+  for (std::size_t i = 0; i < table_.ShownCount(); ++i) {
+    if (table_.ShownRow(i).path == file) {
       LVITEMW state{};
       state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
       state.state = LVIS_SELECTED | LVIS_FOCUSED;
@@ -167,8 +167,8 @@ void TOverviewForm::SelectFile(const fs::path& file) {
 }
 
 void TOverviewForm::OpenItem(int item) {
-  if (item < 0 || static_cast<std::size_t>(item) >= shown_.size()) return;
-  if (onOpen_) onOpen_(rows_[shown_[static_cast<std::size_t>(item)]].path);
+  if (item < 0 || static_cast<std::size_t>(item) >= table_.ShownCount()) return;
+  if (onOpen_) onOpen_(table_.ShownRow(static_cast<std::size_t>(item)).path);
 }
 
 bool TOverviewForm::HandleDialogMessage(MSG& message) {
@@ -206,14 +206,18 @@ LRESULT TOverviewForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         std::wstring filter(static_cast<std::size_t>(length) + 1, L'\0');
         ::GetWindowTextW(edFilter_, filter.data(), length + 1);
         filter.resize(static_cast<std::size_t>(length));
-        order_.filter = Utf8FromWide(filter);
+        table_.SetFilter(Utf8FromWide(filter));
         Arrange();
         return 0;
       }
       if (LOWORD(wParam) == IDOK) {
-        // Enter: the selected row's file.
-        OpenItem(static_cast<int>(
-            ::SendMessageW(lvFiles_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)));
+        // Enter: the selected row's file, else the first one shown.
+        const int selected = static_cast<int>(
+            ::SendMessageW(lvFiles_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        const std::optional<std::size_t> row = shell::RowForEnter(
+            selected < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(selected)),
+            table_.ShownCount());
+        if (row) OpenItem(static_cast<int>(*row));
         return 0;
       }
       if (LOWORD(wParam) == IDCANCEL) {
@@ -229,16 +233,15 @@ LRESULT TOverviewForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
           if ((info->item.mask & LVIF_TEXT) == 0) return 0;
           const std::size_t item = static_cast<std::size_t>(info->item.iItem);
-          if (item >= shown_.size()) return 0;
-          cellText_ = WideFromUtf8(analysis::OverviewCellText(rows_[shown_[item]], info->item.iSubItem,
-                                                              options_.decimalSeparator));
+          if (item >= table_.ShownCount()) return 0;
+          cellText_ = WideFromUtf8(table_.CellText(item, info->item.iSubItem));
           info->item.pszText = cellText_.data();
           return 0;
         }
         case LVN_COLUMNCLICK: {
           const int column = reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem;
-          order_.ascending = column == order_.column ? !order_.ascending : true;
-          order_.column = column;
+          const analysis::OverviewOrder& order = table_.Order();
+          table_.SortBy(column, column == order.column ? !order.ascending : true);
           Arrange();
           return 0;
         }
@@ -248,7 +251,7 @@ LRESULT TOverviewForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
           if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
             const std::size_t item = draw->nmcd.dwItemSpec;
-            if (item < shown_.size() && rows_[shown_[item]].failed) draw->clrText = kErrorColour;
+            if (item < table_.ShownCount() && table_.ShownRow(item).failed) draw->clrText = kErrorColour;
             return CDRF_DODEFAULT;
           }
           return CDRF_DODEFAULT;

@@ -6,10 +6,10 @@
 // text, and a double click or Enter opens the row's file in the main window.
 //
 // The folder is read whenever the window is shown (and on F5); rows, order
-// and filter are the core's (core/analysis/Overview.h).
+// and filter are the shell's (core/shell/OverviewTable.h).
 #pragma once
 
-#include "core/analysis/Overview.h"
+#include "core/shell/OverviewTable.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -24,7 +24,6 @@
 namespace telso::win {
 
 inline constexpr wchar_t kOverviewClassName[] = L"TOverviewForm";
-inline constexpr wchar_t kOverviewCaption[] = L"Обзор данных";
 
 class TOverviewForm {
  public:
@@ -68,9 +67,7 @@ class TOverviewForm {
   HWND lvFiles_ = nullptr;
   HFONT font_ = nullptr;
   int dpi_ = 96;
-  std::vector<analysis::OverviewRow> rows_;
-  std::vector<std::size_t> shown_;  // indices into rows_, in the order shown
-  analysis::OverviewOrder order_;
+  shell::OverviewTable table_;
   mutable std::wstring cellText_;  // the text last handed to the list view
 };
 

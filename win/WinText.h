@@ -12,16 +12,12 @@
 
 namespace telso::win {
 
+// UTF-8 and UTF-16 (made with the chart's painter, win/GdiPainter.cpp).
 std::wstring WideFromUtf8(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);
 std::wstring WideFromCp1251(std::string_view cp1251);
 // Each character Windows-1251 cannot hold becomes '?'.
 std::string Cp1251FromWide(std::wstring_view wide);
-
-// A record tag made fit to stand in a proposed file name: separators, the
-// characters Windows refuses in names and control characters become "_",
-// so does each "..", and a dot at the start.
-std::wstring SafeFileName(std::wstring_view name);
 
 // The folder of the running program with a trailing backslash.
 std::wstring ProgramFolder();

@@ -1,8 +1,11 @@
-// The Windows window's own rules: proposed file names, the text conversions
-// and the chart's hit test on its painted pixels. The chart tests need a
+// The Windows window's own parts: the text conversions and the chart's hit
+// test on its painted pixels. The chart tests need a
 // window station with a display; where wine has none they are skipped (the
 // end-to-end run of scripts/windows runs them on its display).
 #include "core/analysis/AnalysisResult.h"
+#undef RGB
+#include "core/graphics/Bitmap.h"
+#include "win/Chart5sec.h"
 #include "win/ChartView.h"
 #include "win/WinText.h"
 
@@ -16,25 +19,6 @@
 
 namespace telso::win {
 namespace {
-
-struct NameCase {
-  std::wstring tag;
-  std::wstring safe;
-};
-
-class SafeFileNameTest : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(SafeFileNameTest, KeepsTheNameInsideResults) {
-  EXPECT_EQ(SafeFileName(GetParam().tag), GetParam().safe);
-}
-
-INSTANTIATE_TEST_SUITE_P(Tags, SafeFileNameTest,
-                         ::testing::Values(NameCase{L"OC-2026-0001", L"OC-2026-0001"},
-                                           NameCase{L"a/b\\c", L"a_b_c"}, NameCase{L"..\\..\\x", L"____x"},
-                                           NameCase{L".hidden", L"_hidden"}, NameCase{L"a...b", L"a_.b"},
-                                           NameCase{L"tab\there", L"tab_here"},
-                                           NameCase{L"Иванова: 1?", L"Иванова_ 1_"},
-                                           NameCase{L"c1\u0085x", L"c1_x"}, NameCase{L"", L""}));
 
 TEST(WinTextTest, EveryWindows1251ByteSurvivesTheWindow) {
   std::string bytes;
@@ -82,22 +66,18 @@ class ChartHitTest : public ::testing::Test {
     if (parent_ != nullptr) ::DestroyWindow(parent_);
   }
 
+  // The window's chart as it paints itself, without smoothed text.
   void Paint() {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ old = ::SelectObject(memory, bitmap);
-    chart_->Paint(memory, kWidth, kHeight);
-    ::GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    pixels_.assign(pixels, pixels + kWidth * kHeight);
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
+    const auto bitmap = PaintChartBitmap(chart_->Chart(), {kWidth, kHeight},
+                                         chart::ChartStyle{ChartWindowColour(), 0}, NONANTIALIASED_QUALITY);
+    pixels_.clear();
+    for (int y = 0; y < kHeight; ++y) {
+      const std::uint8_t* row = bitmap->ScanLine(y);
+      for (int x = 0; x < kWidth; ++x) {
+        const std::uint8_t* p = row + 4 * x;
+        pixels_.push_back(static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16));
+      }
+    }
   }
 
   // Centres of the 3 x 3 blocks of one colour (0xRRGGBB), left to right.
@@ -135,22 +115,34 @@ TEST_F(ChartHitTest, MarkersAndSegmentsNameTheirTask) {
   for (std::size_t i = 0; i < green.size(); ++i) {
     const int task = static_cast<int>(i < 2 ? i : i + 1);
     EXPECT_EQ(chart_->HitTest(green[i]), task) << "marker " << i;
-    EXPECT_EQ(chart_->PointLabel(task), L"label " + std::to_wstring(task + 1));
+    EXPECT_EQ(chart_->PointLabel(task), "label " + std::to_string(task + 1));
   }
   // On the segment between tasks 2 and 3: task 2.
   const POINT between{(green[1].x + red[0].x) / 2, (green[1].y + red[0].y) / 2};
   EXPECT_EQ(chart_->HitTest(between), 1);
-  // Above task 1's marker, away from the line: nothing.
-  const RECT plot = chart_->PlotRect();
-  EXPECT_EQ(chart_->HitTest({green[0].x, plot.top + 1}), -1);
-  for (const POINT& p : green) {
-    EXPECT_TRUE(p.x >= plot.left && p.x < plot.right && p.y >= plot.top && p.y < plot.bottom);
-  }
+  // Above task 1's marker, away from the line: nothing, though in the plot.
+  EXPECT_TRUE(chart_->InPlotRectangle({green[0].x, green[0].y - 40}));
+  EXPECT_EQ(chart_->HitTest({green[0].x, green[0].y - 40}), -1);
+  for (const POINT& p : green) EXPECT_TRUE(chart_->InPlotRectangle(p));
+  EXPECT_FALSE(chart_->InPlotRectangle({2, 2}));
+}
+
+TEST_F(ChartHitTest, TheMarkerUnderThePointerIsDrawnLarger) {
+  const auto redPixels = [this] { return std::count(pixels_.begin(), pixels_.end(), 0xFF0000u); };
+  const auto plain = redPixels();
+  chart_->SetHighlight(2);
+  Paint();
+  // The fill of 7 x 7 pixels grows by two on each side (the segments it
+  // now covers aside).
+  EXPECT_GT(redPixels(), plain + 40);
+  chart_->SetHighlight(-1);
+  Paint();
+  EXPECT_EQ(redPixels(), plain);
 }
 
 TEST_F(ChartHitTest, TheBottomAxisTitleRepaintsOnlyWhenItChanges) {
   EXPECT_EQ(chart_->BottomAxisCaption(), kBottomAxisCaption);
-  chart_->SetBottomAxisCaption(L"Ответ: 12, Ключи: 12");
+  chart_->SetBottomAxisCaption("Ответ: 12, Ключи: 12");
   wchar_t text[64] = L"";
   ::GetWindowTextW(chart_->Handle(), text, 64);
   EXPECT_STREQ(text, L"Ответ: 12, Ключи: 12");

@@ -94,7 +94,7 @@ else
 fi
 
 # A record that fails: the error box captioned "TELSO.OC.An" with the
-# message, its full stop and the file; the program goes on.
+# message, its full stop, the likely cause and the file; the program goes on.
 : >"$install/Data/empty.txt"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key alt+d
@@ -104,8 +104,8 @@ if telso_wait_window 'Данные по методике "Оперативный
   xdotool key Return
   if telso_wait_window 'TELSO.OC.An' 10 >/dev/null; then
     message=$(telso_wine "$probe" message 'TELSO.OC.An' | tr -d '\r')
-    expected="'' is not a valid floating point value."$'\n\n'"Файл: $installWin\\Data\\empty.txt"
-    [ "$message" = "$expected" ] && pass "the error box shows the message and the file" ||
+    expected="'' is not a valid floating point value."$'\n\n'"Файл пуст."$'\n'"Файл: $installWin\\Data\\empty.txt"
+    [ "$message" = "$expected" ] && pass "the error box shows the message, the cause and the file" ||
       fail "the error box says «$message»"
     xdotool key Return
     telso_wait_gone 'TELSO.OC.An' 10 || fail "Enter did not close the error box"
@@ -166,6 +166,25 @@ done
 # Away from the chart, so that neither the pointer nor its tooltip lies over it.
 xdotool mousemove 640 1000
 sleep 0.2
+
+# Without the Results folder a Save command shows no dialog in another
+# folder: it reports the proposed file as one that cannot be created.
+mv "$install/Results" "$install/Results.away"
+xdotool key alt+s a
+if telso_wait_window 'TELSO.OC.An' 10 >/dev/null; then
+  message=$(telso_wine "$probe" message 'TELSO.OC.An' | tr -d '\r')
+  expected="Cannot create file $installWin\\Results\\$tag OC.txt."
+  [ "$message" = "$expected" ] && pass "without Results, Save > Analysis says the file cannot be created" ||
+    fail "without Results, the error box says «$message»"
+  xdotool key Return
+  telso_wait_gone 'TELSO.OC.An' 10 || fail "Enter did not close the error box"
+else
+  fail "without Results, Save > Analysis showed no error"
+fi
+telso_wait_window 'Запись результатов анализа в txt.файл' 1 >/dev/null 2>&1 &&
+  fail "without Results, Save > Analysis opened its dialog"
+mv "$install/Results.away" "$install/Results"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 
 # Save > Analysis: the proposed name accepted; the bytes are the report's.
 xdotool key alt+s a
@@ -239,7 +258,8 @@ else
 fi
 
 # «Обзор»: the first file of the list opened by Enter, then the next and the
-# previous one by Ctrl+PgDown and Ctrl+PgUp in the main window.
+# previous one by Ctrl+PgDown and Ctrl+PgUp in the main window, then the
+# next to last record again from the recent records.
 plain_report() {
   telso_wine "$cli" report "$installWin\\Data\\$1" | iconv -f CP1251 -t UTF-8 |
     python3 -c 'import sys; sys.stdout.write(sys.stdin.read()[:-2])'
@@ -258,6 +278,11 @@ if overview=$(telso_wait_window 'Обзор данных' 10); then
     telso_wine "$probe" wait-text "$form" Edit "$(plain_report "$2")" 10 &&
       pass "$1 opens $2" || fail "$1 did not open $2"
   done
+  # «Недавние записи», the fourth entry of the menu bar: its second item is
+  # the record opened before the last one.
+  xdotool key F10 Right Right Right Down 2
+  telso_wine "$probe" wait-text "$form" Edit "$(plain_report OC-2026-0002.txt)" 10 &&
+    pass "«Недавние записи» reopens OC-2026-0002.txt" || fail "«Недавние записи» did not reopen OC-2026-0002.txt"
 else
   fail "Ctrl+O did not open «Обзор данных»"
 fi
