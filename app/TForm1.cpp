@@ -14,6 +14,7 @@
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
+#include "export/FileSystemPath.h"
 #include "export/OverviewExport.h"
 #include "export/ProtocolExport.h"
 #include "export/ProtocolPage.h"
@@ -29,7 +30,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -69,14 +69,6 @@ const QString kOpenDialogTitle = QStringLiteral("Данные по методи�
 const QString kOpenDialogFilter = QStringLiteral("Data files (*.txt;*.cry)|*.TXT;*CRY");
 const QString kDataFolder = exporting::FromUtf8(shell::kDataFolder);
 const QString kAboutCommand = QStringLiteral("О программе");
-
-std::filesystem::path ToPath(const QString& file) {
-#ifdef Q_OS_WIN
-  return std::filesystem::path(file.toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(file).toStdString());
-#endif
-}
 
 // One spelling of a file's path, to find it in the overview's list.
 QString ComparablePath(const QString& file) { return QDir::cleanPath(QFileInfo(file).absoluteFilePath()); }
@@ -511,7 +503,7 @@ void TForm1::OpenResultFile(const QString& file) {
   // leaves the window as it was.
   const char separator = text::RegionalDecimalSeparator();
   const analysis::AnalysisResult result =
-      analysis::ReadResultFile(ToPath(file), DataKey_, separator, DecodeMemo_);
+      analysis::ReadResultFile(exporting::FileSystemPath(file), DataKey_, separator, DecodeMemo_);
   ApplyAnalysis(result, separator);
   protocol_ = exporting::ProtocolOfRecord(result, separator, file);
   recent_.Opened(exporting::ToUtf8(QDir::toNativeSeparators(openedFile_)),
@@ -584,11 +576,12 @@ void TForm1::StepResultFile(int step) {
     files = overview_->OrderedFiles();
   } else {
     // Not opened yet: the overview's first order, by name.
-    for (const std::filesystem::path& file : shell::FilesInNameOrder(ToPath(ProgramDir_ + kDataFolder))) {
+    for (const std::filesystem::path& file :
+         shell::FilesInNameOrder(exporting::FileSystemPath(ProgramDir_ + kDataFolder))) {
 #ifdef Q_OS_WIN
       files.append(QString::fromStdWString(file.native()));
 #else
-      files.append(QFile::decodeName(file.c_str()));
+      files.append(exporting::FromFileSystemPath(file));
 #endif
     }
   }

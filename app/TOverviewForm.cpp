@@ -4,13 +4,14 @@
 #include "analysis/ResultFile.h"
 #include "analysis/ResultFolder.h"
 #include "app/TAboutBox.h"
+#include "export/FileSystemPath.h"
 #include "export/Utf8String.h"
+#include "platform/text/Utf8Path.h"
 #include "shell/OverviewTable.h"
 #include "shell/WindowPlacement.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
-#include <QFile>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,40 +55,17 @@ constexpr qsizetype kWatchPiece = 200;
 constexpr std::chrono::milliseconds kBatchInterval(20);
 constexpr QSize kInitialSize(1200, 560);
 
-QString FromNative(const fs::path& path) {
-#ifdef Q_OS_WIN
-  return QString::fromStdWString(path.native());
-#else
-  return QFile::decodeName(path.c_str());
-#endif
-}
-
-fs::path ToNative(const QString& path) {
-#ifdef Q_OS_WIN
-  return fs::path(path.toStdWString());
-#else
-  return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-std::string Utf8Name(const fs::path& path) {
-  const std::u8string name = path.u8string();
-  return std::string(name.begin(), name.end());
-}
-QString Utf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Every folder under `folder` (itself included), without following links.
 QStringList FoldersUnder(const fs::path& folder) {
   QStringList folders;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return folders;
-  folders.append(FromNative(folder));
+  folders.append(exporting::FromFileSystemPath(folder));
   fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::error_code typeError;
-    if (it->is_directory(typeError) && !it->is_symlink(typeError)) folders.append(FromNative(it->path()));
+    if (it->is_directory(typeError) && !it->is_symlink(typeError))
+      folders.append(exporting::FromFileSystemPath(it->path()));
   }
   return folders;
 }
@@ -137,7 +115,7 @@ class OverviewModel : public QAbstractTableModel {
     endResetModel();
   }
   const analysis::OverviewRow& RowAt(int row) const { return table_.ShownRow(static_cast<std::size_t>(row)); }
-  QString PathAt(int row) const { return FromNative(RowAt(row).path); }
+  QString PathAt(int row) const { return exporting::FromFileSystemPath(RowAt(row).path); }
   int RowOf(const QString& path) const {
     for (int r = 0; r < rowCount(); ++r) {
       if (PathAt(r) == path) return r;
@@ -161,7 +139,7 @@ class OverviewModel : public QAbstractTableModel {
         return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
       // The whole text of a cell that may be cut short in the middle.
       case Qt::ToolTipRole:
-        if (row.failed && index.column() != analysis::ovFile) return Utf8(row.message);
+        if (row.failed && index.column() != analysis::ovFile) return exporting::FromUtf8(row.message);
         if (!IsTextColumn(index.column())) return {};
         return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
       case Qt::ForegroundRole: return row.failed ? QVariant(kErrorColour) : QVariant();
@@ -464,7 +442,7 @@ void TOverviewForm::StartScan() {
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the worker keeps its own reference
 void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint64_t generation,
                          std::map<QString, Stamp> known, std::map<QString, std::uint64_t> dirty) {
-  const fs::path folder = ToNative(options_.dataFolder);
+  const fs::path folder = exporting::FileSystemPath(options_.dataFolder);
   const QStringList folders = FoldersUnder(folder);
   const std::vector<analysis::FoundFile> found = analysis::FindResultFiles(folder);
 
@@ -476,7 +454,7 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
   QStringList files;
   std::vector<Pending> pending;
   for (const analysis::FoundFile& file : found) {
-    const QString key = FromNative(file.path);
+    const QString key = exporting::FromFileSystemPath(file.path);
     files.append(key);
     Stamp stamp;
     std::error_code ec;
@@ -511,8 +489,8 @@ void TOverviewForm::Scan(std::shared_ptr<std::atomic<bool>> cancelled, std::uint
   for (const Pending& item : pending) {
     if (cancelled->load()) return;
     const fs::path& path = item.file->path;
-    std::string shown = Utf8Name(path.lexically_relative(folder));
-    if (shown.empty() || shown == ".") shown = Utf8Name(path);
+    std::string shown = text::Utf8FromPath(path.lexically_relative(folder));
+    if (shown.empty() || shown == ".") shown = text::Utf8FromPath(path);
     ReadRow read;
     read.stamp = item.stamp;
     read.change = item.change;
@@ -556,7 +534,7 @@ void TOverviewForm::ApplyListing(std::uint64_t generation, const QStringList& fi
 void TOverviewForm::ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows) {
   if (generation != generation_) return;
   for (ReadRow& read : rows) {
-    const QString path = FromNative(read.row.path);
+    const QString path = exporting::FromFileSystemPath(read.row.path);
     const auto change = dirty_.find(path);
     if (change != dirty_.end() && change->second == read.change) dirty_.erase(change);
     rows_[path] = std::move(read);
@@ -595,8 +573,8 @@ void TOverviewForm::ShowRows() {
 void TOverviewForm::Watch(const QStringList& paths) {
   QStringList wanted = paths;
   // The folder that holds Data, so that a Data folder made later is seen.
-  const fs::path parent = ToNative(options_.dataFolder).parent_path();
-  if (!parent.empty()) wanted.prepend(FromNative(parent));
+  const fs::path parent = exporting::FileSystemPath(options_.dataFolder).parent_path();
+  if (!parent.empty()) wanted.prepend(exporting::FromFileSystemPath(parent));
   const QSet<QString> want(wanted.begin(), wanted.end());
   QStringList drop;
   for (const QString& path : watcher_->files() + watcher_->directories()) {

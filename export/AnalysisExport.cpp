@@ -3,11 +3,11 @@
 #include "analysis/ReportFileBytes.h"
 
 #include "export/AtomicFileSave.h"
+#include "export/SaveCommand.h"
 #include "export/Utf8String.h"
 #include "platform/text/Cp1251.h"
 #include "shell/ProposedFiles.h"
 
-#include <QDir>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -48,14 +48,12 @@ QString ProposedAnalysisPath(const QString& programDir, const QString& recordTag
 bool SaveAnalysis(QWidget* parent, FileDialogs& dialogs, FileDialogState& saveDialog,
                   const QString& programDir, const QString& recordTag,
                   const std::function<std::string()>& fileBytes) {
-  saveDialog.title = kAnalysisDialogTitle;
-  saveDialog.initialFolder = FromUtf8(shell::ResultsFolder(ToUtf8(programDir)));
-  saveDialog.fileName = ProposedAnalysisPath(programDir, recordTag);
-  RequireProposedFolder(saveDialog.fileName);
-  const auto chosen = dialogs.GetSaveFileName(parent, saveDialog);
-  if (!chosen) return false;
-  SaveFileAtomically(*chosen, fileBytes());
-  return true;
+  SaveCommand command;
+  command.title = kAnalysisDialogTitle;
+  command.proposedPath = ProposedAnalysisPath(programDir, recordTag);
+  return RunSaveCommand(parent, dialogs, saveDialog, programDir, command,
+                        [&fileBytes](const QString& path) { SaveFileAtomically(path, fileBytes()); })
+      .has_value();
 }
 
 }  // namespace telso::exporting

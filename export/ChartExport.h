@@ -24,6 +24,7 @@
 #pragma once
 
 #include "export/FileDialogs.h"
+#include "export/SaveCommand.h"
 #include "export/Utf8String.h"
 #include "platform/graphics/Bitmap.h"
 #include "shell/ProposedFiles.h"
@@ -74,8 +75,6 @@ std::unique_ptr<QApplication> MakeToolApplication();
 // for a tool that settles the environment before it starts threads.
 void ChooseToolPlatform();
 
-// Answers whether an existing file may be replaced.
-using ConfirmReplace = std::function<bool(const QString& path)>;
 // A Yes/No question box over parent, captioned with the chart dialog's title.
 ConfirmReplace AskBeforeReplacing(QWidget* parent);
 

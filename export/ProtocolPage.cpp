@@ -9,6 +9,7 @@
 #include "platform/graphics/AtomicFile.h"
 #include "platform/graphics/Exceptions.h"
 #include "platform/text/ErrorText.h"
+#include "platform/text/Utf8Path.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -342,7 +343,7 @@ namespace {
   try {
     throw;
   } catch (const graphics::EFCreateError&) {
-    throw ExportError("Cannot create file " + graphics::PathToUtf8(path));
+    throw ExportError("Cannot create file " + text::Utf8FromPath(path));
   } catch (const graphics::EWriteError& error) {
     throw ExportError(error.what());
   } catch (const graphics::ETooManyOpenFiles& error) {

@@ -59,6 +59,7 @@
 #include "export/ChartExport.h"
 #include "export/ChartFill.h"
 #include "export/Cp1251String.h"
+#include "export/FileSystemPath.h"
 #include "export/ImageGif.h"
 #include "export/ProtocolPage.h"
 #include "export/SafeFileName.h"
@@ -109,7 +110,7 @@ using graphics::AtomicFile;
 constexpr std::size_t kRecordsPerSync = 32;
 constexpr unsigned kMaxJobs = 256;
 
-QString ToQString(const fs::path& path) { return QFile::decodeName(path.c_str()); }
+QString ToQString(const fs::path& path) { return exporting::FromFileSystemPath(path); }
 
 // The cores this process may run on (taskset and the like narrow them).
 unsigned AvailableCores() {
@@ -233,7 +234,7 @@ class OutputNames {
       }
     } catch (const graphics::EFCreateError&) {
       throw graphics::EFCreateError(
-          graphics::CreateFileErrorMessage(graphics::PathToUtf8(Skip(record.safeTag))));
+          graphics::CreateFileErrorMessage(text::Utf8FromPath(Skip(record.safeTag))));
     }
     for (int n = next_[record.safeTag];; ++n) {
       const QString base = Base(record.safeTag, n);
@@ -297,7 +298,7 @@ class OutputNames {
     std::error_code ec;
     const fs::file_type type = fs::symlink_status(file, ec).type();
     if (type == fs::file_type::not_found) return false;
-    if (ec) throw graphics::EFCreateError(graphics::CreateFileErrorMessage(graphics::PathToUtf8(file)));
+    if (ec) throw graphics::EFCreateError(graphics::CreateFileErrorMessage(text::Utf8FromPath(file)));
     return true;
   }
 
@@ -362,7 +363,7 @@ bool IsThatFile(const fs::path& found, const std::optional<fs::path>& target) {
 void RefuseUnsafeTargets(const std::optional<fs::path>& csv, const std::optional<fs::path>& book,
                          const fs::path& outputDir, const std::vector<analysis::FoundFile>& items) {
   const auto refuse = [](const fs::path& file) {
-    throw graphics::EFCreateError(graphics::CreateFileErrorMessage(graphics::PathToUtf8(file)));
+    throw graphics::EFCreateError(graphics::CreateFileErrorMessage(text::Utf8FromPath(file)));
   };
   for (const std::optional<fs::path>& target : {csv, book}) {
     if (!target) continue;
@@ -445,12 +446,8 @@ int RunBatch(const Arguments& args) {
   const std::string output = line.Required("--output", "-o OUTDIR");
   const unsigned jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
   if (line.Operands().empty()) throw UsageError("PATH is missing");
-  RecordReading reading;
-  try {
-    reading = ResolveRecordReading(options);
-  } catch (const std::exception& e) {
-    return ReportException(e);
-  }
+  // A bad key is reported without a file (the command dispatch's catch).
+  const RecordReading reading = ResolveRecordReading(options);
 #ifdef __GLIBC__
   // Every record needs the same few large buffers; kept in the heap, they
   // are not handed back to the system and faulted in afresh each time.
@@ -558,7 +555,7 @@ int RunBatch(const Arguments& args) {
         if (!record.error.empty()) throw std::runtime_error(record.error);
         if (record.cannotCreate) {
           throw graphics::EFCreateError(
-              graphics::CreateFileErrorMessage(graphics::PathToUtf8(names.Skip(record.safeTag))));
+              graphics::CreateFileErrorMessage(text::Utf8FromPath(names.Skip(record.safeTag))));
         }
         if (!synced) {
           names.Skip(record.safeTag);

@@ -7,11 +7,11 @@
 #include "cli/OutputFiles.h"
 #include "cli/QtCommands.h"
 #include "export/ChartExport.h"
+#include "export/FileSystemPath.h"
 #include "export/ProtocolPage.h"
 #include "platform/text/Utf8Path.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <exception>
 #include <filesystem>
@@ -35,7 +35,7 @@ int RunProtocol(const Arguments& args) {
     const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
     const auto application = exporting::MakeToolApplication();
     const exporting::ProtocolContent protocol = exporting::ProtocolOfRecord(
-        result, reading.decimalSeparator, QFile::decodeName(std::filesystem::path(file).c_str()));
+        result, reading.decimalSeparator, exporting::FromFileSystemPath(text::PathFromUtf8(file)));
     place = FullName(output);
     exporting::SaveProtocolPdf(target, {&protocol, 1});
   } catch (const std::exception& e) {

@@ -1,10 +1,10 @@
 #include "cli/qt/QtPicture.h"
 
+#include "export/FileSystemPath.h"
 #include "export/ScreenCapture.h"
 #include "gif/GifMessages.h"
 #include "platform/graphics/Exceptions.h"
 
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -15,7 +15,7 @@ constexpr int kMaxGifSide = 65535;
 }  // namespace
 
 std::unique_ptr<graphics::TBitmap> ReadPictureWithQt(const std::string& path) {
-  QImageReader reader(QFile::decodeName(path.c_str()));
+  QImageReader reader(exporting::FromFileSystemPath(path));
   const QSize size = reader.size();
   if (size.width() > kMaxGifSide || size.height() > kMaxGifSide) {
     throw graphics::EInvalidGraphicOperation(gif::kTooLargeMessage);

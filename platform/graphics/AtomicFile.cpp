@@ -1,6 +1,7 @@
 #include "platform/graphics/AtomicFile.h"
 
 #include "platform/graphics/Exceptions.h"
+#include "platform/text/Utf8Path.h"
 
 #include <atomic>
 #include <cerrno>
@@ -67,7 +68,7 @@ fs::path AbsoluteOf(const fs::path& path) {
 }
 
 [[noreturn]] void CannotCreate(const fs::path& path) {
-  throw EFCreateError(CreateFileErrorMessage(PathToUtf8(path)));
+  throw EFCreateError(CreateFileErrorMessage(text::Utf8FromPath(path)));
 }
 
 [[noreturn]] void CannotWrite() { throw EWriteError(kStreamWriteErrorMessage); }
@@ -93,20 +94,6 @@ bool IsFileName(const fs::path& leaf) { return !leaf.empty() && leaf != "." && l
 }  // namespace
 
 #ifdef _WIN32
-
-std::string PathToUtf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path PathFromUtf8(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return fs::path(wide);
-}
 
 std::size_t MaxFileNameBytes(const fs::path&) { return MAX_PATH - 5; }
 
@@ -269,10 +256,6 @@ void SyncFileSystemOf(const fs::path&) {
 }
 
 #else  // POSIX
-
-std::string PathToUtf8(const fs::path& path) { return path.string(); }
-
-fs::path PathFromUtf8(std::string_view utf8) { return fs::path(std::string(utf8)); }
 
 std::size_t MaxFileNameBytes(const fs::path& folder) {
   const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
