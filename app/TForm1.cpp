@@ -52,7 +52,16 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>  // the system menu; SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE
+#endif
 
 namespace telso::app {
 namespace {
@@ -369,6 +378,16 @@ void TForm1::CreateWorkPanel() {
   meAnalysis->setReadOnly(false);
 }
 
+const std::string& TForm1::RecordTag() const {
+  static const std::string kNone;
+  return record_ ? record_->recordTag : kNone;
+}
+
+const std::string& TForm1::SubjectLine() const {
+  static const std::string kNone;
+  return record_ ? record_->subjectLine : kNone;
+}
+
 void TForm1::FormCreate() {
   if (ProgramDir_.isEmpty()) {
     ProgramDir_ = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
@@ -504,22 +523,22 @@ void TForm1::OpenResultFile(const QString& file) {
   const char separator = text::RegionalDecimalSeparator();
   const analysis::AnalysisResult result =
       analysis::ReadResultFile(exporting::FileSystemPath(file), DataKey_, separator, DecodeMemo_);
-  ApplyAnalysis(result, separator);
-  protocol_ = exporting::ProtocolOfRecord(result, separator, file);
+  OpenRecord record{
+      result.recordTag, result.subjectLine,
+      exporting::AnalysisFileBytes(std::vector<std::string>(result.report.begin(), result.report.end())),
+      exporting::ProtocolOfRecord(result, separator, file)};
+  ApplyAnalysis(result, separator, std::move(record));
   recent_.Opened(exporting::ToUtf8(QDir::toNativeSeparators(openedFile_)),
-                 exporting::ToUtf8(FromCp1251(RecordTag_)));
+                 exporting::ToUtf8(FromCp1251(RecordTag())));
   ShowRecentRecords();
 }
 
-void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator) {
+void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator, OpenRecord record) {
   HidePointerFeedback();  // it named a point of the record before
-  RecordTag_ = result.recordTag;
-  SubjectLine_ = result.subjectLine;
+  record_ = std::move(record);
 
-  const std::vector<std::string> report(result.report.begin(), result.report.end());
-  reportBytes_ = exporting::AnalysisFileBytes(report);
   QStringList lines;
-  for (const auto& line : report) lines.append(FromCp1251(line));
+  for (const auto& line : result.report) lines.append(FromCp1251(line));
   meAnalysis->setUpdatesEnabled(false);
   meAnalysis->setPlainText(lines.join(QLatin1Char('\n')));
   meAnalysis->document()->setModified(false);
@@ -603,9 +622,9 @@ void TForm1::mmSaveAnalysisClick() {
   const QTextDocument& document = *meAnalysis->document();
   try {
     const bool saved = exporting::SaveAnalysis(
-        this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_), [this, &document] {
+        this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag()), [this, &document] {
           return document.isModified() ? exporting::AnalysisFileBytes(exporting::DocumentLines(document))
-                                       : reportBytes_;
+                                       : record_.value().reportBytes;
         });
     if (saved) ShowSavedNotice(SaveDialog_.fileName);
   } catch (...) {
@@ -625,7 +644,7 @@ void TForm1::btSaveClick() {
     ~Resume() { running = false; }
   } resume{snapshotRunning_};
   try {
-    if (exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
+    if (exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag()),
                                      exporting::AskBeforeReplacing(this))) {
       ShowSavedNotice(exporting::WithGifExtension(SaveDialog_.fileName));
     }
@@ -636,7 +655,7 @@ void TForm1::btSaveClick() {
 }
 
 exporting::ProtocolContent TForm1::CurrentProtocol() const {
-  exporting::ProtocolContent protocol = protocol_.value();
+  exporting::ProtocolContent protocol = record_.value().protocol;
   protocol.reportLines = exporting::DocumentLines(*meAnalysis->document());
   protocol.created = QDate::currentDate();
   return protocol;
@@ -644,7 +663,7 @@ exporting::ProtocolContent TForm1::CurrentProtocol() const {
 
 void TForm1::mmSaveProtocolClick() {
   try {
-    if (exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag_),
+    if (exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag()),
                                 exporting::AskBeforeReplacingProtocol(this),
                                 [this] { return CurrentProtocol(); })) {
       ShowSavedNotice(exporting::WithPdfExtension(ProtocolDialog_.fileName));
@@ -658,12 +677,12 @@ void TForm1::mmSaveProtocolClick() {
 void TForm1::mmPrintClick() {
   QPrinter printer(QPrinter::HighResolution);
   exporting::SetProtocolPageLayout(printer);
-  printer.setDocName(FromCp1251(RecordTag_) + exporting::kProtocolNameSuffix);
+  printer.setDocName(FromCp1251(RecordTag()) + exporting::kProtocolNameSuffix);
   QPrintDialog dialog(&printer, this);
   // Printing to a file proposes what Save > Protocol proposes, not a file
   // in the home folder.
   if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
-    file->setText(exporting::ProposedProtocolPath(ProgramDir_, FromCp1251(RecordTag_)));
+    file->setText(exporting::ProposedProtocolPath(ProgramDir_, FromCp1251(RecordTag())));
   }
   if (dialog.exec() != QDialog::Accepted) return;
   const QString pdfFile =
