@@ -2,7 +2,7 @@
 
 #include "analysis/ResultFile.h"
 #include "platform/text/Cp1251.h"
-#include "tests/analysis/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +175,7 @@ TEST(FailureCause, TheRecordsThemselvesRead) {
 }
 
 TEST(FailureCause, AFileThatDoesNotOpenOrStartsWithANulSaysWhy) {
-  const telso::testing::TempDir dir;
+  const telso::test_support::TempDir dir;
   std::filesystem::create_directory(dir.path() / "folder.txt");
   std::ofstream(dir.path() / "zero-first.txt", std::ios::binary) << std::string("\0record", 7);
   // A record character equal to its key letter is scrambled to a NUL, where

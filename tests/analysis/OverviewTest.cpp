@@ -2,7 +2,7 @@
 #include "analysis/ResultFile.h"
 #include "analysis/ResultFolder.h"
 #include "platform/text/Cp1251.h"
-#include "tests/analysis/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +146,7 @@ TEST(OverviewTextTableTest, AlignsByDisplayWidthAndPutsMessagesInPlaceOfValues) 
 }
 
 TEST(ResultFolderTest, FindsResultFilesInAnyLetterCaseInSubfoldersSorted) {
-  const telso::testing::TempDir dir;
+  const telso::test_support::TempDir dir;
   std::filesystem::create_directories(dir.path() / "group" / "deep");
   for (const char* name : {"b.txt", "A.TXT", "x.Cry", "scry", "group/deep/z.tXt", "group/c.CRY", "notes.text",
                            "picture.gif", "txt", "group/.txt.bak"}) {
