@@ -8,6 +8,7 @@
 #include "platform/text/NumberFormat.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telso::test_support {
@@ -30,6 +31,17 @@ inline std::string Padded(const std::string& text, std::size_t width) {
 inline std::string TaskRow(const std::string& answer, const std::string& key, const char* time) {
   return Padded(answer, 6) + std::string(11, ' ') + Padded(key, 6) + std::string(12, ' ') +
          Padded(RegionalNumber(time), 9);
+}
+
+// A task row of fields as they are written, each at its column: the answer
+// at 1, the key at 18, the time at 36 (spaces between).
+inline std::string TaskFields(std::string_view answer, std::string_view key, std::string_view time) {
+  std::string row(answer);
+  row.resize(17, ' ');
+  row += key;
+  row.resize(35, ' ');
+  row += time;
+  return row;
 }
 
 // The lines as a record's text, each ending in CR LF.
