@@ -9,9 +9,9 @@
 #include "gif/GifFixtures.h"
 #include "gif/GifTestSupport.h"
 #include "platform/graphics/AtomicFile.h"
+#include "tests/support/TempDir.h"
 #ifndef _WIN32
 #include "tests/support/FileFaults.h"
-#include "tests/support/TempDir.h"
 #endif
 
 namespace telso::gif {
