@@ -212,7 +212,8 @@ TEST_F(MainWindowTest, AboutBoxShowsItsTooltipsAlsoWhileTheMainWindowIsActive) {
     QWidget* widget = about.findChild<QWidget*>(name);
     QToolTip::hideText();
     QTest::mouseMove(about.windowHandle(), widget->mapTo(&about, widget->rect().center()));
-    test_support::WaitUntil([&tip] { return QToolTip::text() == tip; });
+    const QString& expected = tip;  // clang 14 cannot capture a structured binding
+    test_support::WaitUntil([&expected] { return QToolTip::text() == expected; });
     EXPECT_TRUE(QToolTip::isVisible()) << name;
     EXPECT_EQ(QToolTip::text(), tip);
   }
