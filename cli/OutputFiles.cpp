@@ -2,6 +2,7 @@
 
 #include "core/graphics/AtomicFile.h"
 #include "core/graphics/Exceptions.h"
+#include "core/text/Utf8Path.h"
 
 #include <system_error>
 
@@ -31,8 +32,7 @@ void RefuseToReplaceInput(const fs::path& output, const fs::path& input) {
   if (!ReplacesInput(output, input)) return;
   std::error_code ec;
   const fs::path absolute = fs::absolute(output, ec);
-  throw graphics::EFCreateError(
-      graphics::CreateFileErrorMessage(graphics::PathToUtf8(ec ? output : absolute)));
+  throw graphics::EFCreateError(graphics::CreateFileErrorMessage(text::Utf8FromPath(ec ? output : absolute)));
 }
 
 std::size_t RaiseOpenFileLimit() {

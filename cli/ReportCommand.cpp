@@ -15,7 +15,8 @@ int RunReport(const Arguments& args) {
   const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption});
   const RecordOptions options = ParseRecordOptions(line);
   const std::string& file = line.SingleOperand("FILE");
-  // A bad key is reported without a file (main's catch): it is not the file's fault.
+  // A bad key is reported without a file (the command dispatch's catch): it
+  // is not the file's fault.
   const RecordReading reading = ResolveRecordReading(options);
   std::string bytes;
   try {

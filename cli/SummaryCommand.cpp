@@ -31,12 +31,8 @@ int RunSummary(const Arguments& args) {
   const RecordOptions options = ParseRecordOptions(line);
   const bool csvOutput = line.Flag("--csv");
   if (line.Operands().empty()) throw UsageError("PATH is missing");
-  RecordReading reading;
-  try {
-    reading = ResolveRecordReading(options);
-  } catch (const std::exception& e) {
-    return ReportException(e);
-  }
+  // A bad key is reported without a file (the command dispatch's catch).
+  const RecordReading reading = ResolveRecordReading(options);
 
   std::vector<analysis::OverviewRow> rows;
   std::string csv = analysis::ResultCsvStart();

@@ -233,12 +233,8 @@ int RunBatch(const Arguments& args) {
   const std::string output = line.Required("--output", "-o OUTDIR");
   const unsigned jobs = line.Value("--jobs") ? ParseJobs(*line.Value("--jobs")) : AvailableCores();
   if (line.Operands().empty()) throw UsageError("PATH is missing");
-  RecordReading reading;
-  try {
-    reading = ResolveRecordReading(options);
-  } catch (const std::exception& e) {
-    return ReportFailure(e.what());
-  }
+  // A bad key is reported without a file (the command dispatch's catch).
+  const RecordReading reading = ResolveRecordReading(options);
   const fs::path outputDir = fs::absolute(text::PathFromUtf8(output));
   std::error_code ec;
   fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first record

@@ -2,6 +2,7 @@
 
 #include "core/graphics/AtomicFileParts.h"
 #include "core/graphics/Exceptions.h"
+#include "core/text/Utf8Path.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,7 +57,9 @@ fs::path AbsoluteOf(const fs::path& path) {
   return ec ? path : absolute;
 }
 
-void CannotCreate(const fs::path& path) { throw EFCreateError(CreateFileErrorMessage(PathToUtf8(path))); }
+void CannotCreate(const fs::path& path) {
+  throw EFCreateError(CreateFileErrorMessage(text::Utf8FromPath(path)));
+}
 
 void CannotWrite() { throw EWriteError(kStreamWriteErrorMessage); }
 

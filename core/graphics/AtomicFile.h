@@ -126,11 +126,6 @@ void SyncFileSystemOf(const std::filesystem::path& folder);
 // system takes.
 std::size_t MaxFileNameBytes(const std::filesystem::path& folder);
 
-// A path as UTF-8 text (for messages) and back; on POSIX systems the bytes
-// are the path's own.
-std::string PathToUtf8(const std::filesystem::path& path);
-std::filesystem::path PathFromUtf8(std::string_view utf8);
-
 namespace detail {
 // Files opened while set get a short temporary name, as on systems without
 // unnamed files (tests of that path).

@@ -25,10 +25,6 @@ using detail::IsFileName;
 using detail::RandomCharacters;
 using detail::SameFolder;
 
-std::string PathToUtf8(const fs::path& path) { return path.string(); }
-
-fs::path PathFromUtf8(std::string_view utf8) { return fs::path(std::string(utf8)); }
-
 std::size_t MaxFileNameBytes(const fs::path& folder) {
   const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;

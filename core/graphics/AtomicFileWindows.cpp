@@ -24,20 +24,6 @@ using detail::IsFileName;
 using detail::RandomCharacters;
 using detail::SameFolder;
 
-std::string PathToUtf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path PathFromUtf8(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return fs::path(wide);
-}
-
 std::size_t MaxFileNameBytes(const fs::path&) { return MAX_PATH - 5; }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "core/shell/OverviewTable.h"
 
 #include "core/analysis/ResultFolder.h"
+#include "core/text/Utf8Path.h"
 
 #include <string>
 
@@ -80,12 +81,8 @@ std::vector<std::filesystem::path> FilesInNameOrder(const std::filesystem::path&
   std::vector<analysis::OverviewRow> rows;
   for (const analysis::FoundFile& found : analysis::FindResultFiles(dataFolder)) {
     if (found.error) continue;
-    const std::u8string relative = found.path.lexically_relative(dataFolder).u8string();
-    std::string shown(relative.begin(), relative.end());
-    if (shown.empty() || shown == ".") {
-      const std::u8string whole = found.path.u8string();
-      shown.assign(whole.begin(), whole.end());
-    }
+    std::string shown = text::Utf8FromPath(found.path.lexically_relative(dataFolder));
+    if (shown.empty() || shown == ".") shown = text::Utf8FromPath(found.path);
     rows.push_back(analysis::MakeFailedOverviewRow(found.path, shown, ""));
   }
   std::vector<std::filesystem::path> files;

@@ -2,6 +2,7 @@
 
 #include "core/graphics/AtomicFile.h"
 #include "core/graphics/Exceptions.h"
+#include "core/text/Utf8Path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -75,7 +76,7 @@ std::string ProposedResultPath(std::string_view programDir, std::string_view rec
                                std::string_view suffix) {
   const std::string folder = ResultsFolder(programDir);
   std::string tag = SafeFileName(recordTag);
-  const std::size_t longest = graphics::MaxFileNameBytes(graphics::PathFromUtf8(folder));
+  const std::size_t longest = graphics::MaxFileNameBytes(text::PathFromUtf8(folder));
   const std::size_t room = longest > suffix.size() ? longest - suffix.size() : 0;
   if (tag.size() > room) {
     std::size_t end = room;

@@ -1,6 +1,7 @@
 #include "qt/app/OverviewModel.h"
 
 #include "qt/app/OverviewScan.h"
+#include "qt/export/FileSystemPath.h"
 #include "qt/export/Utf8String.h"
 
 #include <QColor>
@@ -10,10 +11,6 @@ namespace telso::app {
 namespace {
 
 const QColor kErrorColour(255, 0, 0);  // clRed, as the chart marks a wrong answer
-
-QString Utf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -42,7 +39,7 @@ void OverviewModel::SetFilter(const QString& filter) {
   endResetModel();
 }
 
-QString OverviewModel::PathAt(int row) const { return FromNative(RowAt(row).path); }
+QString OverviewModel::PathAt(int row) const { return exporting::FromFileSystemPath(RowAt(row).path); }
 
 int OverviewModel::RowOf(const QString& path) const {
   for (int r = 0; r < rowCount(); ++r) {
@@ -69,7 +66,7 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const {
       return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
     // The whole text of a cell that may be cut short in the middle.
     case Qt::ToolTipRole:
-      if (row.failed && index.column() != analysis::ovFile) return Utf8(row.message);
+      if (row.failed && index.column() != analysis::ovFile) return exporting::FromUtf8(row.message);
       if (!IsTextColumn(index.column())) return {};
       return exporting::FromUtf8(table_.CellText(static_cast<std::size_t>(index.row()), index.column()));
     case Qt::ForegroundRole: return row.failed ? QVariant(kErrorColour) : QVariant();

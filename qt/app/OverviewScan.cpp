@@ -1,5 +1,7 @@
 #include "qt/app/OverviewScan.h"
 
+#include "qt/export/FileSystemPath.h"
+
 #include "core/analysis/FailureCause.h"
 #include "core/analysis/ResultFile.h"
 #include "core/analysis/ResultFolder.h"
@@ -34,11 +36,12 @@ QStringList FoldersUnder(const fs::path& folder) {
   QStringList folders;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return folders;
-  folders.append(FromNative(folder));
+  folders.append(exporting::FromFileSystemPath(folder));
   fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::error_code typeError;
-    if (it->is_directory(typeError) && !it->is_symlink(typeError)) folders.append(FromNative(it->path()));
+    if (it->is_directory(typeError) && !it->is_symlink(typeError))
+      folders.append(exporting::FromFileSystemPath(it->path()));
   }
   return folders;
 }
@@ -55,8 +58,8 @@ FolderListing CompareListing(const OverviewOptions& options, const QStringList& 
     if (!present.contains(path)) listing.gone.append(path);
   }
   QStringList wanted = folders + files;
-  const fs::path parent = ToNative(options.dataFolder).parent_path();
-  if (!parent.empty()) wanted.prepend(FromNative(parent));
+  const fs::path parent = exporting::FileSystemPath(options.dataFolder).parent_path();
+  if (!parent.empty()) wanted.prepend(exporting::FromFileSystemPath(parent));
   const QSet<QString> want(wanted.begin(), wanted.end());
   QSet<QString> existing;
   for (const QStringList& watched : input.watched) {
@@ -77,26 +80,10 @@ FolderListing CompareListing(const OverviewOptions& options, const QStringList& 
 
 }  // namespace
 
-QString FromNative(const fs::path& path) {
-#ifdef Q_OS_WIN
-  return QString::fromStdWString(path.native());
-#else
-  return QFile::decodeName(path.c_str());
-#endif
-}
-
-fs::path ToNative(const QString& path) {
-#ifdef Q_OS_WIN
-  return fs::path(path.toStdWString());
-#else
-  return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 bool ScanFolder(const OverviewOptions& options, const ScanInput& input, const std::atomic<bool>& cancelled,
                 const std::function<void(FolderListing)>& listed,
                 const std::function<void(std::vector<ReadRow>)>& read) {
-  const fs::path folder = ToNative(options.dataFolder);
+  const fs::path folder = exporting::FileSystemPath(options.dataFolder);
   const QStringList folders = FoldersUnder(folder);
   const std::vector<analysis::FoundFile> found = analysis::FindResultFiles(folder);
   const std::map<QString, FileStamp>& known = input.known;
@@ -110,7 +97,7 @@ bool ScanFolder(const OverviewOptions& options, const ScanInput& input, const st
   QStringList files;
   std::vector<Pending> pending;
   for (const analysis::FoundFile& file : found) {
-    const QString key = FromNative(file.path);
+    const QString key = exporting::FromFileSystemPath(file.path);
     files.append(key);
     FileStamp stamp;
     std::error_code ec;

@@ -33,10 +33,6 @@ struct OverviewOptions {
   char decimalSeparator;  // the one the main window reads records with
 };
 
-// A path as the overview's rows and watches spell it, and back.
-QString FromNative(const std::filesystem::path& path);
-std::filesystem::path ToNative(const QString& path);
-
 // What tells a file read before from one changed since.
 struct FileStamp {
   std::uintmax_t size = 0;

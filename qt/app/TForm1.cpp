@@ -21,6 +21,7 @@
 #include "qt/export/ChartExport.h"
 #include "qt/export/ChartFill.h"
 #include "qt/export/Cp1251String.h"
+#include "qt/export/FileSystemPath.h"
 #include "qt/export/OverviewExport.h"
 #include "qt/export/ProtocolExport.h"
 #include "qt/export/ProtocolPage.h"
@@ -29,7 +30,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -52,7 +52,16 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>  // the system menu; SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE
+#endif
 
 namespace telso::app {
 namespace {
@@ -69,14 +78,6 @@ const QString kOpenDialogTitle = QStringLiteral("Данные по методи�
 const QString kOpenDialogFilter = QStringLiteral("Data files (*.txt;*.cry)|*.TXT;*CRY");
 const QString kDataFolder = exporting::FromUtf8(shell::kDataFolder);
 const QString kAboutCommand = QStringLiteral("О программе");
-
-std::filesystem::path ToPath(const QString& file) {
-#ifdef Q_OS_WIN
-  return std::filesystem::path(file.toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(file).toStdString());
-#endif
-}
 
 // One spelling of a file's path, to find it in the overview's list.
 QString ComparablePath(const QString& file) { return QDir::cleanPath(QFileInfo(file).absoluteFilePath()); }
@@ -377,6 +378,16 @@ void TForm1::CreateWorkPanel() {
   meAnalysis->setReadOnly(false);
 }
 
+const std::string& TForm1::RecordTag() const {
+  static const std::string kNone;
+  return record_ ? record_->recordTag : kNone;
+}
+
+const std::string& TForm1::SubjectLine() const {
+  static const std::string kNone;
+  return record_ ? record_->subjectLine : kNone;
+}
+
 void TForm1::FormCreate() {
   if (ProgramDir_.isEmpty()) {
     ProgramDir_ = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
@@ -511,23 +522,23 @@ void TForm1::OpenResultFile(const QString& file) {
   // leaves the window as it was.
   const char separator = text::RegionalDecimalSeparator();
   const analysis::AnalysisResult result =
-      analysis::ReadResultFile(ToPath(file), DataKey_, separator, DecodeMemo_);
-  ApplyAnalysis(result, separator);
-  protocol_ = exporting::ProtocolOfRecord(result, separator, file);
+      analysis::ReadResultFile(exporting::FileSystemPath(file), DataKey_, separator, DecodeMemo_);
+  OpenRecord record{
+      result.recordTag, result.subjectLine,
+      exporting::AnalysisFileBytes(std::vector<std::string>(result.report.begin(), result.report.end())),
+      exporting::ProtocolOfRecord(result, separator, file)};
+  ApplyAnalysis(result, separator, std::move(record));
   recent_.Opened(exporting::ToUtf8(QDir::toNativeSeparators(openedFile_)),
-                 exporting::ToUtf8(FromCp1251(RecordTag_)));
+                 exporting::ToUtf8(FromCp1251(RecordTag())));
   ShowRecentRecords();
 }
 
-void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator) {
+void TForm1::ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator, OpenRecord record) {
   HidePointerFeedback();  // it named a point of the record before
-  RecordTag_ = result.recordTag;
-  SubjectLine_ = result.subjectLine;
+  record_ = std::move(record);
 
-  const std::vector<std::string> report(result.report.begin(), result.report.end());
-  reportBytes_ = exporting::AnalysisFileBytes(report);
   QStringList lines;
-  for (const auto& line : report) lines.append(FromCp1251(line));
+  for (const auto& line : result.report) lines.append(FromCp1251(line));
   meAnalysis->setUpdatesEnabled(false);
   meAnalysis->setPlainText(lines.join(QLatin1Char('\n')));
   meAnalysis->document()->setModified(false);
@@ -584,11 +595,12 @@ void TForm1::StepResultFile(int step) {
     files = overview_->OrderedFiles();
   } else {
     // Not opened yet: the overview's first order, by name.
-    for (const std::filesystem::path& file : shell::FilesInNameOrder(ToPath(ProgramDir_ + kDataFolder))) {
+    for (const std::filesystem::path& file :
+         shell::FilesInNameOrder(exporting::FileSystemPath(ProgramDir_ + kDataFolder))) {
 #ifdef Q_OS_WIN
       files.append(QString::fromStdWString(file.native()));
 #else
-      files.append(QFile::decodeName(file.c_str()));
+      files.append(exporting::FromFileSystemPath(file));
 #endif
     }
   }
@@ -610,9 +622,9 @@ void TForm1::mmSaveAnalysisClick() {
   const QTextDocument& document = *meAnalysis->document();
   try {
     const bool saved = exporting::SaveAnalysis(
-        this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_), [this, &document] {
+        this, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag()), [this, &document] {
           return document.isModified() ? exporting::AnalysisFileBytes(exporting::DocumentLines(document))
-                                       : reportBytes_;
+                                       : record_.value().reportBytes;
         });
     if (saved) ShowSavedNotice(SaveDialog_.fileName);
   } catch (...) {
@@ -632,7 +644,7 @@ void TForm1::btSaveClick() {
     ~Resume() { running = false; }
   } resume{snapshotRunning_};
   try {
-    if (exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag_),
+    if (exporting::SaveChartSnapshot(*Chart5sec, *dialogs_, SaveDialog_, ProgramDir_, FromCp1251(RecordTag()),
                                      exporting::AskBeforeReplacing(this))) {
       ShowSavedNotice(exporting::WithGifExtension(SaveDialog_.fileName));
     }
@@ -643,7 +655,7 @@ void TForm1::btSaveClick() {
 }
 
 exporting::ProtocolContent TForm1::CurrentProtocol() const {
-  exporting::ProtocolContent protocol = protocol_.value();
+  exporting::ProtocolContent protocol = record_.value().protocol;
   protocol.reportLines = exporting::DocumentLines(*meAnalysis->document());
   protocol.created = QDate::currentDate();
   return protocol;
@@ -651,7 +663,7 @@ exporting::ProtocolContent TForm1::CurrentProtocol() const {
 
 void TForm1::mmSaveProtocolClick() {
   try {
-    if (exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag_),
+    if (exporting::SaveProtocol(this, *dialogs_, ProtocolDialog_, ProgramDir_, FromCp1251(RecordTag()),
                                 exporting::AskBeforeReplacingProtocol(this),
                                 [this] { return CurrentProtocol(); })) {
       ShowSavedNotice(exporting::WithPdfExtension(ProtocolDialog_.fileName));
@@ -665,12 +677,12 @@ void TForm1::mmSaveProtocolClick() {
 void TForm1::mmPrintClick() {
   QPrinter printer(QPrinter::HighResolution);
   exporting::SetProtocolPageLayout(printer);
-  printer.setDocName(FromCp1251(RecordTag_) + exporting::kProtocolNameSuffix);
+  printer.setDocName(FromCp1251(RecordTag()) + exporting::kProtocolNameSuffix);
   QPrintDialog dialog(&printer, this);
   // Printing to a file proposes what Save > Protocol proposes, not a file
   // in the home folder.
   if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
-    file->setText(exporting::ProposedProtocolPath(ProgramDir_, FromCp1251(RecordTag_)));
+    file->setText(exporting::ProposedProtocolPath(ProgramDir_, FromCp1251(RecordTag())));
   }
   if (dialog.exec() != QDialog::Accepted) return;
   const QString pdfFile =

@@ -22,13 +22,6 @@
 #include <optional>
 #include <string>
 
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>  // SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE
-#endif
-
 class QAction;
 class QFrame;
 class QLabel;
@@ -49,7 +42,7 @@ class TAboutBox;
 class TOverviewForm;
 
 // The identifiers of the window commands, as the system menu has them
-// (Windows defines the standard ones itself).
+// (on Windows the standard ones come from windows.h).
 #ifndef Q_OS_WIN
 inline constexpr unsigned SC_RESTORE = 0xF120;
 inline constexpr unsigned SC_MINIMIZE = 0xF020;
@@ -84,6 +77,14 @@ inline const QString kWindowMenuName = QStringLiteral("Меню окна");
 // label escaped in markup that shows it literally.
 QString PointToolTipText(const QString& label);
 
+// The record on screen: what its analysis gave the window's commands.
+struct OpenRecord {
+  std::string recordTag;    // Windows-1251
+  std::string subjectLine;  // Windows-1251
+  std::string reportBytes;  // the report as the record had it, saved while unedited
+  exporting::ProtocolContent protocol;
+};
+
 struct FormOptions {
   QString programDir;                               // with a trailing separator
   std::string dataKey;                              // a valid key (core/analysis/Settings.h)
@@ -100,9 +101,10 @@ class TForm1 : public QMainWindow {
   void SetAboutBox(TAboutBox* aboutBox) { aboutBox_ = aboutBox; }
 
   const QString& ProgramDir() const { return ProgramDir_; }
-  const std::string& RecordTag() const { return RecordTag_; }      // Windows-1251
-  const std::string& SubjectLine() const { return SubjectLine_; }  // Windows-1251
-  const std::string& DecodeMemo() const { return DecodeMemo_; }    // Windows-1251
+  // Empty while no record is on screen.
+  const std::string& RecordTag() const;                          // Windows-1251
+  const std::string& SubjectLine() const;                        // Windows-1251
+  const std::string& DecodeMemo() const { return DecodeMemo_; }  // Windows-1251
 
   // The shared save dialog, also used by Save > Chart.
   exporting::FileDialogState& SaveDialog() { return SaveDialog_; }
@@ -171,7 +173,7 @@ class TForm1 : public QMainWindow {
   // Maximised as the user sees it (shell::IsShownMaximised).
   bool ShownMaximised() const;
   // decimalSeparator: the one the record was read with, for the chart too.
-  void ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator);
+  void ApplyAnalysis(const analysis::AnalysisResult& result, char decimalSeparator, OpenRecord record);
   void ApplyCaption(shell::CaptionChange change);
   // Sets the controls' states from state_.
   void ApplyStates();
@@ -212,10 +214,7 @@ class TForm1 : public QMainWindow {
   QString ProgramDir_;
   std::string DataKey_;
   std::string DecodeMemo_;
-  std::string SubjectLine_;
-  std::string RecordTag_;
-  std::string reportBytes_;  // the report as the record had it, saved while unedited
-  std::optional<exporting::ProtocolContent> protocol_;  // the record on screen, for its protocol
+  std::optional<OpenRecord> record_;
   std::shared_ptr<exporting::FileDialogs> dialogs_;
   TAboutBox* aboutBox_ = nullptr;
 };

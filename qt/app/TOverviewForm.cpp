@@ -1,11 +1,8 @@
 #include "qt/app/TOverviewForm.h"
 
-#include "core/shell/OverviewTable.h"
-#include "core/shell/WindowPlacement.h"
-#include "qt/app/OverviewModel.h"
-#include "qt/app/TAboutBox.h"
-#include "qt/export/Utf8String.h"
-
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -22,6 +19,16 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "core/analysis/FailureCause.h"
+#include "core/analysis/ResultFile.h"
+#include "core/analysis/ResultFolder.h"
+#include "core/shell/OverviewTable.h"
+#include "core/shell/WindowPlacement.h"
+#include "core/text/Utf8Path.h"
+#include "qt/app/OverviewModel.h"
+#include "qt/app/TAboutBox.h"
+#include "qt/export/FileSystemPath.h"
+#include "qt/export/Utf8String.h"
 
 #include <algorithm>
 #include <functional>
@@ -385,7 +392,7 @@ void TOverviewForm::ApplyListing(std::uint64_t generation, FolderListing listing
 void TOverviewForm::ApplyRows(std::uint64_t generation, std::vector<ReadRow> rows) {
   if (generation != generation_) return;
   for (ReadRow& read : rows) {
-    const QString path = FromNative(read.row->path);
+    const QString path = exporting::FromFileSystemPath(read.row->path);
     const auto change = dirty_.find(path);
     if (change != dirty_.end() && change->second == read.change) dirty_.erase(change);
     rows_[path] = std::move(read);

@@ -8,9 +8,9 @@
 #include "qt/app/TAboutBox.h"
 #include "qt/app/TApplication.h"
 #include "qt/app/TForm1.h"
+#include "qt/export/FileSystemPath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMessageBox>
 
 #include <exception>
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   }
   std::string dataKey;
   try {
-    dataKey = telso::analysis::LoadDataKey(QFile::encodeName(programDir).toStdString());
+    dataKey = telso::analysis::LoadDataKey(telso::exporting::FileSystemPath(programDir));
   } catch (const std::exception& error) {
     // Without a valid key no result file can be read: say why and stop.
     telso::app::ReportError(error.what());

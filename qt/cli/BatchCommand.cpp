@@ -64,6 +64,7 @@
 #include "qt/export/ChartExport.h"
 #include "qt/export/ChartFill.h"
 #include "qt/export/Cp1251String.h"
+#include "qt/export/FileSystemPath.h"
 #include "qt/export/ImageGif.h"
 #include "qt/export/ProtocolPage.h"
 #include "qt/export/SafeFileName.h"
@@ -115,7 +116,7 @@ using graphics::AtomicFile;
 constexpr std::size_t kRecordsPerSync = 32;
 constexpr unsigned kMaxJobs = 256;
 
-QString ToQString(const fs::path& path) { return QFile::decodeName(path.c_str()); }
+QString ToQString(const fs::path& path) { return exporting::FromFileSystemPath(path); }
 
 // The cores this process may run on (taskset and the like narrow them).
 unsigned AvailableCores() {
@@ -298,7 +299,7 @@ class OutputNames {
       }
     } catch (const graphics::EFCreateError&) {
       throw graphics::EFCreateError(
-          graphics::CreateFileErrorMessage(graphics::PathToUtf8(Skip(record.safeTag))));
+          graphics::CreateFileErrorMessage(text::Utf8FromPath(Skip(record.safeTag))));
     }
     for (int n = next_[record.safeTag];; ++n) {
       const QString base = Base(record.safeTag, n);
@@ -362,7 +363,7 @@ class OutputNames {
     std::error_code ec;
     const fs::file_type type = fs::symlink_status(file, ec).type();
     if (type == fs::file_type::not_found) return false;
-    if (ec) throw graphics::EFCreateError(graphics::CreateFileErrorMessage(graphics::PathToUtf8(file)));
+    if (ec) throw graphics::EFCreateError(graphics::CreateFileErrorMessage(text::Utf8FromPath(file)));
     return true;
   }
 
@@ -427,7 +428,7 @@ bool IsThatFile(const fs::path& found, const std::optional<fs::path>& target) {
 void RefuseUnsafeTargets(const std::optional<fs::path>& csv, const std::optional<fs::path>& book,
                          const fs::path& outputDir, const std::vector<analysis::FoundFile>& items) {
   const auto refuse = [](const fs::path& file) {
-    throw graphics::EFCreateError(graphics::CreateFileErrorMessage(graphics::PathToUtf8(file)));
+    throw graphics::EFCreateError(graphics::CreateFileErrorMessage(text::Utf8FromPath(file)));
   };
   for (const std::optional<fs::path>& target : {csv, book}) {
     if (!target) continue;
@@ -638,7 +639,7 @@ void NameGroup(std::vector<Processed>& group, std::size_t first,
       if (!record.error.empty()) throw std::runtime_error(record.error);
       if (record.cannotCreate) {
         throw graphics::EFCreateError(
-            graphics::CreateFileErrorMessage(graphics::PathToUtf8(names.Skip(record.safeTag))));
+            graphics::CreateFileErrorMessage(text::Utf8FromPath(names.Skip(record.safeTag))));
       }
       if (!synced) {
         names.Skip(record.safeTag);
@@ -738,12 +739,8 @@ int WriteTableAndBook(const BatchOptions& batch, BatchTargets& targets) {
 int RunBatch(const Arguments& args) {
   const std::size_t openFileLimit = RaiseOpenFileLimit();
   const BatchOptions batch = ParseBatchOptions(args);
-  RecordReading reading;
-  try {
-    reading = ResolveRecordReading(batch.record);
-  } catch (const std::exception& e) {
-    return ReportException(e);
-  }
+  // A bad key is reported without a file (the command dispatch's catch).
+  const RecordReading reading = ResolveRecordReading(batch.record);
 #ifdef __GLIBC__
   // Every record needs the same few large buffers; kept in the heap, they
   // are not handed back to the system and faulted in afresh each time.

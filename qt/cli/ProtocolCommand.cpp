@@ -8,10 +8,10 @@
 #include "core/analysis/ResultFile.h"
 #include "core/text/Utf8Path.h"
 #include "qt/export/ChartExport.h"
+#include "qt/export/FileSystemPath.h"
 #include "qt/export/ProtocolPage.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <exception>
 #include <filesystem>
@@ -35,7 +35,7 @@ int RunProtocol(const Arguments& args) {
     const analysis::AnalysisResult result = AnalyseResultFile(file, reading);
     const auto application = exporting::MakeToolApplication();
     const exporting::ProtocolContent protocol = exporting::ProtocolOfRecord(
-        result, reading.decimalSeparator, QFile::decodeName(std::filesystem::path(file).c_str()));
+        result, reading.decimalSeparator, exporting::FromFileSystemPath(text::PathFromUtf8(file)));
     place = FullName(output);
     exporting::SaveProtocolPdf(target, {&protocol, 1});
   } catch (const std::exception& e) {

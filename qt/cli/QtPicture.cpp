@@ -2,9 +2,9 @@
 
 #include "core/gif/GifMessages.h"
 #include "core/graphics/Exceptions.h"
+#include "qt/export/FileSystemPath.h"
 #include "qt/export/ScreenCapture.h"
 
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -15,7 +15,7 @@ constexpr int kMaxGifSide = gif::kMaxGifDimension;
 }  // namespace
 
 std::unique_ptr<graphics::TBitmap> ReadPictureWithQt(const std::string& path) {
-  QImageReader reader(QFile::decodeName(path.c_str()));
+  QImageReader reader(exporting::FromFileSystemPath(path));
   const QSize size = reader.size();
   if (size.width() > kMaxGifSide || size.height() > kMaxGifSide) {
     throw graphics::EInvalidGraphicOperation(gif::kTooLargeMessage);

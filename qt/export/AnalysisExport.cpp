@@ -5,9 +5,9 @@
 #include "core/shell/ProposedFiles.h"
 #include "core/text/Cp1251.h"
 #include "qt/export/AtomicFileSave.h"
+#include "qt/export/SaveCommand.h"
 #include "qt/export/Utf8String.h"
 
-#include <QDir>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -48,14 +48,12 @@ QString ProposedAnalysisPath(const QString& programDir, const QString& recordTag
 bool SaveAnalysis(QWidget* parent, FileDialogs& dialogs, FileDialogState& saveDialog,
                   const QString& programDir, const QString& recordTag,
                   const std::function<std::string()>& fileBytes) {
-  saveDialog.title = kAnalysisDialogTitle;
-  saveDialog.initialFolder = FromUtf8(shell::ResultsFolder(ToUtf8(programDir)));
-  saveDialog.fileName = ProposedAnalysisPath(programDir, recordTag);
-  RequireProposedFolder(saveDialog.fileName);
-  const auto chosen = dialogs.GetSaveFileName(parent, saveDialog);
-  if (!chosen) return false;
-  SaveFileAtomically(*chosen, fileBytes());
-  return true;
+  SaveCommand command;
+  command.title = kAnalysisDialogTitle;
+  command.proposedPath = ProposedAnalysisPath(programDir, recordTag);
+  return RunSaveCommand(parent, dialogs, saveDialog, programDir, command,
+                        [&fileBytes](const QString& path) { SaveFileAtomically(path, fileBytes()); })
+      .has_value();
 }
 
 }  // namespace telso::exporting

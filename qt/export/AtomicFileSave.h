@@ -10,6 +10,8 @@
 // many open files" when no descriptor is left.
 #pragma once
 
+#include "qt/export/FileSystemPath.h"
+
 #include <QString>
 
 #include <filesystem>
@@ -20,10 +22,7 @@ namespace telso::exporting {
 void SaveFileAtomically(const QString& path, std::string_view bytes);
 // The same for a file system path, whose bytes are used as they are (a name
 // that is not valid UTF-8 included); the message names it as
-// graphics::PathToUtf8 gives it.
+// text::Utf8FromPath gives it.
 void SaveFileAtomically(const std::filesystem::path& path, std::string_view bytes);
-
-// The file system path of a QString path.
-std::filesystem::path FileSystemPath(const QString& path);
 
 }  // namespace telso::exporting

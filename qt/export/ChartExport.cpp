@@ -4,15 +4,13 @@
 #include "core/shell/ProposedFiles.h"
 #include "qt/export/AnalysisExport.h"
 #include "qt/export/AtomicFileSave.h"
+#include "qt/export/SaveCommand.h"
 #include "qt/export/ScreenCapture.h"
 #include "qt/export/Utf8String.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <string_view>
@@ -95,27 +93,19 @@ bool SaveChartSnapshot(QWidget& chart, FileDialogs& dialogs, FileDialogState& sa
                        const QString& programDir, const QString& recordTag,
                        const ConfirmReplace& confirmReplace) {
   QWidget* window = chart.window();
-  saveDialog.initialFolder.clear();
-  saveDialog.fileName.clear();
-  saveDialog.initialFolder = ChartDialogFolder(programDir);
-  saveDialog.title = kChartDialogTitle;
-  saveDialog.fileName = ProposedChartPath(programDir, recordTag);
-  RequireProposedFolder(saveDialog.fileName);
-  const auto chosen = dialogs.GetSaveFileName(window, saveDialog);
-  if (!chosen) return false;
-
-  RepaintBeforeCapture(window);
-
-  const QString path = WithGifExtension(*chosen);
-  if (path != *chosen && QFileInfo::exists(path) && confirmReplace) {
-    if (!confirmReplace(path)) return false;
-    // The question box covered the window in its turn.
-    RepaintBeforeCapture(window);
-  }
-
-  const std::unique_ptr<graphics::TBitmap> snapshot = CaptureScreenRect(ClientScreenRect(chart), &chart);
-  SaveSnapshotGif(path, *snapshot);
-  return true;
+  SaveCommand command;
+  command.title = kChartDialogTitle;
+  command.proposedPath = ProposedChartPath(programDir, recordTag);
+  command.withExtension = WithGifExtension;
+  command.confirmReplace = confirmReplace;
+  command.afterBox = [window] { RepaintBeforeCapture(window); };
+  return RunSaveCommand(window, dialogs, saveDialog, programDir, command,
+                        [&chart](const QString& path) {
+                          const std::unique_ptr<graphics::TBitmap> snapshot =
+                              CaptureScreenRect(ClientScreenRect(chart), &chart);
+                          SaveSnapshotGif(path, *snapshot);
+                        })
+      .has_value();
 }
 
 }  // namespace telso::exporting

@@ -26,6 +26,7 @@
 #include "core/graphics/Bitmap.h"
 #include "core/shell/ProposedFiles.h"
 #include "qt/export/FileDialogs.h"
+#include "qt/export/SaveCommand.h"
 #include "qt/export/Utf8String.h"
 
 #include <QSize>
@@ -74,8 +75,6 @@ std::unique_ptr<QApplication> MakeToolApplication();
 // for a tool that settles the environment before it starts threads.
 void ChooseToolPlatform();
 
-// Answers whether an existing file may be replaced.
-using ConfirmReplace = std::function<bool(const QString& path)>;
 // A Yes/No question box over parent, captioned with the chart dialog's title.
 ConfirmReplace AskBeforeReplacing(QWidget* parent);
 

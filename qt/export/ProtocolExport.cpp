@@ -5,12 +5,9 @@
 #include "qt/export/AnalysisExport.h"
 #include "qt/export/AtomicFileSave.h"
 #include "qt/export/SafeFileName.h"
+#include "qt/export/SaveCommand.h"
 #include "qt/export/Utf8String.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 
@@ -24,31 +21,24 @@ QString ProposedProtocolPath(const QString& programDir, const QString& recordTag
 QString WithPdfExtension(const QString& chosen) { return FromUtf8(shell::WithPdfExtension(ToUtf8(chosen))); }
 
 ConfirmReplace AskBeforeReplacingProtocol(QWidget* parent) {
-  return [parent](const QString& path) {
-    return QMessageBox::question(parent, kProtocolDialogTitle,
-                                 kReplaceQuestion.arg(QDir::toNativeSeparators(path)),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-  };
+  return [parent](const QString& path) { return AskToReplace(parent, kProtocolDialogTitle, path); };
 }
 
 bool SaveProtocol(QWidget* parent, FileDialogs& dialogs, FileDialogState& protocolDialog,
                   const QString& programDir, const QString& recordTag, const ConfirmReplace& confirmReplace,
                   const std::function<ProtocolContent()>& protocol) {
-  protocolDialog.title = kProtocolDialogTitle;
-  protocolDialog.filter = kProtocolDialogFilter;
-  protocolDialog.initialFolder = FromUtf8(shell::ResultsFolder(ToUtf8(programDir)));
-  protocolDialog.fileName = ProposedProtocolPath(programDir, recordTag);
-  RequireProposedFolder(protocolDialog.fileName);
-  const auto chosen = dialogs.GetSaveFileName(parent, protocolDialog);
-  if (!chosen) return false;
-
-  const QString path = WithPdfExtension(*chosen);
-  if (path != *chosen && QFileInfo::exists(path) && confirmReplace && !confirmReplace(path)) {
-    return false;
-  }
-  const ProtocolContent content = protocol();
-  SaveProtocolPdf(path, {&content, 1});
-  return true;
+  SaveCommand command;
+  command.title = kProtocolDialogTitle;
+  command.filter = kProtocolDialogFilter;
+  command.proposedPath = ProposedProtocolPath(programDir, recordTag);
+  command.withExtension = WithPdfExtension;
+  command.confirmReplace = confirmReplace;
+  return RunSaveCommand(parent, dialogs, protocolDialog, programDir, command,
+                        [&protocol](const QString& path) {
+                          const ProtocolContent content = protocol();
+                          SaveProtocolPdf(path, {&content, 1});
+                        })
+      .has_value();
 }
 
 void PrintProtocol(QPagedPaintDevice& printer, const QString& pdfFile, const ProtocolContent& protocol,

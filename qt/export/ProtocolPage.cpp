@@ -4,6 +4,7 @@
 #include "core/graphics/Exceptions.h"
 #include "core/text/ErrorText.h"
 #include "core/text/FileMessages.h"
+#include "core/text/Utf8Path.h"
 #include "qt/chart/LineChart.h"
 #include "qt/export/AtomicFileSave.h"
 #include "qt/export/ChartFill.h"
@@ -364,7 +365,7 @@ namespace {
   try {
     throw;
   } catch (const graphics::EFCreateError&) {
-    throw ExportError("Cannot create file " + graphics::PathToUtf8(path));
+    throw ExportError("Cannot create file " + text::Utf8FromPath(path));
   } catch (const graphics::EWriteError& error) {
     throw ExportError(error.what());
   } catch (const graphics::ETooManyOpenFiles& error) {

@@ -2,7 +2,8 @@
 
 #include "core/analysis/ResultFile.h"
 #include "core/text/Cp1251.h"
-#include "tests/analysis/TempDir.h"
+#include "tests/support/GoodRecord.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,7 @@ using text::Utf8ToCp1251;
 
 constexpr std::string_view kKey = "qjvxkzmwp";
 
-// A task row: answer at columns 1-6, key at 18-23, time at 36-44.
-std::string Row(std::string_view answer, std::string_view key, std::string_view time) {
-  std::string row(answer);
-  row.resize(17, ' ');
-  row += key;
-  row.resize(35, ' ');
-  row += time;
-  return row;
-}
+using test_support::TaskFields;
 
 // Two records of different make: Russian texts with short lines, and Latin
 // capitals and digits with long ones. The numbers are written with
@@ -56,11 +49,11 @@ std::vector<std::string> RecordLines(int shape, char separator) {
             number("22#96"),
             number("5#12"),
             Utf8ToCp1251("Ответ            Ключ              Время"),
-            Row("   114", "   114", number("    21#5")),
-            Row("    37", "    37", number("   19#25")),
-            Row("   245", "   254", number("   30#75")),
-            Row("    12", "    12", number("   25#00")),
-            Row("    88", "    88", number("   18#30")),
+            TaskFields("   114", "   114", number("    21#5")),
+            TaskFields("    37", "    37", number("   19#25")),
+            TaskFields("   245", "   254", number("   30#75")),
+            TaskFields("    12", "    12", number("   25#00")),
+            TaskFields("    88", "    88", number("   18#30")),
             ""};
   }
   const std::string wide(120, '=');
@@ -76,11 +69,11 @@ std::vector<std::string> RecordLines(int shape, char separator) {
           number("   31#5   "),
           number("  7#25"),
           "ANSWER KEY TIME " + wide,
-          Row("     5", "     5", number("       12")),
-          Row("     6", "     7", number("    14#75")),
-          Row("     7", "     7", number("     9#50")),
-          Row("     8", "     8", number("    13#25")),
-          Row("     9", "     9", number("     11#0")),
+          TaskFields("     5", "     5", number("       12")),
+          TaskFields("     6", "     7", number("    14#75")),
+          TaskFields("     7", "     7", number("     9#50")),
+          TaskFields("     8", "     8", number("    13#25")),
+          TaskFields("     9", "     9", number("     11#0")),
           wide};
 }
 
@@ -153,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
             CauseCase{"a_bad_key_field_says_nothing_more",
                       [](int shape) {
                         std::vector<std::string> lines = RecordLines(shape, ',');
-                        lines[13] = Row("     6", "    6?", "   10,5");
+                        lines[13] = TaskFields("     6", "    6?", "   10,5");
                         return ScrambleText(Join(lines, lines.size()), kKey);
                       },
                       kKey, ',', ""}),
@@ -175,7 +168,7 @@ TEST(FailureCause, TheRecordsThemselvesRead) {
 }
 
 TEST(FailureCause, AFileThatDoesNotOpenOrStartsWithANulSaysWhy) {
-  const telso::testing::TempDir dir;
+  const telso::test_support::TempDir dir;
   std::filesystem::create_directory(dir.path() / "folder.txt");
   std::ofstream(dir.path() / "zero-first.txt", std::ios::binary) << std::string("\0record", 7);
   // A record character equal to its key letter is scrambled to a NUL, where

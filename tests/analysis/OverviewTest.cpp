@@ -2,7 +2,8 @@
 #include "core/analysis/ResultFile.h"
 #include "core/analysis/ResultFolder.h"
 #include "core/text/Cp1251.h"
-#include "tests/analysis/TempDir.h"
+#include "tests/support/GoodRecord.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,7 @@ namespace {
 
 using text::Utf8ToCp1251;
 
-// A task row: answer at columns 1-6, key at 18-23, time at 36-44.
-std::string Row(std::string_view answer, std::string_view key, std::string_view time) {
-  std::string row(answer);
-  row.resize(17, ' ');
-  row += key;
-  row.resize(35, ' ');
-  return row + std::string(time);
-}
+using test_support::TaskFields;
 
 struct Subject {
   const char* tag;
@@ -44,7 +38,7 @@ AnalysisResult Analysed(const Subject& s) {
   for (const auto& line : lines) text += line + "\r\n";
   for (int task = 1; task <= kTaskCount; ++task) {
     const bool wrong = task > kTaskCount - s.wrong;
-    text += Row("    10", wrong ? "    11" : "    10", task == 1 ? s.firstTime : "2,5") + "\r\n";
+    text += TaskFields("    10", wrong ? "    11" : "    10", task == 1 ? s.firstTime : "2,5") + "\r\n";
   }
   return AnalyseRecord(text, ',');
 }
@@ -146,7 +140,7 @@ TEST(OverviewTextTableTest, AlignsByDisplayWidthAndPutsMessagesInPlaceOfValues) 
 }
 
 TEST(ResultFolderTest, FindsResultFilesInAnyLetterCaseInSubfoldersSorted) {
-  const telso::testing::TempDir dir;
+  const telso::test_support::TempDir dir;
   std::filesystem::create_directories(dir.path() / "group" / "deep");
   for (const char* name : {"b.txt", "A.TXT", "x.Cry", "scry", "group/deep/z.tXt", "group/c.CRY", "notes.text",
                            "picture.gif", "txt", "group/.txt.bak"}) {

@@ -1,7 +1,7 @@
 #include "core/analysis/ProgramFolder.h"
 
 #include "core/analysis/ResultFile.h"
-#include "tests/analysis/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(IsWritableFolderTest, TellsByCreatingAFileAndLeavesNoneBehind) {
-  const testing::TempDir dir;
+  const test_support::TempDir dir;
   EXPECT_TRUE(IsWritableFolder(dir.path()));
   EXPECT_TRUE(fs::is_empty(dir.path()));
 
@@ -52,14 +52,14 @@ TEST(IsWritableFolderTest, TellsByCreatingAFileAndLeavesNoneBehind) {
 }
 
 TEST(ResolveProgramDirTest, AWritableProgramFolderStaysTheProgramDir) {
-  const testing::TempDir dir;
+  const test_support::TempDir dir;
   const UserEnvironment environment{dir.path() / "share", ""};
   EXPECT_EQ(ResolveProgramDir(dir.path(), environment), dir.path());
   EXPECT_FALSE(fs::exists(dir.path() / "share"));
 }
 
 TEST(ResolveProgramDirTest, AnUnwritableOneMovesToTheUserDataFolderWithDataAndResults) {
-  const testing::TempDir dir;
+  const test_support::TempDir dir;
   for (const UserEnvironment& environment :
        {UserEnvironment{dir.path() / "share", ""}, UserEnvironment{"", dir.path() / "home"}}) {
     const fs::path expected = UserDataFolder(environment);
@@ -70,7 +70,7 @@ TEST(ResolveProgramDirTest, AnUnwritableOneMovesToTheUserDataFolderWithDataAndRe
 }
 
 TEST(ResolveProgramDirTest, AnInstalledProgramUsesTheUserDataFolderAlsoWhereItMayWrite) {
-  const testing::TempDir dir;
+  const test_support::TempDir dir;
   fs::create_directories(dir.path() / "prefix" / "bin");
   fs::create_directories(dir.path() / "prefix" / "share" / "applications");
   const UserEnvironment environment{dir.path() / "data", ""};
@@ -83,7 +83,7 @@ TEST(ResolveProgramDirTest, AnInstalledProgramUsesTheUserDataFolderAlsoWhereItMa
 }
 
 TEST(ResolveProgramDirTest, LaterStartsKeepWhatTheUserDataFolderHolds) {
-  const testing::TempDir dir;
+  const test_support::TempDir dir;
   const UserEnvironment environment{dir.path(), ""};
   const fs::path user = ResolveProgramDir(kUnwritable, environment);
   std::ofstream(user / "telso-oc.ini") << "DataKey=abcdefghi\n";
@@ -99,7 +99,7 @@ TEST(ResolveProgramDirTest, WithoutAUserDataFolderTheProgramFolderServes) {
 }
 
 TEST(ResolveProgramDirTest, AUserDataFolderThatCannotBeMadeIsAnError) {
-  const testing::TempDir dir;
+  const test_support::TempDir dir;
   const fs::path file = dir.Write("file", "x");
   try {
     ResolveProgramDir(kUnwritable, {file, ""});

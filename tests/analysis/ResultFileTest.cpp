@@ -3,7 +3,7 @@
 
 #include "core/text/Utf8Path.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 namespace telso::analysis {
 namespace {
 
-using telso::testing::TempDir;
+using telso::test_support::TempDir;
 
 constexpr std::string_view kKey = "qjvxkzmwp";
 

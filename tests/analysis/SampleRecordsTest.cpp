@@ -3,7 +3,7 @@
 #include "core/analysis/SampleRecords.h"
 #include "core/text/Cp1251.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace telso::analysis {
 namespace {
 
-using telso::testing::TempDir;
+using telso::test_support::TempDir;
 
 std::string ReadAll(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

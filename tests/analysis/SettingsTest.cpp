@@ -1,7 +1,7 @@
 #include "core/analysis/ResultFile.h"
 #include "core/analysis/Settings.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace telso::analysis {
 namespace {
 
-using telso::testing::TempDir;
+using telso::test_support::TempDir;
 
 TEST(DataKeySetting, WithoutTheFileTheDefaultServes) {
   TempDir dir;

@@ -8,6 +8,7 @@
 #include "qt/app/ErrorReport.h"
 #include "qt/app/TAboutBox.h"
 #include "qt/app/TForm1.h"
+#include "tests/support/GoodRecord.h"
 #include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -33,40 +34,11 @@ namespace {
 
 constexpr std::string_view kKey = "qjvxkzmwp";
 
-std::string Number(const char* digits) {  // "12.5" with the separator the window reads
-  std::string text = digits;
-  for (char& c : text) {
-    if (c == '.') c = text::RegionalDecimalSeparator();
-  }
-  return text;
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return std::string(width - text.size(), ' ') + text;
-}
-
-// A plain record whose first line is `title`; no lowercase Latin letters,
-// so that none scrambles to a byte that loading would cut at or expand.
+// The good record with `title` as its first line.
 std::string Record(const char* title) {
-  std::vector<std::string> lines = {text::Utf8ToCp1251(title),
-                                    "SUBJECT",
-                                    "OC-0001",
-                                    "-",
-                                    "4",
-                                    "5",
-                                    "6",
-                                    "7",
-                                    "-",
-                                    Number("30.0"),
-                                    Number("5.0"),
-                                    "ANSWER KEY TIME"};
-  for (const char* time : {"10.0", "20.0", "30.0", "40.0", "50.0"}) {
-    lines.push_back(Padded("12", 6) + std::string(11, ' ') + Padded("12", 6) + std::string(12, ' ') +
-                    Padded(Number(time), 9));
-  }
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
+  std::vector<std::string> lines = test_support::GoodRecordLines();
+  lines[0] = text::Utf8ToCp1251(title);
+  return test_support::RecordText(lines);
 }
 
 TEST(RecordFileArgumentTest, TakesTheFirstArgumentAsAFullFileName) {

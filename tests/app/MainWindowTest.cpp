@@ -8,8 +8,10 @@
 #include "qt/app/WorkLayout.h"
 #include "qt/chart/LineChart.h"
 #include "qt/export/FileDialogs.h"
+#include "tests/support/GoodRecord.h"
 #include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -63,59 +65,17 @@ using exporting::FileDialogState;
 
 constexpr std::string_view kKey = "qjvxkzmwp";
 
-std::string Cp(const char* utf8) { return text::Utf8ToCp1251(utf8); }
-
-char Separator() { return text::RegionalDecimalSeparator(); }  // as the window reads
-
-std::string Number(const char* digits) {  // "12.5" with the regional separator
-  std::string text = digits;
-  for (char& c : text) {
-    if (c == '.') c = Separator();
-  }
-  return text;
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return std::string(width - text.size(), ' ') + text;
-}
-
-// A task row: answer in columns 1-6, key in 18-23, time in 36-44.
-std::string Row(const std::string& answer, const std::string& key, const char* time) {
-  return Padded(answer, 6) + std::string(11, ' ') + Padded(key, 6) + std::string(12, ' ') +
-         Padded(Number(time), 9);
-}
-
-// The 17 lines of a plain record; tests replace single lines.
-std::vector<std::string> GoodRecord() {
-  return {Cp("ОПЕРАТИВНЫЙ СЧЕТ"),
-          Cp("Испытуемый 01"),
-          "OC-0001",
-          "-",
-          Cp("Строка 4"),
-          Cp("Строка 5"),
-          Cp("Строка 6"),
-          Cp("Приборов: 5"),
-          "-",
-          Number("30.0"),
-          Number("5.0"),
-          Cp("ОТВЕТ   КЛЮЧ   ВРЕМЯ"),
-          Row("12", "12", "10.0"),
-          Row("15", "15", "20.0"),
-          Row("7", "8", "30.0"),
-          Row("3", "3", "40.0"),
-          Row("9", "9", "50.0")};
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
+using test_support::Cp1251;
+using test_support::GoodRecordLines;
+using test_support::RecordText;
+using test_support::RegionalNumber;
+using test_support::TaskRow;
 
 // The report as the file must hold it: record lines 0, 1, 4-7, 11-16 with
 // empty lines between the groups, CR LF after each.
 std::string ExpectedReport(const std::vector<std::string>& r) {
-  return Join({r[0], "", r[1], "", r[4], r[5], r[6], r[7], "", r[11], r[12], r[13], r[14], r[15], r[16]});
+  return RecordText(
+      {r[0], "", r[1], "", r[4], r[5], r[6], r[7], "", r[11], r[12], r[13], r[14], r[15], r[16]});
 }
 
 // Every byte from 0x01 to 0xFF, spaced so that none scrambles to a byte that
@@ -256,7 +216,8 @@ TEST_F(MainWindowTest, AboutBoxShowsItsTooltipsAlsoWhileTheMainWindowIsActive) {
     QWidget* widget = about.findChild<QWidget*>(name);
     QToolTip::hideText();
     QTest::mouseMove(about.windowHandle(), widget->mapTo(&about, widget->rect().center()));
-    for (int wait = 0; wait < 60 && QToolTip::text() != tip; ++wait) QTest::qWait(50);
+    const QString& expected = tip;  // clang 14 cannot capture a structured binding
+    test_support::WaitUntil([&expected] { return QToolTip::text() == expected; });
     EXPECT_TRUE(QToolTip::isVisible()) << name;
     EXPECT_EQ(QToolTip::text(), tip);
   }
@@ -264,13 +225,13 @@ TEST_F(MainWindowTest, AboutBoxShowsItsTooltipsAlsoWhileTheMainWindowIsActive) {
 }
 
 TEST_F(MainWindowTest, DataCommandShowsTheReportAndTheChart) {
-  const auto record = GoodRecord();
+  const auto record = GoodRecordLines();
   // The bevel line at the top of the client area shows until the work
   // panel covers it.
   QWidget* client = form.centralWidget();
   const QColor background = client->palette().color(QPalette::Window);
   EXPECT_NE(client->grab().toImage().pixelColor(500, 0), background);
-  RunData(WriteRecord("a.txt", Join(record)));
+  RunData(WriteRecord("a.txt", RecordText(record)));
   ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
   EXPECT_EQ(client->grab().toImage().pixelColor(500, 0), background);
 
@@ -313,14 +274,14 @@ TEST_F(MainWindowTest, CancelledDialogChangesNothing) {
 }
 
 TEST_F(MainWindowTest, FailedDataCommandLeavesTheWindowAsItWas) {
-  auto bad = GoodRecord();
+  auto bad = GoodRecordLines();
   bad[0] = "OTHER";
   bad[1] = "OTHER SUBJECT";
   bad[2] = "OC-BAD";
-  bad[14] = Row("7", "  12x", "30.0");  // the key field "   12x" fails at task 3
+  bad[14] = TaskRow("7", "  12x", "30.0");  // the key field "   12x" fails at task 3
 
   // First command fails: Save and the panel stay unavailable.
-  RunData(WriteRecord("bad.txt", Join(bad)));
+  RunData(WriteRecord("bad.txt", RecordText(bad)));
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0], "'   12x' is not a valid integer value.");
   EXPECT_FALSE(mmSave()->isEnabled());
@@ -328,17 +289,17 @@ TEST_F(MainWindowTest, FailedDataCommandLeavesTheWindowAsItWas) {
   EXPECT_TRUE(form.RecordTag().empty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-  RunData(WriteRecord("good.txt", Join(GoodRecord())));
+  RunData(WriteRecord("good.txt", RecordText(GoodRecordLines())));
   ASSERT_EQ(errors.size(), 1);
   const QString report = meAnalysis()->toPlainText();
   const QStringList title = chart()->TitleLines();
 
-  auto empty9 = GoodRecord();
+  auto empty9 = GoodRecordLines();
   empty9[9] = "";
   for (const auto& failing : {bad, empty9}) {
-    RunData(WriteRecord("bad.txt", Join(failing)));
+    RunData(WriteRecord("bad.txt", RecordText(failing)));
     EXPECT_EQ(form.RecordTag(), "OC-0001");
-    EXPECT_EQ(form.SubjectLine(), GoodRecord()[1]);
+    EXPECT_EQ(form.SubjectLine(), GoodRecordLines()[1]);
     EXPECT_EQ(meAnalysis()->toPlainText(), report);
     EXPECT_EQ(chart()->TitleLines(), title);
     for (int s = 0; s < 4; ++s) EXPECT_EQ(chart()->Series(s).points.size(), 5u);
@@ -360,7 +321,7 @@ TEST_F(MainWindowTest, FailedDataCommandLeavesTheWindowAsItWas) {
 }
 
 TEST_F(MainWindowTest, HoverWritesThePointLabelIntoTheBottomAxisTitle) {
-  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  RunData(WriteRecord("a.txt", RecordText(GoodRecordLines())));
   chart::LineChart* c = chart();
   const QRect plot = c->PlotRect();
   EXPECT_EQ(c->BottomAxisCaption(), "Номер задачи");
@@ -379,27 +340,27 @@ TEST_F(MainWindowTest, HoverWritesThePointLabelIntoTheBottomAxisTitle) {
 }
 
 TEST_F(MainWindowTest, TheNextRecordStartsWithTheAxisTitleNotTheLastLabel) {
-  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  RunData(WriteRecord("a.txt", RecordText(GoodRecordLines())));
   MoveMouse(chart()->PointPixel(0, 2));
   ASSERT_EQ(chart()->BottomAxisCaption(), "Ответ: 7, Ключи: 8");
-  auto next = GoodRecord();
+  auto next = GoodRecordLines();
   next[2] = "OC-0002";
-  RunData(WriteRecord("b.txt", Join(next)));
+  RunData(WriteRecord("b.txt", RecordText(next)));
   EXPECT_EQ(chart()->BottomAxisCaption(), "Номер задачи");
   // A record that fails changes nothing, the title included.
   MoveMouse(chart()->PointPixel(0, 0));
-  auto bad = GoodRecord();
+  auto bad = GoodRecordLines();
   bad[9] = "x";
-  RunData(WriteRecord("bad.txt", Join(bad)));
+  RunData(WriteRecord("bad.txt", RecordText(bad)));
   EXPECT_EQ(chart()->BottomAxisCaption(), "Ответ: 12, Ключи: 12");
   EXPECT_EQ(errors.size(), 1);
 }
 
 TEST_F(MainWindowTest, SaveAnalysisWritesTheRecordBytesUntilTheReportIsEdited) {
-  auto record = GoodRecord();
+  auto record = GoodRecordLines();
   record[2] = "../OC/0002";
-  record[4] = AllBytesLine(Join({record[0], record[1], record[2], record[3]}).size());
-  RunData(WriteRecord("all.cry", Join(record)));
+  record[4] = AllBytesLine(RecordText({record[0], record[1], record[2], record[3]}).size());
+  RunData(WriteRecord("all.cry", RecordText(record)));
   ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 
   const QString proposed = dir.path() + "/Results" + QDir::separator() + "__OC_0002 OC.txt";
@@ -428,7 +389,7 @@ class SaveWithoutResultsTable : public MainWindowTest, public testing::WithParam
 // Without the Results folder a save neither lands elsewhere nor shows a
 // dialog that starts elsewhere: it names the file it cannot create.
 TEST_P(SaveWithoutResultsTable, NamesTheProposedFileAndWritesNothing) {
-  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  RunData(WriteRecord("a.txt", RecordText(GoodRecordLines())));
   ASSERT_TRUE(QDir(dir.filePath("Results")).removeRecursively());
   const std::size_t shown = dialogs->shown.size();
   dialogs->answers.push_back(dir.filePath("Data/elsewhere"));
@@ -445,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveWithoutResultsTable,
                          testing::Values("mmSaveAnalysis", "mmSaveChart5sec", "mmSaveProtocol"));
 
 TEST_F(MainWindowTest, ASaveIsConfirmedAtTheRightEndOfTheMenuBar) {
-  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  RunData(WriteRecord("a.txt", RecordText(GoodRecordLines())));
   auto* notice = form.findChild<QLabel*>("Notice");
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->text(), "");
@@ -469,16 +430,16 @@ TEST_F(MainWindowTest, TheWindowMenuReopensTheRecordsOfThisRun) {
   auto* recent = form.findChild<QMenu*>("RecentRecords");
   ASSERT_NE(recent, nullptr);
   EXPECT_FALSE(recent->menuAction()->isEnabled());  // nothing opened yet
-  const QString a = WriteRecord("a.txt", Join(GoodRecord()));
-  auto other = GoodRecord();
+  const QString a = WriteRecord("a.txt", RecordText(GoodRecordLines()));
+  auto other = GoodRecordLines();
   other[2] = "OC-&2";
-  const QString b = WriteRecord("b.txt", Join(other));
-  auto bad = GoodRecord();
+  const QString b = WriteRecord("b.txt", RecordText(other));
+  auto bad = GoodRecordLines();
   bad[9] = "x";
   RunData(a);
   RunData(b);
-  RunData(WriteRecord("bad.txt", Join(bad)));  // fails: not listed
-  RunData(a);                                  // again: moves to the top
+  RunData(WriteRecord("bad.txt", RecordText(bad)));  // fails: not listed
+  RunData(a);                                        // again: moves to the top
   ASSERT_EQ(errors.size(), 1);
   ASSERT_TRUE(recent->menuAction()->isEnabled());
   QStringList captions;
@@ -500,7 +461,7 @@ TEST_F(MainWindowTest, TheWindowMenuReopensTheRecordsOfThisRun) {
 #endif
 
 TEST_F(MainWindowTest, EverySaveStartsInTheResultsFolder) {
-  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  RunData(WriteRecord("a.txt", RecordText(GoodRecordLines())));
   for (const char* action : {"mmSaveAnalysis", "mmSaveChart5sec", "mmSaveProtocol"}) {
     form.findChild<QAction*>(action)->trigger();  // cancelled
     EXPECT_EQ(dialogs->shown.back().initialFolder, dir.path() + "/Results") << action;
@@ -555,7 +516,7 @@ TEST_F(MainWindowTest, ShownWindowPlacesTheControlsAsDesignedAndGrowsThemWithThe
   ShowWithClientSize(form, {700, 500});
   EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
-  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  RunData(WriteRecord("a.txt", RecordText(GoodRecordLines())));
   ShowWithClientSize(form, {1024, 730});
   ASSERT_EQ(form.centralWidget()->size(), QSize(1024, 730));
   QWidget* bevel = form.findChild<QWidget*>("Bevel1");
@@ -660,7 +621,7 @@ TEST_F(MainWindowTest, StartHintAndWindowMenuButtonShowTheWayIn) {
 }
 
 TEST_F(MainWindowTest, PointerOverAMarkerShowsItsLabelBesideItAndEnlargesIt) {
-  RunData(WriteRecord("a.txt", Join(GoodRecord())));
+  RunData(WriteRecord("a.txt", RecordText(GoodRecordLines())));
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   chart::LineChart* c = chart();
@@ -703,9 +664,9 @@ TEST_F(MainWindowTest, PointerOverAMarkerShowsItsLabelBesideItAndEnlargesIt) {
 }
 
 TEST_F(MainWindowTest, ATooltipShowsALabelThatLooksLikeMarkupAsItIs) {
-  auto record = GoodRecord();
-  record[12] = Row("<b>12", "12", "10.0");
-  RunData(WriteRecord("a.txt", Join(record)));
+  auto record = GoodRecordLines();
+  record[12] = TaskRow("<b>12", "12", "10.0");
+  RunData(WriteRecord("a.txt", RecordText(record)));
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   MoveMouse(chart()->PointPixel(0, 0));
@@ -722,18 +683,18 @@ TEST_F(MainWindowTest, ErrorsNameTheirFileAndShowControlCharactersAsEscapes) {
     errors.append(text);
     places.append(place);
   });
-  auto bad = GoodRecord();
-  bad[14] = Row("7",
-                "\x0B"
-                "12",
-                "30.0");  // a garbled key field
-  const QString path = WriteRecord("garbled.txt", Join(bad));
+  auto bad = GoodRecordLines();
+  bad[14] = TaskRow("7",
+                    "\x0B"
+                    "12",
+                    "30.0");  // a garbled key field
+  const QString path = WriteRecord("garbled.txt", RecordText(bad));
   RunData(path);
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0], "'   \\x0B12' is not a valid integer value.");
   EXPECT_EQ(places[0], "Файл: " + QDir::toNativeSeparators(path));
 
-  RunData(WriteRecord("good.txt", Join(GoodRecord())));
+  RunData(WriteRecord("good.txt", RecordText(GoodRecordLines())));
   ASSERT_EQ(errors.size(), 1);
   const QString target = dir.filePath("no folder/x.txt");
   dialogs->answers.push_back(target);
@@ -759,7 +720,7 @@ TEST_F(MainWindowTest, ErrorsNameTheirFileAndShowControlCharactersAsEscapes) {
   EXPECT_EQ(errors[4], "Cannot open file " + dir.filePath("Data") + ".");
   EXPECT_EQ(places[4], "Это папка, а не файл.");
   const QString otherKey = dir.filePath("Data/other key.txt");
-  ASSERT_TRUE(telso::test_support::WriteResultFile(otherKey, Join(GoodRecord()), "abcdefghi"));
+  ASSERT_TRUE(telso::test_support::WriteResultFile(otherKey, RecordText(GoodRecordLines()), "abcdefghi"));
   RunData(otherKey);
   ASSERT_EQ(errors.size(), 6);
   EXPECT_EQ(places[5],

@@ -2,6 +2,8 @@
 // test, the program's exit status and both output streams.
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -33,18 +35,6 @@ inline std::string Quote(const std::string& s) {
 
 class CliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("telso-cli-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   struct Run {
     int exitCode = -1;
     std::string out;
@@ -67,7 +57,8 @@ class CliTest : public ::testing::Test {
     return run;
   }
 
-  fs::path dir_;
+  telso::test_support::TempDir temp_;
+  fs::path dir_ = temp_.path();
   fs::path workingDir_;  // where the program runs; empty: the test's own
 };
 

@@ -7,6 +7,7 @@
 #include "core/text/Cp1251.h"
 #include "qt/chart/LineChart.h"
 #include "qt/export/ChartFill.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -86,18 +87,7 @@ std::string ReportOf(const std::string& plain) {
 
 class ChartCliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("telso-e2e-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    samples_ = telso::analysis::MakeSampleResultFiles(kKey);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { samples_ = telso::analysis::MakeSampleResultFiles(kKey); }
 
   struct Run {
     int exitCode = -1;
@@ -120,7 +110,8 @@ class ChartCliTest : public ::testing::Test {
     return relative;
   }
 
-  fs::path dir_;
+  telso::test_support::TempDir temp_;
+  fs::path dir_ = temp_.path();
   std::vector<telso::analysis::SampleFile> samples_;
 };
 

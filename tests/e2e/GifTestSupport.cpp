@@ -3,6 +3,7 @@
 #include "core/gif/ColourReduction.h"
 #include "core/text/Cp1251.h"
 #include "core/text/NumberFormat.h"
+#include "tests/support/GoodRecord.h"
 
 #include <QLocale>
 
@@ -29,25 +30,6 @@ int ReadFromMemory(GifFileType* gif, GifByteType* to, int length) {
   std::memcpy(to, reader->bytes->data() + reader->position, count);
   reader->position += count;
   return static_cast<int>(count);
-}
-
-std::string Cp(const char* utf8) { return text::Utf8ToCp1251(utf8); }
-
-std::string Number(std::string digits) {
-  for (char& c : digits) {
-    if (c == '.') c = RegionalSeparator();
-  }
-  return digits;
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return std::string(width - text.size(), ' ') + text;
-}
-
-// A task row: answer in columns 1-6, key in 18-23, time in 36-44.
-std::string Row(const char* answer, const char* key, const char* time) {
-  return Padded(answer, 6) + std::string(11, ' ') + Padded(key, 6) + std::string(12, ' ') +
-         Padded(Number(time), 9);
 }
 
 int Le16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
@@ -171,26 +153,24 @@ std::string FirstDifference(const QImage& actual, const QImage& expected) {
 char RegionalSeparator() { return text::RegionalDecimalSeparator(); }
 
 std::string RegionalRecord() {
-  const std::vector<std::string> lines = {Cp("ОПЕРАТИВНЫЙ СЧЕТ"),
-                                          Cp("7. Испытуемый"),
+  const std::vector<std::string> lines = {test_support::Cp1251("ОПЕРАТИВНЫЙ СЧЕТ"),
+                                          test_support::Cp1251("7. Испытуемый"),
                                           "OC-0007",
                                           "-",
-                                          Cp("Возраст: 30"),
-                                          Cp("Образование: высшее"),
-                                          Cp("Профессия: оператор"),
-                                          Cp("Обследование 1"),
+                                          test_support::Cp1251("Возраст: 30"),
+                                          test_support::Cp1251("Образование: высшее"),
+                                          test_support::Cp1251("Профессия: оператор"),
+                                          test_support::Cp1251("Обследование 1"),
                                           "-",
-                                          Number("29.5"),
-                                          Number("6.25"),
-                                          Cp("ОТВЕТ   КЛЮЧ   ВРЕМЯ"),
-                                          Row("12", "12", "21.5"),
-                                          Row("15", "15", "34.0"),
-                                          Row("7", "8", "27.25"),
-                                          Row("3", "3", "40.0"),
-                                          Row("9", "9", "24.75")};
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
+                                          test_support::RegionalNumber("29.5"),
+                                          test_support::RegionalNumber("6.25"),
+                                          test_support::Cp1251("ОТВЕТ   КЛЮЧ   ВРЕМЯ"),
+                                          test_support::TaskRow("12", "12", "21.5"),
+                                          test_support::TaskRow("15", "15", "34.0"),
+                                          test_support::TaskRow("7", "8", "27.25"),
+                                          test_support::TaskRow("3", "3", "40.0"),
+                                          test_support::TaskRow("9", "9", "24.75")};
+  return test_support::RecordText(lines);
 }
 
 }  // namespace telso::testing

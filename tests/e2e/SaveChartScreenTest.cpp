@@ -3,6 +3,7 @@
 // dialog has closed, reduced by the encoder, in the snapshot layout.
 #include "GifTestSupport.h"
 #include "tests/support/ResultFiles.h"
+#include "tests/support/WaitUntil.h"
 
 #include "core/analysis/ResultFile.h"
 #include "qt/app/ErrorReport.h"
@@ -35,6 +36,7 @@
 namespace telso::app {
 namespace {
 
+using telso::test_support::WaitUntil;
 using telso::testing::CountColours;
 using telso::testing::DecodeGif;
 using telso::testing::FirstDifference;
@@ -45,13 +47,6 @@ using telso::testing::ReducedSnapshot;
 constexpr std::string_view kKey = "qjvxkzmwp";
 const QColor kDialogColour(255, 0, 255);
 const QColor kOverlayColour(30, 144, 255);
-
-// Pumps events until the condition holds; bounded, so a broken X server
-// fails the test instead of hanging it.
-bool WaitUntil(const std::function<bool()>& condition) {
-  for (int i = 0; i < 200 && !condition(); ++i) QTest::qWait(10);
-  return condition();
-}
 
 QImage GrabScreen(const QRect& rect) {
   return QGuiApplication::primaryScreen()

@@ -5,6 +5,7 @@
 // with its tooltip up, holds the chart alone.
 #include "GifTestSupport.h"
 #include "tests/support/ResultFiles.h"
+#include "tests/support/WaitUntil.h"
 
 #include "core/analysis/ResultFile.h"
 #include "qt/app/Appearance.h"
@@ -34,6 +35,7 @@
 namespace telso::app {
 namespace {
 
+using telso::test_support::WaitUntil;
 using telso::testing::DecodeGif;
 using telso::testing::FirstDifference;
 using telso::testing::HasSnapshotLayout;
@@ -41,11 +43,6 @@ using telso::testing::ReadBytes;
 using telso::testing::ReducedSnapshot;
 
 constexpr std::string_view kKey = "qjvxkzmwp";
-
-bool WaitUntil(const std::function<bool()>& condition) {
-  for (int i = 0; i < 300 && !condition(); ++i) QTest::qWait(10);
-  return condition();
-}
 
 // Real input through the X server, where the window manager sees it first.
 bool XdoTool(const QStringList& arguments) {

@@ -1,5 +1,6 @@
 // Digests of the generated cases (GeneratedPictures.h), seed 1 first, as the
 // reference encoder makes them. The comment of each line names the case.
+// Written by scripts/gif-case-digests COMMIT, from that commit's encoder.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "core/graphics/AtomicFile.h"
 #include "gif/GifFixtures.h"
 #include "gif/GifTestSupport.h"
+#include "tests/support/TempDir.h"
 #ifndef _WIN32
 #include "tests/support/FileFaults.h"
 #endif
@@ -236,19 +237,12 @@ TEST(GifWriter, SizesBeyond16BitsAreRefused) {
 
 class GifFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("telso-gif-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   static std::vector<std::uint8_t> Read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  std::filesystem::path dir_;
+  test_support::TempDir temp_;
+  std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(GifFileTest, SaveToFileWritesTheStream) {

@@ -11,6 +11,7 @@
 #include "qt/export/ExportError.h"
 #include "qt/export/ProtocolExport.h"
 #include "qt/export/ProtocolPage.h"
+#include "tests/support/TempDir.h"
 
 #include <QLocale>
 #include <QPrinter>
@@ -51,18 +52,7 @@ std::vector<std::string> WithoutLast(std::vector<std::string> lines) {
 
 class ProtocolCliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("telso-protocol-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    samples_ = analysis::MakeSampleResultFiles(kKey);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { samples_ = analysis::MakeSampleResultFiles(kKey); }
 
   fs::path Write(const fs::path& relative, const std::string& bytes) {
     const fs::path file = dir_ / relative;
@@ -78,7 +68,8 @@ class ProtocolCliTest : public ::testing::Test {
                    pdf.string()});
   }
 
-  fs::path dir_;
+  test_support::TempDir temp_;
+  fs::path dir_ = temp_.path();
   std::vector<analysis::SampleFile> samples_;
 };
 

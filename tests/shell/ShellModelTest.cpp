@@ -10,6 +10,7 @@
 #include "core/shell/WindowPlacement.h"
 #include "core/shell/WindowState.h"
 #include "core/text/Utf8Path.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -202,9 +203,6 @@ INSTANTIATE_TEST_SUITE_P(
 class DataFolderTest : public testing::Test {
  protected:
   DataFolderTest() {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() / (std::string("telso-shell-") + test->name());
-    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(data() / "b");
     analysis::WriteSampleResultFiles(data(), kKey);
     const std::string bytes = analysis::MakeSampleResultFiles(kKey).at(0).bytes;
@@ -213,17 +211,14 @@ class DataFolderTest : public testing::Test {
     Write(data() / "bad.txt", "x");
     Write(data() / "picture.gif", bytes);
   }
-  ~DataFolderTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
   static void Write(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
   }
   std::filesystem::path data() const { return root_ / "Data"; }
 
   static constexpr std::string_view kKey = "qjvxkzmwp";
-  std::filesystem::path root_;
+  test_support::TempDir temp_;
+  std::filesystem::path root_ = temp_.path();
 };
 
 TEST_F(DataFolderTest, StepsGoByTheNamesAsTheOverviewFirstSortsThem) {

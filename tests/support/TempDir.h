@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-namespace telso::testing {
+namespace telso::test_support {
 
 class TempDir {
  public:
@@ -45,4 +45,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace telso::testing
+}  // namespace telso::test_support
