@@ -9,6 +9,7 @@
 #include "core/text/Utf8Path.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -94,6 +95,27 @@ RecordReading ResolveRecordReading(const RecordOptions& options) {
   reading.key = analysis::ResolveDataKey(options.key, kKeyOption, analysis::RunningProgramDir());
   reading.decimalSeparator = options.decimalSeparator.value_or(text::RegionalDecimalSeparator());
   return reading;
+}
+
+namespace {
+
+int ParseChartSide(std::string_view text, const std::string& whole) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxChartSide) {
+    throw UsageError("--size must be WxH with sides from 1 to " + std::to_string(kMaxChartSide) + ", not " +
+                     whole);
+  }
+  return value;
+}
+
+}  // namespace
+
+ChartSize ParseChartSize(const std::string& text) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) throw UsageError("--size must be WxH, not " + text);
+  const std::string_view all(text);
+  return {ParseChartSide(all.substr(0, x), text), ParseChartSide(all.substr(x + 1), text)};
 }
 
 std::filesystem::path AbsolutePath(const std::string& file, std::string_view failure) {

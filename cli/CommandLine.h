@@ -61,6 +61,16 @@ inline constexpr std::string_view kDecimalSeparatorOption = "--decimal-separator
 // not a single character.
 RecordOptions ParseRecordOptions(const CommandLine& line);
 
+// The chart commands' "--size WxH". Larger pictures would not be a chart
+// anyone reads, only a lot of memory: each side is 1 to kMaxChartSide, or
+// it is a UsageError.
+inline constexpr int kMaxChartSide = 16384;
+struct ChartSize {
+  int width = 0;
+  int height = 0;
+};
+ChartSize ParseChartSize(const std::string& text);
+
 // How records are read: the key (the option's or the DataKey setting beside
 // the executable) and the decimal separator (the option's or the regional
 // one). Throws AnalysisError for an invalid key.

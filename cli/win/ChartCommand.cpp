@@ -16,31 +16,13 @@
 namespace telso::cli {
 namespace {
 
-// Larger pictures would not be a chart anyone reads, only a lot of memory.
-constexpr int kMaxChartSide = 16384;
-
-int ParseSide(std::string_view text, const std::string& whole) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxChartSide) {
-    throw UsageError("--size must be WxH with sides from 1 to " + std::to_string(kMaxChartSide) + ", not " +
-                     whole);
-  }
-  return value;
-}
-
-chart::Size ParseSize(const std::string& text) {
-  const auto x = text.find('x');
-  if (x == std::string::npos) throw UsageError("--size must be WxH, not " + text);
-  const std::string_view all(text);
-  return {ParseSide(all.substr(0, x), text), ParseSide(all.substr(x + 1), text)};
-}
+chart::Size ToSize(ChartSize s) { return {s.width, s.height}; }
 
 int RunChart(const Arguments& args) {
   const CommandLine line(args, {kKeyOption, kDecimalSeparatorOption, "--size", "--output"}, {},
                          {{"-o", "--output"}});
   const RecordOptions options = ParseRecordOptions(line);
-  const chart::Size size = line.Value("--size") ? ParseSize(*line.Value("--size"))
+  const chart::Size size = line.Value("--size") ? ToSize(ParseChartSize(*line.Value("--size")))
                                                 : chart::Size{win::kChart5secWidth, win::kChart5secHeight};
   const std::string& file = line.SingleOperand("FILE");
   const std::string output = line.Required("--output", "-o OUT.gif");
