@@ -4,6 +4,9 @@
 #include "core/graphics/Exceptions.h"
 #include "core/text/Utf8Path.h"
 
+#include <algorithm>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #ifndef _WIN32
@@ -50,6 +53,73 @@ std::size_t RaiseOpenFileLimit() {
   return static_cast<std::size_t>(limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMost ? kMost
                                                                                             : limit.rlim_cur);
 #endif
+}
+
+bool BeginsWith(const fs::path& path, std::string_view start) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string head(start.size(), '\0');
+  return in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == start;
+}
+
+namespace {
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) || (a / "").lexically_normal() == (b / "").lexically_normal();
+}
+
+// Whether a file name has the outputs' form: "<tag> OC.ext" or
+// "<tag> OC (n).ext", the extension ".txt", ".gif" or ".pdf" in any case.
+bool HasOutputName(const fs::path& file) {
+  std::string name = file.filename().string();
+  if (name.size() < 8) return false;
+  std::transform(name.end() - 4, name.end(), name.end() - 4,
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string_view extension = std::string_view(name).substr(name.size() - 4);
+  if (extension != ".txt" && extension != ".gif" && extension != ".pdf") return false;
+  std::string_view stem = std::string_view(name).substr(0, name.size() - 4);
+  if (stem.ends_with(')')) {
+    const std::size_t open = stem.rfind(" (");
+    if (open == std::string_view::npos || open + 3 > stem.size()) return false;
+    const std::string_view number = stem.substr(open + 2, stem.size() - open - 3);
+    if (number.empty() ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    stem = stem.substr(0, open);
+  }
+  return stem.size() > 3 && stem.ends_with(" OC");
+}
+
+}  // namespace
+
+bool NamedLikeAnOutput(const fs::path& file, const fs::path& outputDir) {
+  return HasOutputName(file) && SameFolder(file.parent_path(), outputDir);
+}
+
+bool IsThatFile(const fs::path& found, const std::optional<fs::path>& target) {
+  std::error_code ec;
+  return target && found.filename() == target->filename() && fs::equivalent(found, *target, ec);
+}
+
+void RefuseUnsafeTargets(const std::optional<fs::path>& csv, const std::optional<fs::path>& book,
+                         const fs::path& outputDir, const std::vector<analysis::FoundFile>& items) {
+  const auto refuse = [](const fs::path& file) {
+    throw graphics::EFCreateError(graphics::CreateFileErrorMessage(text::Utf8FromPath(file)));
+  };
+  for (const std::optional<fs::path>& target : {csv, book}) {
+    if (!target) continue;
+    if (NamedLikeAnOutput(*target, outputDir)) refuse(*target);
+    std::error_code ec;
+    if (fs::symlink_status(*target, ec).type() == fs::file_type::not_found) continue;
+    for (const analysis::FoundFile& item : items) {
+      if (!item.error && ReplacesInput(*target, item.path)) refuse(*target);
+    }
+  }
+  if (csv && book && (csv->lexically_normal() == book->lexically_normal() || ReplacesInput(*book, *csv))) {
+    refuse(*book);
+  }
 }
 
 }  // namespace telso::cli

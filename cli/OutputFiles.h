@@ -6,8 +6,13 @@
 // input's own entry (or another name of the same file) would lose the input.
 #pragma once
 
+#include "core/analysis/ResultFolder.h"
+
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace telso::cli {
 
@@ -19,6 +24,27 @@ bool ReplacesInput(const std::filesystem::path& output, const std::filesystem::p
 // Throws graphics::EFCreateError "Cannot create file <output, full path>"
 // when ReplacesInput.
 void RefuseToReplaceInput(const std::filesystem::path& output, const std::filesystem::path& input);
+
+// Whether a regular file begins with the bytes `start` (a table or a book
+// of an earlier run).
+bool BeginsWith(const std::filesystem::path& path, std::string_view start);
+
+// Whether `file` lies in OUTDIR under a name of the batch outputs' form
+// ("<tag> OC.txt/.gif/.pdf" or "<tag> OC (n).ext", any letter case), which
+// is this run's or an earlier one's.
+bool NamedLikeAnOutput(const std::filesystem::path& file, const std::filesystem::path& outputDir);
+
+// Whether `found` is `target` itself (a name of it that a search meets).
+bool IsThatFile(const std::filesystem::path& found, const std::optional<std::filesystem::path>& target);
+
+// The table and the book of a batch replace no input of the run and no
+// output of this run or an earlier one, and not each other: throws
+// graphics::EFCreateError with the file's full name before anything is
+// written.
+void RefuseUnsafeTargets(const std::optional<std::filesystem::path>& csv,
+                         const std::optional<std::filesystem::path>& book,
+                         const std::filesystem::path& outputDir,
+                         const std::vector<analysis::FoundFile>& items);
 
 // Raises the process's limit of open files to the most it may have (the
 // hard limit) and returns the limit then in force.

@@ -18,6 +18,7 @@
 #include "cli/Command.h"
 #include "cli/CommandLine.h"
 #include "cli/OrderedWork.h"
+#include "cli/OutputFiles.h"
 #include "core/analysis/ReportFileBytes.h"
 #include "core/analysis/ResultCsv.h"
 #include "core/analysis/ResultFile.h"
@@ -35,6 +36,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -174,9 +176,15 @@ class OutputNames {
     return tag + suffix;
   }
 
+  // A name whose entry cannot be looked at (a folder on the way that may
+  // not be searched, a path too long) is no held name: it cannot be
+  // created, and counting on past it would never end.
   static bool Held(const fs::path& file) {
     std::error_code ec;
-    return fs::symlink_status(file, ec).type() != fs::file_type::not_found;
+    const fs::file_type type = fs::symlink_status(file, ec).type();
+    if (type == fs::file_type::not_found) return false;
+    if (ec) throw graphics::EFCreateError(graphics::CreateFileErrorMessage(text::Utf8FromPath(file)));
+    return true;
   }
 
   fs::path dir_;
@@ -235,11 +243,24 @@ int RunBatch(const Arguments& args) {
   if (line.Operands().empty()) throw UsageError("PATH is missing");
   // A bad key is reported without a file (the command dispatch's catch).
   const RecordReading reading = ResolveRecordReading(options);
-  const fs::path outputDir = fs::absolute(text::PathFromUtf8(output));
+  // Every path as given.
+  const fs::path outputDir = AbsolutePath(output, "Cannot create file ");
+  std::optional<fs::path> csvPath;
+  if (csvFile) csvPath = AbsolutePath(*csvFile, "Cannot create file ");
+  // What the run writes is no record for it: a search leaves out the
+  // outputs in OUTDIR (of this run or an earlier one) and the table of an
+  // earlier run.
+  std::optional<fs::path> earlierTable;
+  if (csvPath && BeginsWith(*csvPath, analysis::ResultCsvStart())) earlierTable = csvPath;
+  const analysis::LeftOut leftOut = [outputDir, earlierTable](const fs::path& found) {
+    return NamedLikeAnOutput(found, outputDir) || IsThatFile(found, earlierTable);
+  };
+  const std::vector<analysis::FoundFile> items = analysis::CollectResultFiles(line.Operands(), leftOut);
+  // The table replaces no input and no output: refused before anything is written.
+  RefuseUnsafeTargets(csvPath, std::nullopt, outputDir, items);
   std::error_code ec;
   fs::create_directories(outputDir, ec);  // a folder that cannot be made fails at the first record
 
-  const std::vector<analysis::FoundFile> items = analysis::CollectResultFiles(line.Operands());
   OutputNames names(outputDir);
   std::string csv = analysis::ResultCsvStart();
   int failures = 0;
@@ -264,9 +285,9 @@ int RunBatch(const Arguments& args) {
   }
   if (csvFile) {
     try {
-      graphics::WriteFileAtomically(fs::absolute(text::PathFromUtf8(*csvFile)), csv);
+      graphics::WriteFileAtomically(*csvPath, csv);
     } catch (const std::exception& e) {
-      return ReportFailure(e.what());
+      return ReportException(e);
     }
   }
   return failures > 0 ? 1 : 0;
