@@ -577,7 +577,8 @@ void TForm1::SaveOverviewClick() {
   const std::string key = DataKey_;
   try {
     const QString saved = exporting::SaveOverviewCsv(
-        overview_, *dialogs_, OverviewDialog_, ProgramDir_, exporting::AskBeforeReplacing(overview_), [&] {
+        overview_, *dialogs_, OverviewDialog_, ProgramDir_,
+        exporting::AskBeforeReplacingOverviewCsv(overview_), [&] {
           BusyCursor busy;
           return shell::OverviewCsv(exporting::ToUtf8(dataFolder), key, text::RegionalDecimalSeparator());
         });

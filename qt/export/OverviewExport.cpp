@@ -3,10 +3,15 @@
 #include "core/shell/OverviewCsv.h"
 #include "core/shell/ProposedFiles.h"
 #include "qt/export/AtomicFileSave.h"
+#include "qt/export/FileDialogs.h"
 #include "qt/export/SaveCommand.h"
 #include "qt/export/Utf8String.h"
 
 namespace telso::exporting {
+
+ConfirmReplace AskBeforeReplacingOverviewCsv(QWidget* parent) {
+  return [parent](const QString& path) { return AskToReplace(parent, kOverviewCsvDialogTitle, path); };
+}
 
 QString SaveOverviewCsv(QWidget* parent, FileDialogs& dialogs, FileDialogState& dialog,
                         const QString& programDir, const ConfirmReplace& confirmReplace,

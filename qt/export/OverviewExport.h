@@ -21,6 +21,10 @@ namespace telso::exporting {
 inline const QString kOverviewCsvDialogTitle = QStringLiteral("Запись обзора данных в CSV-файл");
 inline const QString kOverviewCsvDialogFilter = QStringLiteral("CSV files (*.csv)|*.csv");
 
+// The question before a file of the name with ".csv" appended is replaced,
+// under the CSV dialog's title.
+ConfirmReplace AskBeforeReplacingOverviewCsv(QWidget* parent);
+
 // Returns the path written, or an empty string when nothing was.
 QString SaveOverviewCsv(QWidget* parent, FileDialogs& dialogs, FileDialogState& dialog,
                         const QString& programDir, const ConfirmReplace& confirmReplace,

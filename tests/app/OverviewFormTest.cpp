@@ -6,6 +6,7 @@
 #include "qt/app/ErrorReport.h"
 #include "qt/app/TForm1.h"
 #include "qt/app/TOverviewForm.h"
+#include "qt/export/OverviewExport.h"
 #include "tests/support/ResultFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -341,6 +344,23 @@ TEST_F(OverviewFormTest, SavesTheSameCsvAsTheCommandLineSummary) {
   EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
   EXPECT_EQ(bytes.count("\r\n"), 3);  // the header and the two records that read
   EXPECT_EQ(form.findChild<QLabel*>("Notice")->text(), "Сохранено: обзор.csv");
+
+  saved.close();
+  // The same name again: the question under the CSV dialog's own title;
+  // "No" keeps the file.
+  dialogs->answers.push_back(dir.filePath("Results/обзор"));
+  QString caption = QStringLiteral("<no question>");
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    caption = box->windowTitle();
+    box->button(QMessageBox::No)->click();
+  });
+  button->click();
+  EXPECT_EQ(caption, exporting::kOverviewCsvDialogTitle);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), bytes);
+  saved.close();
 
   // Without the Results folder: the proposed name cannot be created.
   ASSERT_TRUE(QDir(dir.filePath("Results")).removeRecursively());
