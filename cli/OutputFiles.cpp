@@ -94,6 +94,28 @@ bool HasOutputName(const fs::path& file) {
 
 }  // namespace
 
+std::string OutputBase(const std::string& tag, int n, std::size_t maxBytes) {
+  std::string suffix = " OC";
+  if (n > 1) suffix += " (" + std::to_string(n) + ")";
+  const std::ptrdiff_t room =
+      static_cast<std::ptrdiff_t>(maxBytes) - static_cast<std::ptrdiff_t>(suffix.size() + 4);
+  std::string base = tag;
+  if (static_cast<std::ptrdiff_t>(base.size()) > room) {
+    std::size_t cut = static_cast<std::size_t>(std::max<std::ptrdiff_t>(room, 0));
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    base.resize(cut);
+  }
+  return base + suffix;
+}
+
+bool OutputNameHeld(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_type type = fs::symlink_status(file, ec).type();
+  if (type == fs::file_type::not_found) return false;
+  if (ec) throw graphics::EFCreateError(graphics::CreateFileErrorMessage(text::Utf8FromPath(file)));
+  return true;
+}
+
 bool NamedLikeAnOutput(const fs::path& file, const fs::path& outputDir) {
   return HasOutputName(file) && SameFolder(file.parent_path(), outputDir);
 }

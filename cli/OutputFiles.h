@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,9 +26,22 @@ bool ReplacesInput(const std::filesystem::path& output, const std::filesystem::p
 // when ReplacesInput.
 void RefuseToReplaceInput(const std::filesystem::path& output, const std::filesystem::path& input);
 
-// Whether a regular file begins with the bytes `start` (a table or a book
-// of an earlier run).
+// Whether the file at `path` is a regular one that begins with the bytes
+// `start` (a table or a book of an earlier run). Nothing else is opened, so
+// that a named pipe cannot block.
 bool BeginsWith(const std::filesystem::path& path, std::string_view start);
+
+// The name of a record's batch outputs without folder and extension:
+// "<tag> OC", or "<tag> OC (n)" from n = 2 on, the tag's bytes cut (back to
+// the start of a UTF-8 character) so that the name with a four-byte
+// extension fits `maxBytes`.
+std::string OutputBase(const std::string& tag, int n, std::size_t maxBytes);
+
+// Whether a directory entry holds the name `file`. A name whose entry
+// cannot be looked at (a folder on the way that may not be searched, a path
+// too long) is no held name but graphics::EFCreateError: it cannot be
+// created, and counting on past it would never end.
+bool OutputNameHeld(const std::filesystem::path& file);
 
 // Whether `file` lies in OUTDIR under a name of the batch outputs' form
 // ("<tag> OC.txt/.gif/.pdf" or "<tag> OC (n).ext", any letter case), which

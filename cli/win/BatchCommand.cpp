@@ -162,30 +162,9 @@ class OutputNames {
   }
 
  private:
-  std::string Base(const std::string& safeTag, int n) const {
-    std::string suffix = " OC";
-    if (n > 1) suffix += " (" + std::to_string(n) + ")";
-    const std::ptrdiff_t room =
-        static_cast<std::ptrdiff_t>(maxBytes_) - static_cast<std::ptrdiff_t>(suffix.size() + 4);
-    std::string tag = safeTag;
-    if (static_cast<std::ptrdiff_t>(tag.size()) > room) {
-      std::size_t cut = static_cast<std::size_t>(std::max<std::ptrdiff_t>(room, 0));
-      while (cut > 0 && (static_cast<unsigned char>(tag[cut]) & 0xC0) == 0x80) --cut;
-      tag.resize(cut);
-    }
-    return tag + suffix;
-  }
+  std::string Base(const std::string& safeTag, int n) const { return OutputBase(safeTag, n, maxBytes_); }
 
-  // A name whose entry cannot be looked at (a folder on the way that may
-  // not be searched, a path too long) is no held name: it cannot be
-  // created, and counting on past it would never end.
-  static bool Held(const fs::path& file) {
-    std::error_code ec;
-    const fs::file_type type = fs::symlink_status(file, ec).type();
-    if (type == fs::file_type::not_found) return false;
-    if (ec) throw graphics::EFCreateError(graphics::CreateFileErrorMessage(text::Utf8FromPath(file)));
-    return true;
-  }
+  static bool Held(const fs::path& file) { return OutputNameHeld(file); }
 
   fs::path dir_;
   std::size_t maxBytes_;

@@ -342,30 +342,16 @@ class OutputNames {
     return dir_ / exporting::FileSystemPath(base + extension);
   }
 
-  // The name without its folder and extension.
+  // The name without its folder and extension (OutputBase, on the bytes of
+  // the file system's encoding).
   QString Base(const QString& safeTag, int n) const {
-    QString suffix = QStringLiteral(" OC");
-    if (n > 1) suffix += QStringLiteral(" (%1)").arg(n);
-    const qsizetype room =
-        static_cast<qsizetype>(maxBytes_) - QFile::encodeName(suffix + QStringLiteral(".txt")).size();
-    QString tag = safeTag;
-    QByteArray bytes = QFile::encodeName(tag);
-    if (bytes.size() > room) {
-      // Cut at the room left, back to the start of a character.
-      qsizetype cut = std::max<qsizetype>(room, 0);
-      while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-      tag = QFile::decodeName(bytes.left(cut));
-    }
-    return tag + suffix;
+    const QByteArray tag = QFile::encodeName(safeTag);
+    const std::string base =
+        OutputBase(std::string(tag.constData(), static_cast<std::size_t>(tag.size())), n, maxBytes_);
+    return QFile::decodeName(QByteArray(base.data(), static_cast<qsizetype>(base.size())));
   }
 
-  static bool Held(const fs::path& file) {
-    std::error_code ec;
-    const fs::file_type type = fs::symlink_status(file, ec).type();
-    if (type == fs::file_type::not_found) return false;
-    if (ec) throw graphics::EFCreateError(graphics::CreateFileErrorMessage(text::Utf8FromPath(file)));
-    return true;
-  }
+  static bool Held(const fs::path& file) { return OutputNameHeld(file); }
 
   fs::path dir_;
   std::size_t maxBytes_;
@@ -373,8 +359,6 @@ class OutputNames {
   std::map<QString, int> next_;
 };
 
-// Whether the file at `path` is a regular one that begins with `start`
-// (nothing else is opened, so that a named pipe cannot block).
 Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& reading,
                         const QColor& windowColour, const fs::path& outputDir, Extras extras,
                         DescriptorBudget& budget) {
