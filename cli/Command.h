@@ -19,9 +19,6 @@ namespace telso::cli {
 using Arguments = std::vector<std::string>;
 using CommandFunction = std::function<int(const Arguments&)>;
 
-// What a failed allocation tells the user, as the window's error report does.
-inline constexpr const char* kOutOfMemoryMessage = "Out of memory";
-
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -406,7 +406,7 @@ Processed ProcessRecord(const analysis::FoundFile& item, const RecordReading& re
   } catch (const std::bad_alloc&) {
     // Out of memory for this record; the next ones may still fit.
     done = Processed{};
-    done.error = kOutOfMemoryMessage;
+    done.error = analysis::kOutOfMemoryText;
   } catch (const std::exception& e) {
     analysis::ShownError shown = analysis::ShowError(e);
     done.error = std::move(shown.message);
@@ -672,7 +672,7 @@ int RunBatch(const Arguments& args) {
     try {
       CheckMemoryHeadroom(kStartHeadroom);
     } catch (const std::bad_alloc&) {
-      return ReportFailure(kOutOfMemoryMessage);
+      return ReportFailure(analysis::kOutOfMemoryText);
     }
   }
   exporting::ChooseToolPlatform();
